@@ -1,0 +1,29 @@
+# Test helpers: every folder under tests/ that holds *_test.cpp files becomes one
+# test program named after its path (tests/brisvel/kernel -> test_brisvel_kernel).
+# Files named *_gltest.cpp need a real GL context and go into a second program of
+# the folder (suffix _gl) that runs against the X display (Xvfb in CI).
+
+function(velmorack_add_test_dir dir)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
+  string(REPLACE "/" "_" name "${rel}")
+  file(GLOB unit_sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  file(GLOB gl_sources CONFIGURE_DEPENDS ${dir}/*_gltest.cpp)
+  if(unit_sources)
+    add_executable(test_${name} ${unit_sources})
+    target_link_libraries(test_${name} PRIVATE velmorack_testsupport)
+    target_compile_options(test_${name} PRIVATE ${VELMORACK_WARNINGS})
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VELMORACK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORACK_DATA_DIR=${CMAKE_BINARY_DIR}/data"
+      TIMEOUT 900 LABELS unit)
+  endif()
+  if(gl_sources)
+    add_executable(test_${name}_gl ${gl_sources})
+    target_link_libraries(test_${name}_gl PRIVATE velmorack_testsupport)
+    target_compile_options(test_${name}_gl PRIVATE ${VELMORACK_WARNINGS})
+    add_test(NAME ${name}_gl COMMAND test_${name}_gl)
+    set_tests_properties(${name}_gl PROPERTIES
+      ENVIRONMENT "SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;VELMORACK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORACK_DATA_DIR=${CMAKE_BINARY_DIR}/data"
+      TIMEOUT 900 LABELS gl RESOURCE_LOCK xdisplay)
+  endif()
+endfunction()

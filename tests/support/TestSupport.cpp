@@ -1,0 +1,115 @@
+#include "TestSupport.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "brisvel/kernel/Kernel.h"
+#include "brisvel/kernel/Log.h"
+
+namespace testsupport {
+
+namespace {
+
+std::vector<RecordedBox> sBoxes;
+os::MessageBoxAnswer sAnswer = os::kAnswerOk;
+bool sAnswerSet = false;
+std::string sRoot;
+int sDirCounter = 0;
+
+struct PanicException {};
+
+os::MessageBoxAnswer RecordBox(const char* title, const char* text, os::MessageBoxKind kind) {
+    sBoxes.push_back(RecordedBox{title ? title : "", text ? text : "", kind});
+    if (sAnswerSet) return sAnswer;
+    switch (kind) {
+        case os::kMessageBoxYesNo: return os::kAnswerYes;
+        case os::kMessageBoxAbortRetryIgnore: return os::kAnswerAbort;
+        default: return os::kAnswerOk;
+    }
+}
+
+void ThrowOnHalt() { throw PanicException(); }
+
+}  // namespace
+
+std::vector<RecordedBox>& Boxes() { return sBoxes; }
+void ClearBoxes() { sBoxes.clear(); }
+void SetBoxAnswer(os::MessageBoxAnswer answer) {
+    sAnswer = answer;
+    sAnswerSet = true;
+}
+
+bool CatchPanic(const std::function<void()>& fn, std::string* message) {
+    brisvel::Kernel_SetHaltCallback(ThrowOnHalt);
+    bool panicked = false;
+    try {
+        fn();
+    } catch (const PanicException&) {
+        panicked = true;
+        if (message) {
+            const char* last = brisvel::gLogManager ? brisvel::gLogManager->getLastLog() : nullptr;
+            *message = last ? last : (sBoxes.empty() ? "" : sBoxes.back().text);
+        }
+    }
+    brisvel::Kernel_SetHaltCallback(nullptr);
+    return panicked;
+}
+
+std::string MakeTempDir(const char* tag) {
+    std::string path = sRoot + "/" + tag + "-" + std::to_string(++sDirCounter);
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::string();
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string SourceDir() {
+    const char* s = std::getenv("VELMORACK_SOURCE_DIR");
+    return s ? s : ".";
+}
+
+std::string DataDir() {
+    const char* s = std::getenv("VELMORACK_DATA_DIR");
+    return s ? s : "data";
+}
+
+void InitTestEnvironment() {
+    char pattern[] = "/tmp/velmorack-test-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    sRoot = dir ? dir : "/tmp";
+    std::string userData = sRoot + "/userdata";
+    std::filesystem::create_directories(userData);
+    setenv("XDG_DATA_HOME", userData.c_str(), 1);
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    os::SetMessageBoxHook(RecordBox);
+}
+
+void CleanupTestEnvironment() {
+    os::SetMessageBoxHook(nullptr);
+    if (!sRoot.empty() && sRoot != "/tmp") {
+        std::error_code ec;
+        std::filesystem::remove_all(sRoot, ec);
+    }
+}
+
+}  // namespace testsupport
