@@ -1,0 +1,15 @@
+// The Pennet module's entry points, reached through the game selector.
+#pragma once
+
+namespace brisvel {
+class RenderScene;
+}
+
+namespace Pennet {
+void Begin();
+void End();
+bool Update();
+void Draw();
+void LoadComplete();
+void SystemPause(bool paused);
+}  // namespace Pennet
