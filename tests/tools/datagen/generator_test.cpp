@@ -1,0 +1,247 @@
+// Runs the data generator itself: reproducible output, the sound kinds and formats,
+// the table formats, the clean-up of the output folder and its errors.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "DataReaders.h"
+#include "TestSupport.h"
+
+using namespace datacheck;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Generator() { return testsupport::DataDir() + "/../tools/datagen/datagen"; }
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+RunResult RunGenerator(const std::string& src, const std::string& out) {
+    std::string cmd = "'" + Generator() + "' --src '" + src + "' --out '" + out + "' 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::map<std::string, std::string> ReadTree(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file())
+            out[fs::relative(e.path(), dir).generic_string()] = testsupport::ReadFile(e.path().string());
+    return out;
+}
+
+// A data-src folder holding one module with the given manifest (and extra files).
+std::string Sources(const std::string& manifest, const std::map<std::string, std::string>& extra = {}) {
+    std::string dir = testsupport::MakeTempDir("datagen-src");
+    testsupport::WriteFile(dir + "/mod/manifest.txt", manifest);
+    for (const auto& kv : extra) testsupport::WriteFile(dir + "/mod/" + kv.first, kv.second);
+    return dir;
+}
+
+class GeneratorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_regular_file(Generator())) << "no generator at " << Generator();
+    }
+};
+
+TEST_F(GeneratorTest, TwoRunsWriteIdenticalBytesAndMatchTheBuild) {
+    std::string src = testsupport::SourceDir() + "/data-src";
+    std::string a = testsupport::MakeTempDir("datagen-a"), b = testsupport::MakeTempDir("datagen-b");
+    RunResult ra = RunGenerator(src, a);
+    ASSERT_EQ(ra.status, 0) << ra.output;
+    RunResult rb = RunGenerator(src, b);
+    ASSERT_EQ(rb.status, 0) << rb.output;
+    auto ta = ReadTree(a), tb = ReadTree(b);
+    ASSERT_GT(ta.size(), 30u);
+    ASSERT_EQ(ta.size(), tb.size());
+    for (const auto& kv : ta) {
+        ASSERT_TRUE(tb.count(kv.first)) << kv.first;
+        EXPECT_TRUE(kv.second == tb[kv.first]) << kv.first << " differs between runs";
+    }
+    // The folder that the build made holds the same files.
+    auto built = ReadTree(testsupport::DataDir());
+    EXPECT_EQ(built.size(), ta.size());
+    for (const auto& kv : ta) EXPECT_TRUE(built.count(kv.first) && built[kv.first] == kv.second) << kv.first;
+}
+
+float LoopJump(const std::vector<float>& s) {
+    // The step from the last sample back to the first, against the largest step
+    // inside the sound.
+    float inner = 0;
+    for (size_t i = 1; i < s.size(); ++i) inner = std::max(inner, std::fabs(s[i] - s[i - 1]));
+    return std::fabs(s.front() - s.back()) / inner;
+}
+
+std::vector<float> Decode(const std::string& path, int* major) {
+    SF_INFO info;
+    std::memset(&info, 0, sizeof info);
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    *major = info.format & SF_FORMAT_TYPEMASK;
+    std::vector<float> v(static_cast<size_t>(info.frames) * info.channels);
+    v.resize(static_cast<size_t>(sf_readf_float(f, v.data(), info.frames)) * info.channels);
+    sf_close(f);
+    return v;
+}
+
+TEST_F(GeneratorTest, EverySoundKindInEveryFormat) {
+    std::string src = Sources(
+        "sound Sound/t/blip.wav blip freq=660 to=330 length=0.1\n"
+        "sound Sound/t/click.ogg click length=0.02\n"
+        "sound Sound/t/chord.mp3 chord notes=261.6,329.6,392 length=0.5\n"
+        "sound Sound/t/melody.ogg melody notes=392,523,659 step=0.1 ring=0.4\n"
+        "sound Sound/t/loop.wav loop notes=220,277,330,440 bpm=120 beats=4\n"
+        "sound Sound/t/loop.ogg loop notes=220,277,330,440 bpm=120 beats=4\n");
+    std::string out = testsupport::MakeTempDir("datagen-sounds"), again = testsupport::MakeTempDir("datagen-sounds");
+    RunResult r = RunGenerator(src, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(RunGenerator(src, again).status, 0);
+    const std::map<std::string, int> formats = {{"blip.wav", SF_FORMAT_WAV},  {"click.ogg", SF_FORMAT_OGG},
+                                                {"chord.mp3", SF_FORMAT_MPEG}, {"melody.ogg", SF_FORMAT_OGG},
+                                                {"loop.wav", SF_FORMAT_WAV},  {"loop.ogg", SF_FORMAT_OGG}};
+    for (const auto& kv : formats) {
+        SCOPED_TRACE(kv.first);
+        std::string path = out + "/Sound/t/" + kv.first;
+        int major = 0;
+        std::vector<float> s = Decode(path, &major);
+        ASSERT_GT(s.size(), 100u);
+        EXPECT_EQ(major, kv.second);
+        // Ogg streams get a random serial number from the encoder; ours are fixed.
+        EXPECT_EQ(testsupport::ReadFile(path), testsupport::ReadFile(again + "/Sound/t/" + kv.first));
+    }
+    // 4 beats at 120 per minute: exactly two seconds, and the end meets the start.
+    int major = 0;
+    std::vector<float> loop = Decode(out + "/Sound/t/loop.wav", &major);
+    EXPECT_EQ(loop.size(), 88200u);
+    EXPECT_LT(LoopJump(loop), 1.0f);
+    // Every Ogg page checksum is right (the serial was rewritten after encoding).
+    std::string ogg = testsupport::ReadFile(out + "/Sound/t/loop.ogg");
+    size_t pages = 0;
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        ASSERT_EQ(ogg.compare(at, 4, "OggS"), 0);
+        size_t segs = static_cast<uint8_t>(ogg[at + 26]), body = 0;
+        for (size_t i = 0; i < segs; ++i) body += static_cast<uint8_t>(ogg[at + 27 + i]);
+        std::string page = ogg.substr(at, 27 + segs + body);
+        uint32_t stored = Blob{page}.u32(22);
+        std::memset(&page[22], 0, 4);
+        uint32_t crc = 0;
+        for (unsigned char c : page) {
+            crc ^= static_cast<uint32_t>(c) << 24;
+            for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+        EXPECT_EQ(crc, stored) << "page " << pages;
+        at += page.size();
+        ++pages;
+    }
+    EXPECT_GE(pages, 3u);
+}
+
+TEST_F(GeneratorTest, NamesAndStringTablesFollowTheirLayouts) {
+    std::string src = Sources(
+        "names Text/people.names\n"
+        "  name \"Ada Lovelace\"\n"
+        "  name \"Alan Turing\"\n"
+        "strings Text/menu.qzstring\n"
+        "  string Title \"Velmorack\"\n"
+        "  string Apple \"Apfel\"\n"
+        "  string Zebra \"Zebra\"\n"
+        "  string Mango \"A longer text, with punctuation!\"\n");
+    std::string out = testsupport::MakeTempDir("datagen-tables");
+    RunResult r = RunGenerator(src, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    Blob names = Load(out + "/Text/people.names");
+    ASSERT_EQ(names.size(), 8u + 2 * 48);
+    EXPECT_EQ(names.u32(4), 2u);
+    EXPECT_EQ(names.name(8, 48), "Ada Lovelace");
+    EXPECT_EQ(names.name(56, 48), "Alan Turing");
+
+    // The engine finds a string by a binary search that expects descending names.
+    Blob st = Load(out + "/Text/menu.qzstring");
+    uint32_t header = st.u32(12);
+    uint32_t first = st.u32(header + 8), count = st.u32(header + 12);
+    ASSERT_EQ(count, 4u);
+    ASSERT_TRUE(st.has(first, 36 * count));
+    auto lookup = [&](const std::string& key) -> std::string {
+        int lo = 0, hi = static_cast<int>(count) - 1;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            std::string name = st.name(first + 36 * mid, 32);
+            int c = std::strcmp(key.c_str(), name.c_str());
+            if (c == 0) return st.bytes.c_str() + st.u32(first + 36 * mid + 32);
+            if (c > 0) hi = mid - 1;
+            else lo = mid + 1;
+        }
+        return "MISSING STRING";
+    };
+    EXPECT_EQ(lookup("Title"), "Velmorack");
+    EXPECT_EQ(lookup("Apple"), "Apfel");
+    EXPECT_EQ(lookup("Zebra"), "Zebra");
+    EXPECT_EQ(lookup("Mango"), "A longer text, with punctuation!");
+    EXPECT_EQ(lookup("Banana"), "MISSING STRING");
+}
+
+TEST_F(GeneratorTest, StaleFilesAreRemovedAndForeignFoldersLeftAlone) {
+    std::string src = Sources("texture Textures/one.qztex 2x2\n  fill #FF0000\n");
+    std::string out = testsupport::MakeTempDir("datagen-stale");
+    ASSERT_EQ(RunGenerator(src, out).status, 0);
+    testsupport::WriteFile(out + "/Textures/old/gone.qztex", "x");
+    ASSERT_EQ(RunGenerator(src, out).status, 0);
+    EXPECT_FALSE(fs::exists(out + "/Textures/old"));
+    EXPECT_TRUE(fs::exists(out + "/Textures/one.qztex"));
+
+    std::string foreign = testsupport::MakeTempDir("datagen-foreign");
+    testsupport::WriteFile(foreign + "/precious.txt", "keep me");
+    RunResult r = RunGenerator(src, foreign);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("not a generated data folder"), std::string::npos) << r.output;
+    EXPECT_EQ(testsupport::ReadFile(foreign + "/precious.txt"), "keep me");
+}
+
+TEST_F(GeneratorTest, ManifestErrorsNameTheLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"frob Textures/x.qztex\n", "manifest.txt:1: unknown directive 'frob'"},
+        {"frame ball 8x8\n", "manifest.txt:1: 'frame' outside a sheet"},
+        {"texture Textures/x.png 8x8\n", "must end in .qztex"},
+        {"texture ../x.qztex 8x8\n", "bad data path"},
+        {"texture Textures/x.qztex 8x8\n  fill #GG0000\n", "manifest.txt:2: colour '#GG0000' is not hexadecimal"},
+        {"texture Textures/x.qztex 8x8\n  disc 4 4 3\n", "manifest.txt:2: missing colour"},
+        {"texture Textures/x.qztex 8x8 colour=red\n", "unknown option 'colour'"},
+        {"texture Textures/a.qztex 8x8\ntexture Textures/A.qztex 8x8\n", "already made by"},
+        {"sheet Textures/s.ssht texture=s.qztex\nframe aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 4x4\n  fill #FFFFFF\n",
+         "too long for a texture section"},
+        {"font Fonts/f.qzfnt face=NoSuchFace sizes=12\n", "typeface 'NoSuchFace' not found"},
+        {"text Text/t.text\n  string k \"one\"\n  string k \"two\"\n", "key 'k' already has another text"},
+        {"text Text/t.text\n  string k \"" + std::string(130, 'x') + "\"\n", "longer than 127 bytes"},
+        {"sound Sound/x.wav hum\n", "unknown sound kind 'hum'"},
+        {"sound Sound/x.wav blip pitch=3\n", "has no option 'pitch'"},
+        {"shader Shaders/s.qzshader source=s.glsl\n  variant v vs=vsMain ps=psMain\n", "has no entry function"},
+        {"texture Textures/verylongnameverylongnameverylongname.qztex 2x2\n", "longer than 39 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::string src = Sources(c.first, {{"s.glsl", "vec4 vsOther() { return vec4(0.0); }\n"}});
+        std::string out = testsupport::MakeTempDir("datagen-err");
+        RunResult r = RunGenerator(src, out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find(c.second), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(out + "/package.toc"));
+    }
+}
+
+}  // namespace

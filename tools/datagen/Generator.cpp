@@ -1,0 +1,275 @@
+#include "Generator.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "Bytes.h"
+#include "Faces.h"
+#include "FontFile.h"
+#include "Formats.h"
+#include "Manifest.h"
+#include "Packer.h"
+#include "Painter.h"
+#include "Sound.h"
+
+namespace datagen {
+
+namespace {
+
+bool IsDir(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> ListDir(const std::string& dir) {
+    std::vector<std::string> out;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") out.push_back(n);
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string ReadText(const std::string& path, const Line& at) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) at.fail("cannot read " + path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+class Output {
+public:
+    void add(const std::string& path, std::vector<uint8_t> bytes, const Line& at) {
+        for (const auto& kv : files_)
+            if (CompareNoCase(kv.first, path) == 0)
+                at.fail(path + " is already made by " + made_[kv.first]);
+        files_[path] = std::move(bytes);
+        made_[path] = at.where();
+    }
+    std::map<std::string, std::vector<uint8_t>>& files() { return files_; }
+
+private:
+    std::map<std::string, std::vector<uint8_t>> files_;
+    std::map<std::string, std::string> made_;
+};
+
+void MakeTexture(const TextureSpec& t, Faces& faces, Output& out) {
+    Image img = ToImage(Paint(t.picture, faces));
+    TextureParams p;
+    p.filter = t.filter;
+    p.wrap = t.wrap;
+    out.add(t.path, WriteQzTex(img, p, {}), t.at);
+}
+
+void MakeSheet(const SheetSpec& s, Faces& faces, Output& out) {
+    if (s.frames.empty()) s.at.fail("sheet " + s.path + " has no frames");
+    std::vector<Image> pictures;
+    for (const FrameSpec& f : s.frames) pictures.push_back(ToImage(Paint(f.picture, faces)));
+    TextureParams p;
+    p.filter = s.filter;
+    p.wrap = s.wrap;
+    std::vector<SheetFrame> frames;
+    std::vector<Section> sections;
+    Image atlas;
+    if (s.tile) {
+        // One picture that repeats: it is the whole texture, with no border.
+        const FrameSpec& f = s.frames[0];
+        if (s.frames.size() != 1) s.at.fail("a tile sheet holds exactly one frame");
+        if (!IsPow2(f.picture.width) || !IsPow2(f.picture.height))
+            f.at.fail("a tile frame must have power-of-two sides");
+        atlas = pictures[0];
+        frames.push_back({f.name, 0, 0, f.picture.width, f.picture.height, f.offsetX, f.offsetY});
+    } else {
+        // Each frame in a cell with two pixels of its own edge repeated around it.
+        const int pad = 2;
+        std::vector<PackItem> cells;
+        for (const FrameSpec& f : s.frames) cells.push_back({f.picture.width + 2 * pad, f.picture.height + 2 * pad});
+        PackResult r = Pack(cells);
+        atlas = Image(r.width, r.height);
+        for (size_t i = 0; i < s.frames.size(); ++i) {
+            const FrameSpec& f = s.frames[i];
+            int x = cells[i].x + pad, y = cells[i].y + pad;
+            atlas.paste(pictures[i], x, y, pad);
+            frames.push_back({f.name, x, y, f.picture.width, f.picture.height, f.offsetX, f.offsetY});
+        }
+    }
+    for (const SheetFrame& f : frames) {
+        if (f.name.size() > 31) s.at.fail("frame name '" + f.name + "' is too long for a texture section (31)");
+        sections.push_back({f.name, f.x, f.y, f.width, f.height});
+    }
+    std::vector<uint8_t> tex;
+    try {
+        tex = WriteQzTex(atlas, p, sections);
+    } catch (const Error& e) {
+        s.at.fail(e.what());
+    }
+    out.add("Textures/" + s.texture, std::move(tex), s.at);
+    out.add(s.path, WriteSpriteSheet(s.texture, frames), s.at);
+}
+
+void MakeTable(const TableSpec& t, Output& out) {
+    for (const auto& e : t.entries) {
+        if (e.first.size() > 31) t.at.fail(t.path + ": key '" + e.first + "' is longer than 31 characters");
+        size_t limit = t.kind == TableKind::Text ? 127 : t.kind == TableKind::Names ? 47 : 1000000;
+        if (e.second.size() > limit)
+            t.at.fail(t.path + ": text of '" + (e.first.empty() ? e.second : e.first) + "' is longer than " +
+                      std::to_string(limit) + " bytes");
+    }
+    if (t.kind == TableKind::Text) {
+        out.add(t.path, WriteLocalisation(t.entries), t.at);
+    } else if (t.kind == TableKind::Names) {
+        std::vector<std::string> names;
+        for (const auto& e : t.entries) names.push_back(e.second);
+        out.add(t.path, WriteNames(names), t.at);
+    } else {
+        out.add(t.path, WriteStringTable(t.entries), t.at);
+    }
+}
+
+void MakeShader(const ShaderSpec& s, Output& out) {
+    if (s.variants.empty()) s.at.fail("shader " + s.path + " has no variant");
+    std::string source = ReadText(s.sourceFile, s.at);
+    if (source.find("#version") != std::string::npos)
+        s.at.fail(s.sourceFile + ": the effect text carries no #version line (the renderer adds it)");
+    std::vector<ShaderVariant> variants;
+    for (const VariantSpec& v : s.variants) {
+        if (v.name.size() > 31) v.at.fail("variant name longer than 31 characters");
+        if (v.vertexEntry.size() > 31 || v.pixelEntry.size() > 31) v.at.fail("entry names are at most 31 characters");
+        for (const std::string& entry : {v.vertexEntry, v.pixelEntry})
+            if (source.find("vec4 " + entry + "()") == std::string::npos)
+                v.at.fail(s.sourceFile + " has no entry function 'vec4 " + entry + "()'");
+        variants.push_back({v.name, v.vertexEntry, v.pixelEntry, v.texCoords, v.colors, v.blendIndices, v.flag,
+                            v.pointLights, v.spotLights, v.dirLights});
+    }
+    std::vector<ShaderSampler> samplers;
+    for (const SamplerSpec& sm : s.samplers) {
+        if (sm.name.size() > 31 || sm.usage.size() > 31) sm.at.fail("sampler name and usage are at most 31 characters");
+        if (source.find("sampler2D " + sm.name) == std::string::npos)
+            sm.at.fail(s.sourceFile + " declares no 'sampler2D " + sm.name + "'");
+        samplers.push_back({sm.name, sm.usage, sm.texMatrix});
+    }
+    out.add(s.path, WriteShader(source, variants, samplers), s.at);
+}
+
+void MakeSound(const SoundSpec& s, Output& out) {
+    std::vector<float> samples = Synthesise(s);
+    try {
+        out.add(s.path, EncodeSound(samples, s.path), s.at);
+    } catch (const Error& e) {
+        s.at.fail(e.what());
+    }
+}
+
+void MakeDirs(const std::string& path) {
+    size_t pos = 0;
+    while ((pos = path.find('/', pos + 1)) != std::string::npos) {
+        std::string d = path.substr(0, pos);
+        if (!d.empty() && !IsDir(d) && mkdir(d.c_str(), 0755) != 0 && !IsDir(d))
+            throw Error("cannot create folder " + d);
+    }
+    if (!IsDir(path) && mkdir(path.c_str(), 0755) != 0 && !IsDir(path))
+        throw Error("cannot create folder " + path);
+}
+
+bool SameContent(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::vector<uint8_t> have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return have == bytes;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (SameContent(path, bytes)) return;  // keeps the file's time when nothing changed
+    std::string tmp = path + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) throw Error("cannot create " + tmp);
+    size_t n = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
+    bool ok = n == bytes.size() && std::fflush(f) == 0;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        throw Error("cannot write " + path);
+    }
+}
+
+// Removes files under `dir` that are not in `keep` (relative paths), then empty folders.
+void RemoveStale(const std::string& dir, const std::string& rel, const std::set<std::string>& keep) {
+    for (const std::string& n : ListDir(dir)) {
+        std::string path = dir + "/" + n, r = rel.empty() ? n : rel + "/" + n;
+        if (IsDir(path)) {
+            RemoveStale(path, r, keep);
+            if (ListDir(path).empty()) rmdir(path.c_str());
+        } else if (!keep.count(r)) {
+            std::remove(path.c_str());
+        }
+    }
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<uint8_t>> Generate(const Options& o) {
+    Project project;
+    if (!IsDir(o.sourceDir)) throw Error("no source folder " + o.sourceDir);
+    int manifests = 0;
+    for (const std::string& module : ListDir(o.sourceDir)) {
+        std::string m = o.sourceDir + "/" + module + "/manifest.txt";
+        if (!IsFile(m)) continue;
+        project.addManifest(m);
+        ++manifests;
+    }
+    if (!manifests) throw Error("no manifest.txt in any folder of " + o.sourceDir);
+
+    Faces faces(o.fontDirs);
+    Output out;
+    for (const TextureSpec& t : project.textures) MakeTexture(t, faces, out);
+    for (const SheetSpec& s : project.sheets) MakeSheet(s, faces, out);
+    for (const FontSpec& f : project.fonts) out.add(f.path, WriteFont(f, faces), f.at);
+    for (const TableSpec& t : project.tables) MakeTable(t, out);
+    for (const ShaderSpec& s : project.shaders) MakeShader(s, out);
+    for (const SoundSpec& s : project.sounds) MakeSound(s, out);
+
+    std::vector<std::string> paths;
+    for (const auto& kv : out.files()) paths.push_back(kv.first);
+    Line toc;
+    toc.file = "package.toc";
+    out.add("package.toc", WritePackageToc(paths), toc);
+    return std::move(out.files());
+}
+
+void WriteOutput(const std::string& dir, const std::map<std::string, std::vector<uint8_t>>& files) {
+    // Only a folder this program made (it holds a package.toc) or an empty one is cleaned.
+    bool ours = !IsDir(dir) || ListDir(dir).empty() || IsFile(dir + "/package.toc");
+    if (!ours) throw Error(dir + " exists and is not a generated data folder; refusing to write into it");
+    MakeDirs(dir);
+    std::set<std::string> keep;
+    for (const auto& kv : files) keep.insert(kv.first);
+    RemoveStale(dir, "", keep);
+    for (const auto& kv : files) {
+        if (kv.first == "package.toc") continue;
+        std::string path = dir + "/" + kv.first;
+        MakeDirs(path.substr(0, path.rfind('/')));
+        WriteFile(path, kv.second);
+    }
+    WriteFile(dir + "/package.toc", files.at("package.toc"));
+}
+
+}  // namespace datagen

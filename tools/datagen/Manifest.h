@@ -1,0 +1,123 @@
+// The manifests under data-src: one text file per module that lists the data files
+// of that module and how to make each. See data-src/README.md for the format.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace datagen {
+
+struct Token {
+    std::string text;
+    bool quoted = false;  // written in double quotes: never an option
+};
+
+// One manifest line split into tokens, with where it came from for messages.
+struct Line {
+    std::string file;
+    int number = 0;
+    std::vector<Token> tokens;
+
+    std::string where() const { return file + ":" + std::to_string(number); }
+    [[noreturn]] void fail(const std::string& msg) const;
+
+    // Positional tokens (those that are not name=value options), the directive included.
+    std::vector<std::string> positional() const;
+    // Options name=value; an option not in `allowed` is an error.
+    std::map<std::string, std::string> options(const std::set<std::string>& allowed) const;
+    int toInt(const std::string& s, const char* what) const;
+    float toFloat(const std::string& s, const char* what) const;
+};
+
+// A picture: its size and the painting operations that make it.
+struct PictureSpec {
+    int width = 0, height = 0;
+    std::vector<Line> ops;
+};
+
+struct TextureSpec {
+    Line at;
+    std::string path;  // in the data folder
+    int filter = 1, wrap = 0;
+    PictureSpec picture;
+};
+
+struct FrameSpec {
+    Line at;
+    std::string name;
+    int offsetX = 0, offsetY = 0;
+    PictureSpec picture;
+};
+
+struct SheetSpec {
+    Line at;
+    std::string path;     // the .ssht file
+    std::string texture;  // its texture, relative to "Textures/"
+    int filter = 1, wrap = 0;
+    bool tile = false;    // one frame that is the whole texture, drawn repeating
+    std::vector<FrameSpec> frames;
+};
+
+struct FontSpec {
+    Line at;
+    std::string path, name, face;
+    std::set<int> sizes;
+};
+
+enum class TableKind { Text, Names, StringTable };
+
+struct TableSpec {
+    Line at;
+    TableKind kind = TableKind::Text;
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> entries;  // key (empty for names), text
+};
+
+struct VariantSpec {
+    Line at;
+    std::string name, vertexEntry, pixelEntry;
+    int texCoords = 0, colors = 0, blendIndices = 0, flag = 0;
+    int pointLights = 0, spotLights = 0, dirLights = 0;
+};
+
+struct SamplerSpec {
+    Line at;
+    std::string name, usage;
+    int texMatrix = -1;
+};
+
+struct ShaderSpec {
+    Line at;
+    std::string path;
+    std::string sourceFile;  // resolved path of the GLSL text
+    std::vector<VariantSpec> variants;
+    std::vector<SamplerSpec> samplers;
+};
+
+struct SoundSpec {
+    Line at;
+    std::string path;
+    std::string kind;
+    std::map<std::string, std::string> params;
+};
+
+// Everything all manifests ask for, merged.
+struct Project {
+    std::vector<TextureSpec> textures;
+    std::vector<SheetSpec> sheets;
+    std::vector<FontSpec> fonts;
+    std::vector<TableSpec> tables;
+    std::vector<ShaderSpec> shaders;
+    std::vector<SoundSpec> sounds;
+
+    // Reads one manifest and merges it into the project.
+    void addManifest(const std::string& path);
+};
+
+// Splits a manifest line into tokens (double quotes group, \" and \\ escape).
+std::vector<Token> Tokenize(const std::string& text, const std::string& where);
+
+}  // namespace datagen
