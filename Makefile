@@ -7,10 +7,6 @@ GAME_BUILD := build
 TEST_BUILD := build-test
 XVFB := xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp"
 
-export LSAN_OPTIONS := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
-export ASAN_OPTIONS := detect_leaks=1:strict_init_order=1
-
 .PHONY: all deps build test-build run test fuzz bench clean
 
 all: build

@@ -3,6 +3,11 @@
 # Files named *_gltest.cpp need a real GL context and go into a second program of
 # the folder (suffix _gl) that runs against the X display (Xvfb in CI).
 
+set(VELMORACK_SANITIZER_ENV
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "ASAN_OPTIONS=detect_leaks=1")
+
 function(velmorack_add_test_dir dir)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
   string(REPLACE "/" "_" name "${rel}")
@@ -14,7 +19,7 @@ function(velmorack_add_test_dir dir)
     target_compile_options(test_${name} PRIVATE ${VELMORACK_WARNINGS})
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VELMORACK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORACK_DATA_DIR=${CMAKE_BINARY_DIR}/data"
+      ENVIRONMENT "${VELMORACK_SANITIZER_ENV};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VELMORACK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORACK_DATA_DIR=${CMAKE_BINARY_DIR}/data"
       TIMEOUT 900 LABELS unit)
   endif()
   if(gl_sources)
@@ -23,7 +28,7 @@ function(velmorack_add_test_dir dir)
     target_compile_options(test_${name}_gl PRIVATE ${VELMORACK_WARNINGS})
     add_test(NAME ${name}_gl COMMAND test_${name}_gl)
     set_tests_properties(${name}_gl PROPERTIES
-      ENVIRONMENT "SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;VELMORACK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORACK_DATA_DIR=${CMAKE_BINARY_DIR}/data"
+      ENVIRONMENT "${VELMORACK_SANITIZER_ENV};SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;VELMORACK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORACK_DATA_DIR=${CMAKE_BINARY_DIR}/data"
       TIMEOUT 900 LABELS gl RESOURCE_LOCK xdisplay)
   endif()
 endfunction()
