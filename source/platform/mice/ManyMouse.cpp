@@ -1,0 +1,200 @@
+#include "platform/mice/ManyMouse.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/mice/ManyMouseEvdev.h"
+
+namespace {
+
+struct Driver {
+    const char* name;
+    int (*init)();
+    void (*quit)();
+    const char* (*deviceName)(unsigned index);
+    int (*poll)(ManyMouseEvent* event);
+};
+
+struct Mouse {
+    int handle;  // -1 once disconnected
+    bool gone;   // the device went away; reported by the disconnection check
+    char name[kManyMouseNameSize];
+};
+
+// Back-end state.
+Mouse sMice[kManyMouseMaxMice];
+unsigned sMouseCount = 0;
+unsigned sDisconnectIndex = 0;
+const ManyMouseDeviceSource* sSource = nullptr;
+
+// The event ring: the oldest event at sReadIndex, sQueued events in all. A
+// full ring drops its oldest event, so it keeps the newest 1024.
+ManyMouseEvent sRing[kManyMouseRingSize];
+unsigned sReadIndex = 0;
+unsigned sQueued = 0;
+std::mutex sRingLock;
+
+const Driver* sActiveDriver = nullptr;
+
+const ManyMouseDeviceSource* Source() { return sSource ? sSource : ManyMouse_GetEvdevSource(); }
+
+void QueueEvent(const ManyMouseEvent& event) {
+    std::lock_guard<std::mutex> lock(sRingLock);
+    unsigned write = (sReadIndex + sQueued) % kManyMouseRingSize;
+    sRing[write] = event;
+    if (sQueued < kManyMouseRingSize)
+        ++sQueued;
+    else
+        sReadIndex = (sReadIndex + 1) % kManyMouseRingSize;
+}
+
+bool TakeEvent(ManyMouseEvent* event) {
+    std::lock_guard<std::mutex> lock(sRingLock);
+    if (sQueued == 0) return false;
+    *event = sRing[sReadIndex];
+    sReadIndex = (sReadIndex + 1) % kManyMouseRingSize;
+    --sQueued;
+    return true;
+}
+
+bool AddMouse(int handle, const char* name) {
+    if (sMouseCount >= kManyMouseMaxMice) return false;
+    Mouse& m = sMice[sMouseCount++];
+    m.handle = handle;
+    m.gone = false;
+    std::strncpy(m.name, name ? name : "Unidentified input device", sizeof(m.name) - 1);
+    m.name[sizeof(m.name) - 1] = 0;
+    return true;
+}
+
+// Reads what every mouse has pending into the ring.
+void ReadDevices() {
+    const ManyMouseDeviceSource* source = Source();
+    for (unsigned i = 0; i < sMouseCount; ++i) {
+        Mouse& m = sMice[i];
+        if (m.handle < 0 || m.gone) continue;
+        struct input_event record;
+        for (;;) {
+            int status = source->read(m.handle, &record);
+            if (status < 0) {
+                m.gone = true;
+                break;
+            }
+            if (status == 0) break;
+            ManyMouseEvent event;
+            if (ManyMouse_EventFromInput(i, record, &event)) QueueEvent(event);
+        }
+    }
+}
+
+int EvdevInit() {
+    sMouseCount = 0;
+    sDisconnectIndex = 0;
+    {
+        std::lock_guard<std::mutex> lock(sRingLock);
+        sReadIndex = 0;
+        sQueued = 0;
+    }
+    Source()->scan(AddMouse);
+    return int(sMouseCount);
+}
+
+void EvdevQuit() {
+    const ManyMouseDeviceSource* source = Source();
+    for (unsigned i = 0; i < sMouseCount; ++i) {
+        if (sMice[i].handle >= 0) source->close(sMice[i].handle);
+        sMice[i].handle = -1;
+    }
+    sMouseCount = 0;
+    std::lock_guard<std::mutex> lock(sRingLock);
+    sReadIndex = 0;
+    sQueued = 0;
+}
+
+const char* EvdevDeviceName(unsigned index) { return index < sMouseCount ? sMice[index].name : nullptr; }
+
+int EvdevPoll(ManyMouseEvent* event) {
+    if (TakeEvent(event)) return 1;
+    ReadDevices();
+    if (TakeEvent(event)) return 1;
+
+    // Nothing queued: check one mouse, each in turn, for disconnection.
+    if (sMouseCount == 0) return 0;
+    if (++sDisconnectIndex >= sMouseCount) sDisconnectIndex = 0;
+    Mouse& m = sMice[sDisconnectIndex];
+    if (m.handle < 0 || !m.gone) return 0;
+    Source()->close(m.handle);
+    m.handle = -1;
+    std::memset(event, 0, sizeof(*event));
+    event->type = MANYMOUSE_EVENT_DISCONNECT;
+    event->device = sDisconnectIndex;
+    return 1;
+}
+
+const Driver kEvdevDriver = {"Linux evdev interface", EvdevInit, EvdevQuit, EvdevDeviceName, EvdevPoll};
+const Driver* const kDrivers[] = {&kEvdevDriver};
+
+}  // namespace
+
+void ManyMouse_SetDeviceSource(const ManyMouseDeviceSource* source) {
+    if (!sActiveDriver) sSource = source;
+}
+
+int ManyMouse_EventFromInput(unsigned device, const struct input_event& record, ManyMouseEvent* out) {
+    std::memset(out, 0, sizeof(*out));
+    out->device = device;
+    if (record.type == EV_REL) {
+        if (record.value == 0) return 0;
+        switch (record.code) {
+            case REL_X:
+            case REL_Y:
+                out->type = MANYMOUSE_EVENT_RELMOTION;
+                out->item = record.code == REL_X ? 0 : 1;
+                out->value = record.value;
+                return 1;
+            case REL_WHEEL:
+                // One event a record, whatever its number of steps (the
+                // high-resolution wheel record of the same motion is left out).
+                out->type = MANYMOUSE_EVENT_SCROLL;
+                out->item = 0;
+                out->value = record.value > 0 ? 1 : -1;
+                return 1;
+            default: return 0;
+        }
+    }
+    if (record.type == EV_KEY) {
+        if (record.code < BTN_LEFT || record.code > BTN_EXTRA) return 0;
+        if (record.value != 0 && record.value != 1) return 0;  // key repeat
+        out->type = MANYMOUSE_EVENT_BUTTON;
+        out->item = unsigned(record.code - BTN_LEFT);
+        out->value = record.value;
+        return 1;
+    }
+    return 0;
+}
+
+int ManyMouse_Init() {
+    if (sActiveDriver) return -1;
+    for (const Driver* driver : kDrivers) {
+        int count = driver->init();
+        if (count >= 0) {
+            sActiveDriver = driver;
+            return count;
+        }
+    }
+    return -1;
+}
+
+void ManyMouse_Quit() {
+    if (sActiveDriver) sActiveDriver->quit();
+    sActiveDriver = nullptr;
+}
+
+const char* ManyMouse_DriverName() { return sActiveDriver ? sActiveDriver->name : nullptr; }
+
+const char* ManyMouse_DeviceName(unsigned index) { return sActiveDriver ? sActiveDriver->deviceName(index) : nullptr; }
+
+int ManyMouse_PollEvent(ManyMouseEvent* event) {
+    if (!sActiveDriver || !event) return 0;
+    return sActiveDriver->poll(event);
+}
