@@ -87,7 +87,7 @@ int Run(const char* commandLine) {
     KernelConfig config;
     config.systemDelegate = nullptr;
     config.applicationName = "velmorack";
-    config.rawMouseSpeed = 1.0f;
+    config.gamepadPollInterval = 1.0f;
     config.sharedFileBufferSize = 0;
     config.enableAssertions = true;
     config.gamepadMappingFile = nullptr;

@@ -75,7 +75,7 @@ void Input_Begin(const KernelConfig& config) {
 
     // The fourth field of the kernel configuration is the controller re-scan
     // interval in seconds (0 or less: no re-scan).
-    sPollInterval = config.rawMouseSpeed;
+    sPollInterval = config.gamepadPollInterval;
     for (f32& v : sMousePos) v = 0.0f;
     for (f32& v : sRawMouseBounds) v = 0.0f;
     sRawMouseSpeed = 1.0f;

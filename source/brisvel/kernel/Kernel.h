@@ -14,7 +14,7 @@ struct KernelConfig {
     SystemEventDelegate* systemDelegate = nullptr;
     u32 reserved0 = 0;
     const char* applicationName = nullptr;  // names the per-user folder; null: no log file
-    f32 rawMouseSpeed = 1.0f;               // read by Input_Begin
+    f32 gamepadPollInterval = 1.0f;         // seconds between controller re-scans
     u32 sharedFileBufferSize = 0;           // size of the file queue's shared buffers
     bool enableAssertions = true;
     const char* gamepadMappingFile = nullptr;  // read by Input_Begin; null: none

@@ -77,7 +77,7 @@ protected:
         sNow = 1000000;
         Time_SetSource(Clock);
         config.applicationName = "velmorack-input-test";
-        config.rawMouseSpeed = 0.0f;  // the re-scan interval: off unless a test sets it
+        config.gamepadPollInterval = 0.0f;  // the re-scan interval: off unless a test sets it
         Begin();
     }
     void TearDown() override {
@@ -353,7 +353,7 @@ TEST_F(Pads, OnlyControllerEventsAreTakenThirtyTwoAFrame) {
 
 TEST_F(Pads, ReScanAtItsIntervalWithoutLeakingReferences) {
     Kernel_End();
-    config.rawMouseSpeed = 1.0f;  // re-scan every second
+    config.gamepadPollInterval = 1.0f;  // re-scan every second
     Begin();
     // Pads whose added events are lost reach a slot only through the re-scan.
     auto attachQuietly = [&] {

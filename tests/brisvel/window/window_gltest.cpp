@@ -17,7 +17,7 @@ class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         KernelConfig config;
-        config.rawMouseSpeed = 0.0f;
+        config.gamepadPollInterval = 0.0f;
         Kernel_Begin(config);
     }
     void TearDown() override { Kernel_End(); }

@@ -76,7 +76,7 @@ protected:
         KernelConfig config;
         config.applicationName = "velmorack-window-test";
         config.systemDelegate = &system;
-        config.rawMouseSpeed = 0.0f;
+        config.gamepadPollInterval = 0.0f;
         Kernel_Begin(config);
         Event_SetInputDelegate(&input);
         window = Window::Create(kWindowTypeMain, 640, 480);
