@@ -1,8 +1,5 @@
-// Ducking of the sound volume while the program is paused by the system.
+// Ducking of the sound volume while the program is paused by the system: part
+// of the shared sound layer.
 #pragma once
 
-namespace Common {
-namespace Sound {
-void DuckVolume(bool duck);
-}
-}  // namespace Common
+#include "Sound.h"

@@ -1,0 +1,610 @@
+#include "Save.h"
+
+#include <fcntl.h>
+#include <iniparser.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "brisvel/kernel/Kernel.h"
+#include "brisvel/util/String.h"
+#include "platform/os/Os.h"
+
+namespace Common {
+namespace Save {
+
+#define NUMBER(key, lo, hi, step) {key, kKindNumber, lo, hi, step, 0, {}}
+#define NUMBER_M1(key, lo, hi, step) {key, kKindNumber, lo, hi, step, 1, {}}
+#define BOOLEAN(key) {key, kKindBoolean, 0.0f, 0.0f, 0.0f, 0, {}}
+#define ANNOUNCERS {"Pulcet", "Quarn", "Dellow", "Ospel", "Random", "Tusko", "Wenla", "Kelvo", "Omblin", "Grevane"}
+
+const SettingMeta kSettingMeta[kSettingCount] = {
+    BOOLEAN("game:rumble"),
+    NUMBER("menu:music_volume", 0.0f, 10.0f, 1.0f),
+    BOOLEAN("menu:no_monkeys"),
+    NUMBER("pennet:sensitivity", 1.0f, 10.0f, 1.0f),
+    BOOLEAN("pennet:allowdualshock"),
+    {"pennet:announcer", kKindEnumeration, 0.0f, 5.0f, 0.0f, 0, ANNOUNCERS},
+    {"pennet:announcer", kKindEnumeration, 0.0f, 10.0f, 0.0f, 0, ANNOUNCERS},
+    {"pennet:playlist", kKindEnumeration, 0.0f, 1.0f, 0.0f, 0, {"Default"}},
+    BOOLEAN("pennet:usershuffle"),
+    NUMBER("pennet:userpitch_slow", 40.0f, 180.0f, 5.0f),
+    NUMBER("pennet:userpitch_fast", 40.0f, 180.0f, 5.0f),
+    BOOLEAN("pennet:gameplaysounds"),
+    BOOLEAN("pennet:speedups"),
+    BOOLEAN("pennet:freezes"),
+    {"pennet:tempochangefreq", kKindEnumeration, 0.0f, 3.0f, 0.0f, 0, {"Normal", "Often", "Seldom"}},
+    BOOLEAN("pennet:conductor"),
+    {"pennet:conductor_controls", kKindEnumeration, 0.0f, 2.0f, 0.0f, 0, {"Motion", "Buttons"}},
+    NUMBER("pennet:conductor_sensitivity", 1.0f, 10.0f, 1.0f),
+    {"pennet:teams", kKindEnumeration, 0.0f, 5.0f, 0.0f, 0, {"Off", "Manual", "TwoArmies", "Traitors", "Random"}},
+    BOOLEAN("pennet:suddendeath"),
+    NUMBER("pennet:suddendeath_time", 0.5f, 10.0f, 0.5f),
+    NUMBER("pennet:suddendeath_sensitivity", 1.0f, 10.0f, 1.0f),
+    BOOLEAN("pennet:allownowinners"),
+    BOOLEAN("pennet:invincibility"),
+    NUMBER("pennet:invincibility_drain", 1.0f, 10.0f, 0.5f),
+    NUMBER("pennet:invincibility_charge", 1.0f, 20.0f, 0.5f),
+    NUMBER_M1("pennet:lives", 1.0f, 9.0f, 1.0f),
+    NUMBER("pennet:lives_respawntime", 1.0f, 30.0f, 1.0f),
+    BOOLEAN("pennet:resurrection"),
+    NUMBER_M1("pennet:resurrection_attempts", 1.0f, 5.0f, 1.0f),
+    NUMBER("pennet:resurrection_duration", 4.0f, 20.0f, 1.0f),
+    BOOLEAN("pennet:scoretally"),
+    BOOLEAN("pennet:secretpassword"),
+    NUMBER("skelvanti:scorelimit", 1.0f, 7.0f, 1.0f),
+    NUMBER("skelvanti:duration", 1.0f, 5.0f, 1.0f),
+    BOOLEAN("skelvanti:showIcons"),
+    NUMBER("tamblo:screen_scale", 0.7f, 1.0f, 0.001f),
+    NUMBER("tamblo:music_volume", 0.0f, 10.0f, 1.0f),
+    BOOLEAN("tamblo:playertypes"),
+    BOOLEAN("drx:choosespecials"),
+    BOOLEAN("drx:choosejumps"),
+    NUMBER("drx:goalvalue1v1", 1.0f, 6.0f, 1.0f),
+    NUMBER("drx:ringoutpenalty1v1", 0.0f, 6.0f, 1.0f),
+    NUMBER("drx:scorelimit1v1", 1.0f, 9.0f, 1.0f),
+    NUMBER("drx:duration1v1", 1.0f, 12.0f, 1.0f),
+    NUMBER("drx:goalvalue2v2", 1.0f, 6.0f, 1.0f),
+    NUMBER("drx:ringoutpenalty2v2", 0.0f, 6.0f, 1.0f),
+    NUMBER("drx:scorelimit2v2", 1.0f, 9.0f, 1.0f),
+    NUMBER("drx:duration2v2", 1.0f, 12.0f, 1.0f),
+};
+
+#undef NUMBER
+#undef NUMBER_M1
+#undef BOOLEAN
+#undef ANNOUNCERS
+
+namespace {
+
+enum { kPathSize = 260 };
+// The body of save.dat: everything after the version word.
+enum { kBodySize = kSaveFileSize - 4, kSlotBytes = int(sizeof(TambloArenaSlot)) };
+// Arena grid positions lie on the 1920 x 1080 screen in 20-pixel cells.
+enum { kGridWidth = 1920 / 20, kGridHeight = 1080 / 20, kIconCount = 24, kMaxDrossifaxCounter = 12 };
+
+Game _saveData;
+const Game kDefaults;
+char _configPath[kPathSize] = "";
+char _savePath[kPathSize] = "";
+int _state = kStateReady;
+bool _loaded = true;
+// A config.ini or save.dat that exists but was not loaded is moved aside
+// (".bak") before the next write replaces it, so that nothing is lost.
+bool _keepConfig = false;
+bool _keepSave = false;
+
+// One config.ini entry: the row it is written through, the row it is read
+// through, and the field of the record.
+struct Binding {
+    Settings row;
+    Settings readRow;
+    size_t offset;
+};
+
+#define BIND(row, field) {row, row, offsetof(Game, field)}
+const Binding kBindings[] = {
+    BIND(kGameRumble, gameRumble),
+    BIND(kMenuMusicVolume, menuMusicVolume),
+    BIND(kMenuNoMonkeys, menuNoMonkeys),
+    BIND(kPennetSensitivity, pennet.sensitivity),
+    BIND(kPennetAllowDualShock, pennet.allowDualShock),
+    {kPennetAnnouncerAll, kPennetAnnouncer, offsetof(Game, pennet.announcer)},
+    BIND(kPennetGameplaySounds, pennet.gameplaySounds),
+    BIND(kPennetSpeedUps, pennet.speedUps),
+    BIND(kPennetFreezes, pennet.freezes),
+    BIND(kPennetTempoChangeFreq, pennet.tempoChangeFreq),
+    BIND(kPennetConductor, pennet.conductor),
+    BIND(kPennetConductorControls, pennet.conductorControls),
+    BIND(kPennetConductorSensitivity, pennet.conductorSensitivity),
+    BIND(kPennetTeams, pennet.teams),
+    BIND(kPennetSuddenDeath, pennet.suddenDeath),
+    BIND(kPennetSuddenDeathTime, pennet.suddenDeathTime),
+    BIND(kPennetSuddenDeathSensitivity, pennet.suddenDeathSensitivity),
+    BIND(kPennetAllowNoWinners, pennet.allowNoWinners),
+    BIND(kPennetInvincibility, pennet.invincibility),
+    BIND(kPennetInvincibilityDrain, pennet.invincibilityDrain),
+    BIND(kPennetInvincibilityCharge, pennet.invincibilityCharge),
+    BIND(kPennetResurrection, pennet.resurrection),
+    BIND(kPennetResurrectionAttempts, pennet.resurrectionAttempts),
+    BIND(kPennetResurrectionDuration, pennet.resurrectionDuration),
+    BIND(kPennetLives, pennet.lives),
+    BIND(kPennetLivesRespawnTime, pennet.livesRespawnTime),
+    BIND(kPennetScoreTally, pennet.scoreTally),
+    BIND(kPennetSecretPassword, pennet.secretPassword),
+    BIND(kSkelvantiScoreLimit, skelvantiScoreLimit),
+    BIND(kSkelvantiDuration, skelvantiDuration),
+    BIND(kSkelvantiShowIcons, skelvantiShowIcons),
+    BIND(kTambloScreenScale, tambloScreenScale),
+    BIND(kTambloMusicVolume, tambloMusicVolume),
+    BIND(kTambloPlayerTypes, tambloPlayerTypes),
+    BIND(kDrxChooseSpecials, drxChooseSpecials),
+    BIND(kDrxChooseJumps, drxChooseJumps),
+    BIND(kDrxGoalValue1v1, drxGoalValue1v1),
+    BIND(kDrxRingOutPenalty1v1, drxRingOutPenalty1v1),
+    BIND(kDrxScoreLimit1v1, drxScoreLimit1v1),
+    BIND(kDrxDuration1v1, drxDuration1v1),
+    BIND(kDrxGoalValue2v2, drxGoalValue2v2),
+    BIND(kDrxRingOutPenalty2v2, drxRingOutPenalty2v2),
+    BIND(kDrxScoreLimit2v2, drxScoreLimit2v2),
+    BIND(kDrxDuration2v2, drxDuration2v2),
+};
+#undef BIND
+
+template <typename T>
+T* FieldOf(Game& g, size_t offset) {
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(&g) + offset);
+}
+template <typename T>
+T ValueOf(const Game& g, size_t offset) {
+    T value;
+    std::memcpy(&value, reinterpret_cast<const char*>(&g) + offset, sizeof(T));
+    return value;
+}
+
+// --- Paths ------------------------------------------------------------------
+
+// The per-user folder ("velmorack" under the local application-data folder),
+// created when missing.
+bool GetSaveDataDirectory(char* out, int size) {
+    char base[kPathSize];
+    if (!os::GetLocalAppDataFolder(base, kPathSize)) return false;
+    if (!brisvel::String_Printf(out, size, "%s/velmorack", base)) return false;
+    os::CreateFolderTree(out);
+    return true;
+}
+
+void BuildPaths() {
+    char folder[kPathSize];
+    _configPath[0] = _savePath[0] = 0;
+    if (!GetSaveDataDirectory(folder, kPathSize)) {
+        brisvel::Kernel_Log("No save data folder: settings and progress are not stored");
+        return;
+    }
+    if (!brisvel::String_Printf(_configPath, kPathSize, "%s/%s", folder, "config.ini") ||
+        !brisvel::String_Printf(_savePath, kPathSize, "%s/%s", folder, "save.dat")) {
+        brisvel::Kernel_Log("Save data folder %s: path too long; settings and progress are not stored", folder);
+        _configPath[0] = _savePath[0] = 0;
+    }
+}
+
+bool FileExists(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0;
+}
+
+// Moves a file that was not loaded out of the way of the new one.
+void KeepAside(const char* path) {
+    char kept[kPathSize + 8];
+    std::snprintf(kept, sizeof(kept), "%s.bak", path);
+    if (std::rename(path, kept) == 0)
+        brisvel::Kernel_Log("Kept the unread file %s as %s", path, kept);
+    else if (errno != ENOENT)
+        brisvel::Kernel_Log("Could not keep the unread file %s as %s", path, kept);
+}
+
+// Flushes a written file to the disk and closes it; false on any failure.
+bool FinishFile(FILE* f) {
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    if (ok && fsync(fileno(f)) != 0) ok = false;
+    if (std::fclose(f) != 0) ok = false;
+    return ok;
+}
+
+// Makes a rename within the folder durable.
+void SyncFolder(const char* path) {
+    char folder[kPathSize];
+    brisvel::String_Copy(folder, path, kPathSize);
+    char* slash = std::strrchr(folder, '/');
+    if (!slash) return;
+    *slash = 0;
+    int fd = open(folder[0] ? folder : "/", O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+int StateForWriteError(int error) { return error == ENOSPC || error == EDQUOT ? kStateNotEnoughSpace : kStateSaveFailed; }
+
+// --- config.ini ---------------------------------------------------------------
+
+f32 GetFloat(const dictionary* d, Settings row, f32 def) {
+    const SettingMeta& meta = kSettingMeta[row];
+    f32 value = f32(iniparser_getdouble(d, meta.key, double(def)));
+    if (!std::isfinite(value)) {
+        brisvel::Kernel_Log("Invalid number in %s; using the default", meta.key);
+        value = def;
+    }
+    if (meta.allowsMinusOne && value < -0.5f) return -1.0f;
+    if (value < meta.min) value = meta.min;
+    if (value > meta.max) value = meta.max;
+    return std::floor(value / meta.step + 0.5f) * meta.step;
+}
+
+u32 GetEnumerator(const dictionary* d, Settings row, u32 def) {
+    const SettingMeta& meta = kSettingMeta[row];
+    const char* text = iniparser_getstring(d, meta.key, "");
+    if (!text) text = "";
+    for (u32 i = 0; i < 16 && meta.enumNames[i][0]; i++)
+        if (brisvel::String_AreEqualWithin(text, meta.enumNames[i], 16)) return i;
+    brisvel::Kernel_Log("Invalid enum value %s in %s save enumerator", text, meta.key);
+    return def;
+}
+
+void SetBool(dictionary* d, Settings row, u8 value) {
+    iniparser_set(d, kSettingMeta[row].key, value ? "True" : "False");
+}
+
+void SetFloat(dictionary* d, Settings row, f32 value) {
+    const SettingMeta& meta = kSettingMeta[row];
+    char text[128];
+    double v = std::isfinite(value) ? double(value) : 0.0;
+    if (meta.step >= 1.0f) {
+        if (v > 2e9) v = 2e9;
+        if (v < -2e9) v = -2e9;
+        std::snprintf(text, sizeof(text), "%d", int(v));
+    } else if (meta.step >= 0.1f) {
+        std::snprintf(text, sizeof(text), "%.1f", v);
+    } else if (meta.step >= 0.01f) {
+        std::snprintf(text, sizeof(text), "%.2f", v);
+    } else {
+        std::snprintf(text, sizeof(text), "%.3f", v);
+    }
+    iniparser_set(d, meta.key, text);
+}
+
+void SetEnumerator(dictionary* d, Settings row, u32 index) {
+    const SettingMeta& meta = kSettingMeta[row];
+    u32 count = 0;
+    while (count < 16 && meta.enumNames[count][0]) count++;
+    if (index >= count) {
+        brisvel::Kernel_Log("Could not find value %d in %s save enumerator", int(index), meta.key);
+        return;
+    }
+    iniparser_set(d, meta.key, meta.enumNames[index]);
+}
+
+// The section part of a key ("pennet" of "pennet:lives").
+void SectionOf(const char* key, char* out, int size) {
+    brisvel::String_Copy(out, key, size);
+    char* colon = std::strchr(out, ':');
+    if (colon) *colon = 0;
+}
+
+// Writes config.ini; returns kStateReady or the State of the failure.
+int _SaveConfig() {
+    if (!_configPath[0]) return kStateSaveFailed;
+    dictionary* d = dictionary_new(0);
+    if (!d) {
+        brisvel::Kernel_Log("Cannot open config file %s for save", _configPath);
+        return kStateSaveFailed;
+    }
+    char number[32];
+    std::snprintf(number, sizeof(number), "%u", unsigned(_saveData.version));
+    iniparser_set(d, "meta", nullptr);
+    iniparser_set(d, "meta:version", number);
+    char section[32] = "";
+    for (const Binding& b : kBindings) {
+        const SettingMeta& meta = kSettingMeta[b.row];
+        char s[32];
+        SectionOf(meta.key, s, sizeof(s));
+        if (std::strcmp(s, section) != 0) {
+            iniparser_set(d, s, nullptr);
+            brisvel::String_Copy(section, s, sizeof(section));
+        }
+        switch (meta.kind) {
+            case kKindBoolean: SetBool(d, b.row, ValueOf<u8>(_saveData, b.offset)); break;
+            case kKindEnumeration: SetEnumerator(d, b.row, ValueOf<u32>(_saveData, b.offset)); break;
+            default: SetFloat(d, b.row, ValueOf<f32>(_saveData, b.offset)); break;
+        }
+    }
+
+    // A new file beside the old one, renamed over it once complete: a failure
+    // or a crash on the way leaves the old file as it was.
+    char temp[kPathSize + 8];
+    std::snprintf(temp, sizeof(temp), "%s.tmp", _configPath);
+    FILE* f = std::fopen(temp, "w");
+    if (!f) {
+        int state = StateForWriteError(errno);
+        brisvel::Kernel_Log("Cannot open config file %s for save", _configPath);
+        iniparser_freedict(d);
+        return state;
+    }
+    iniparser_dump_ini(d, f);
+    iniparser_freedict(d);
+    bool ok = FinishFile(f);
+    int error = errno;
+    if (ok && _keepConfig) KeepAside(_configPath);
+    if (!ok || std::rename(temp, _configPath) != 0) {
+        int state = StateForWriteError(ok ? errno : error);
+        brisvel::Kernel_Log("Failed to write config file %s", _configPath);
+        std::remove(temp);
+        return state;
+    }
+    SyncFolder(_configPath);
+    _keepConfig = false;
+    brisvel::Kernel_Log("Saved config to %s", _configPath);
+    return kStateReady;
+}
+
+void _LoadConfig() {
+    if (!_configPath[0]) return;
+    bool exists = FileExists(_configPath);
+    dictionary* d = exists ? iniparser_load(_configPath) : nullptr;
+    if (!d) {
+        brisvel::Kernel_Log("Unsuccesful load of config file %s", _configPath);
+        if (!exists) {
+            _SaveConfig();
+        } else {
+            // It is there but could not be read: left as it is, and kept aside
+            // when the settings are next written.
+            _keepConfig = true;
+        }
+        return;
+    }
+    for (const Binding& b : kBindings) {
+        const SettingMeta& meta = kSettingMeta[b.readRow];
+        switch (meta.kind) {
+            case kKindBoolean: {
+                int def = ValueOf<u8>(kDefaults, b.offset);
+                *FieldOf<u8>(_saveData, b.offset) = iniparser_getboolean(d, meta.key, def) ? 1 : 0;
+                break;
+            }
+            case kKindEnumeration:
+                *FieldOf<u32>(_saveData, b.offset) = GetEnumerator(d, b.readRow, ValueOf<u32>(kDefaults, b.offset));
+                break;
+            default:
+                *FieldOf<f32>(_saveData, b.offset) = GetFloat(d, b.readRow, ValueOf<f32>(kDefaults, b.offset));
+                break;
+        }
+    }
+    _keepConfig = false;
+    brisvel::Kernel_Log("Loaded config from %s", _configPath);
+    iniparser_freedict(d);
+}
+
+// --- save.dat -----------------------------------------------------------------
+
+void PutU32(u8* p, u32 v) {
+    p[0] = u8(v);
+    p[1] = u8(v >> 8);
+    p[2] = u8(v >> 16);
+    p[3] = u8(v >> 24);
+}
+
+u32 GetU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
+
+// Offsets in the body (the file less its 4-byte version).
+enum {
+    kBodyCheck = 0,
+    kBodyPennetFlag = 4,
+    kBodyWeekdays = 8,
+    kBodyTambloFlagA = 12,
+    kBodyTambloFlagB = 13,
+    kBodySlots = 14,
+    kBodyDrossifax = 477808,
+    kBodySkelvanti = 477812,
+};
+static_assert(kBodySlots + kArenaSlotCount * kSlotBytes + 2 == kBodyDrossifax, "save.dat layout");
+static_assert(kBodySkelvanti + 4 == kBodySize, "save.dat layout");
+
+void BuildBody(u8* body) {
+    std::memset(body, 0, kBodySize);
+    PutU32(body + kBodyCheck, u32(_saveData.checkWord));
+    body[kBodyPennetFlag] = _saveData.pennetFlag;
+    PutU32(body + kBodyWeekdays, _saveData.pennetWeekdays);
+    body[kBodyTambloFlagA] = _saveData.tambloFlagA;
+    body[kBodyTambloFlagB] = _saveData.tambloFlagB;
+    std::memcpy(body + kBodySlots, _saveData.arenaSlots, sizeof(_saveData.arenaSlots));
+    PutU32(body + kBodyDrossifax, _saveData.drossifaxCounter);
+    body[kBodySkelvanti] = _saveData.skelvantiLevel5Unlocked;
+}
+
+bool IsValidPosition(u8 x, u8 y) { return x < kGridWidth && y < kGridHeight; }
+
+// Checks one arena slot read from the file; false when it cannot be used.
+bool CheckSlot(TambloArenaSlot& slot) {
+    slot.nameEnd = 0;  // the name stays within its 16 characters
+    if (slot.icon >= kIconCount) slot.icon = 0;
+    if (slot.name[0] == 0) return true;  // an empty slot: the rest is not read
+    for (u16 start : slot.starts)
+        if (!IsValidPosition(u8(start & 0xFF), u8(start >> 8))) return false;
+    for (const TambloArenaSlot::Cell& cell : slot.cells) {
+        switch (cell.type) {
+            case kCellUnused: break;
+            case kCellGoalTeam1:
+            case kCellGoalTeam2:
+            case kCellObstacle:
+            case kCellMarsh:
+                if (!IsValidPosition(cell.position[0], cell.position[1])) return false;
+                break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
+// A flag byte is 0 or 1.
+u8 Flag(u8 byte) { return byte ? 1 : 0; }
+
+// Writes save.dat; returns kStateReady or the State of the failure.
+int _SaveSecret() {
+    if (!_savePath[0]) return kStateSaveFailed;
+    // Nothing is written for a record of another version: the file on disk
+    // stays as it is.
+    if (_saveData.version != u32(kSaveVersion)) {
+        brisvel::Kernel_Log("Trying to save invalid version %d", int(_saveData.version));
+        return kStateSaveFailed;
+    }
+    std::vector<u8> body(kBodySize);
+    BuildBody(body.data());
+    u8 version[4];
+    PutU32(version, _saveData.version);
+
+    char temp[kPathSize + 8];
+    std::snprintf(temp, sizeof(temp), "%s.tmp", _savePath);
+    FILE* f = std::fopen(temp, "wb");
+    if (!f) {
+        int state = StateForWriteError(errno);
+        brisvel::Kernel_Log("Cannot open %s for save", _savePath);
+        return state;
+    }
+    if (std::fwrite(version, 1, 4, f) != 4) {
+        int state = StateForWriteError(errno);
+        brisvel::Kernel_Log("Failed to write version to %s", _savePath);
+        std::fclose(f);
+        std::remove(temp);
+        return state;
+    }
+    bool ok = std::fwrite(body.data(), 1, body.size(), f) == body.size();
+    ok = FinishFile(f) && ok;
+    int error = errno;
+    if (ok && _keepSave) KeepAside(_savePath);
+    if (!ok || std::rename(temp, _savePath) != 0) {
+        int state = StateForWriteError(ok ? errno : error);
+        brisvel::Kernel_Log("Failed to write save data to %s", _savePath);
+        std::remove(temp);
+        return state;
+    }
+    SyncFolder(_savePath);
+    // The file on disk now holds the record.
+    _keepSave = false;
+    _loaded = true;
+    brisvel::Kernel_Log("Saved data to %s", _savePath);
+    return kStateReady;
+}
+
+// A save.dat that is there but could not be used: the record keeps its
+// progress fields, the file stays as it is (kept aside at the next save), and
+// the state says what happened.
+void Reject(int state) {
+    _state = state;
+    _loaded = false;
+    _keepSave = true;
+}
+
+void _LoadSecret() {
+    if (!_savePath[0]) return;
+    FILE* f = std::fopen(_savePath, "rb");
+    if (!f) {
+        int error = errno;
+        brisvel::Kernel_Log("Cannot open %s for load", _savePath);
+        if (error == ENOENT)
+            _state = _SaveSecret();  // a first run: the file is made
+        else
+            Reject(kStateLoadFailed);
+        return;
+    }
+    u8 version[4];
+    if (std::fread(version, 1, 4, f) != 4) {
+        brisvel::Kernel_Log("Failed to read version from %s", _savePath);
+        Reject(std::ferror(f) ? kStateLoadFailed : kStateSaveCorrupt);
+        std::fclose(f);
+        return;
+    }
+    if (GetU32(version) != u32(kSaveVersion)) {
+        brisvel::Kernel_Log("Invalid save version in %s", _savePath);
+        Reject(kStateSaveCorrupt);
+        std::fclose(f);
+        return;
+    }
+    std::vector<u8> body(kBodySize);
+    if (std::fread(body.data(), 1, body.size(), f) != body.size()) {
+        brisvel::Kernel_Log("Failed to read save data from %s", _savePath);
+        Reject(std::ferror(f) ? kStateLoadFailed : kStateSaveCorrupt);
+        std::fclose(f);
+        return;
+    }
+    std::fclose(f);
+    if (GetU32(body.data() + kBodyCheck) != u32(_saveData.checkWord)) {
+        brisvel::Kernel_Log("Save file check invalid in %s", _savePath);
+        Reject(kStateSaveCorrupt);
+        return;
+    }
+
+    // Every field is checked before it reaches the record.
+    _saveData.pennetFlag = Flag(body[kBodyPennetFlag]);
+    _saveData.pennetWeekdays = GetU32(body.data() + kBodyWeekdays) & 0x7F;
+    _saveData.tambloFlagA = Flag(body[kBodyTambloFlagA]);
+    _saveData.tambloFlagB = Flag(body[kBodyTambloFlagB]);
+    std::memcpy(_saveData.arenaSlots, body.data() + kBodySlots, sizeof(_saveData.arenaSlots));
+    for (int i = 0; i < kArenaSlotCount; i++) {
+        if (!CheckSlot(_saveData.arenaSlots[i])) {
+            brisvel::Kernel_Log("Invalid arena in slot %d of %s; the slot is emptied", i, _savePath);
+            std::memset(&_saveData.arenaSlots[i], 0, sizeof(TambloArenaSlot));
+        }
+    }
+    u32 counter = GetU32(body.data() + kBodyDrossifax);
+    _saveData.drossifaxCounter = counter > u32(kMaxDrossifaxCounter) ? u32(kMaxDrossifaxCounter) : counter;
+    _saveData.skelvantiLevel5Unlocked = Flag(body[kBodySkelvanti]);
+    _state = kStateReady;
+    _loaded = true;
+    _keepSave = false;
+    brisvel::Kernel_Log("Loaded save game from %s", _savePath);
+}
+
+}  // namespace
+
+void Init() {
+    BuildPaths();
+    _saveData = kDefaults;
+    _state = kStateReady;
+    _loaded = true;
+    _keepConfig = _keepSave = false;
+}
+
+void Load() {
+    if (!_configPath[0]) BuildPaths();
+    _LoadConfig();
+    _LoadSecret();
+}
+
+void Save() {
+    if (!_configPath[0]) BuildPaths();
+    int configState = _SaveConfig();
+    int saveState = _SaveSecret();
+    _state = saveState != kStateReady ? saveState : configState;
+}
+
+void Save(const Game& record) {
+    if (&record != &_saveData) _saveData = record;
+    Save();
+}
+
+Game* Get() { return &_saveData; }
+const SettingMeta* GetMeta(Settings setting) { return &kSettingMeta[setting]; }
+int GetState() { return _state; }
+bool HasLoaded() { return _loaded; }
+bool AnySavedData() { return true; }
+void InitConfig(brisvel::SocialConfig*) {}
+void Update() {}
+void Shutdown() {}
+
+}  // namespace Save
+}  // namespace Common

@@ -1,0 +1,522 @@
+// Settings (config.ini) and save data (save.dat): defaults, clamping and text
+// forms, round trips, rejected and damaged files, and writes that fail half-way.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "../../platform/sound/SoundTestUtil.h"
+#include "Save.h"
+#include "TestSupport.h"
+
+namespace Save = Common::Save;
+using soundtest::LogCapture;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+void PutU32(std::string& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) bytes[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+}
+
+class SaveData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_DATA_HOME");
+        oldXdg = old ? old : "";
+        home = testsupport::MakeTempDir("userdata");
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        folder = home + "/velmorack";
+        Save::Init();
+    }
+    void TearDown() override {
+        setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+        Save::Init();
+    }
+
+    std::string Path(const char* name) const { return folder + "/" + name; }
+    void WriteConfig(const std::string& text) { WriteFile(Path("config.ini"), text); }
+
+    // A config.ini of one entry ("section:key" = value), then Load.
+    void LoadWith(const std::string& key, const std::string& value) {
+        size_t colon = key.find(':');
+        WriteConfig("[" + key.substr(0, colon) + "]\n" + key.substr(colon + 1) + " = " + value + "\n");
+        Save::Init();
+        Save::Load();
+    }
+
+    // The value text of a key in a written config.ini.
+    std::string ValueIn(const std::string& text, const std::string& name) {
+        size_t at = text.find("\n" + name + " ");
+        if (at == std::string::npos) return "<missing>";
+        size_t eq = text.find('=', at);
+        size_t end = text.find('\n', eq);
+        std::string v = text.substr(eq + 1, end - eq - 1);
+        v.erase(0, v.find_first_not_of(' '));
+        v.erase(v.find_last_not_of(" \r") + 1);
+        return v;
+    }
+
+    // Fills the progress fields with recognisable values.
+    static void SetProgress(Save::Game* g, uint8_t tag) {
+        g->pennetFlag = 1;
+        g->pennetWeekdays = 0x15;
+        g->tambloFlagA = 0;
+        g->tambloFlagB = 1;
+        g->drossifaxCounter = 7;
+        g->skelvantiLevel5Unlocked = 1;
+        Save::TambloArenaSlot& slot = g->arenaSlots[53];
+        std::memset(&slot, 0, sizeof(slot));
+        std::strcpy(slot.name, "LAGOON");
+        slot.name[7] = char(tag);
+        slot.icon = 5;
+        slot.starts[0] = uint16_t(10 | (20 << 8));
+        slot.cells[0] = {Save::kCellGoalTeam1, {3, 4}};
+        slot.cells[1] = {Save::kCellMarsh, {95, 53}};
+    }
+
+    LogCapture log;
+    std::string oldXdg, home, folder;
+};
+
+TEST_F(SaveData, MissingFilesAreWrittenWithTheDefaults) {
+    Save::Load();
+    EXPECT_TRUE(LogCapture::Contains("Unsuccesful load of config file " + Path("config.ini")));
+    EXPECT_TRUE(LogCapture::Contains("Cannot open " + Path("save.dat") + " for load"));
+    EXPECT_TRUE(LogCapture::Contains("Saved config to " + Path("config.ini")));
+    EXPECT_TRUE(LogCapture::Contains("Saved data to " + Path("save.dat")));
+    EXPECT_EQ(ReadFile(Path("save.dat")).size(), size_t(Save::kSaveFileSize));
+    std::string ini = ReadFile(Path("config.ini"));
+    EXPECT_NE(ini.find("[meta]"), std::string::npos);
+    EXPECT_EQ(ValueIn(ini, "version"), "20140711");
+    EXPECT_EQ(ValueIn(ini, "rumble"), "True");
+    EXPECT_EQ(ValueIn(ini, "screen_scale"), "1.000");
+    EXPECT_EQ(ValueIn(ini, "suddendeath_time"), "2.0");
+    EXPECT_EQ(ValueIn(ini, "music_volume"), "10");
+    EXPECT_EQ(ValueIn(ini, "lives"), "1");
+    EXPECT_EQ(ValueIn(ini, "resurrection_attempts"), "-1");
+    EXPECT_EQ(ValueIn(ini, "announcer"), "Pulcet");
+    EXPECT_EQ(ValueIn(ini, "showicons"), "True");  // the library writes keys in lower case
+    EXPECT_EQ(Save::GetState(), Save::kStateReady);
+    EXPECT_TRUE(Save::HasLoaded());
+
+    // Read back: nothing changes.
+    LogCapture::Lines().clear();
+    Save::Init();
+    Save::Load();
+    EXPECT_TRUE(LogCapture::Contains("Loaded config from"));
+    EXPECT_TRUE(LogCapture::Contains("Loaded save game from"));
+    const Save::Game* g = Save::Get();
+    EXPECT_EQ(g->pennet.sensitivity, 2.0f);
+    EXPECT_EQ(g->pennet.resurrectionAttempts, -1.0f);
+    EXPECT_EQ(g->tambloScreenScale, 1.0f);
+    EXPECT_EQ(g->drossifaxCounter, 12u);
+    EXPECT_EQ(g->tambloFlagA, 1);
+    EXPECT_EQ(g->gameRumble, 1);
+    EXPECT_EQ(g->skelvantiShowIcons, 1);
+}
+
+TEST_F(SaveData, NumbersAreClampedAndRoundedToTheirSteps) {
+    const struct {
+        const char* key;
+        const char* text;
+        float Save::Game::*field;
+        float Save::Pennet::*pennetField;
+        float expect;
+    } cases[] = {
+        {"menu:music_volume", "15", &Save::Game::menuMusicVolume, nullptr, 10.0f},
+        {"menu:music_volume", "-3", &Save::Game::menuMusicVolume, nullptr, 0.0f},
+        {"pennet:sensitivity", "3.7", nullptr, &Save::Pennet::sensitivity, 4.0f},
+        {"pennet:sensitivity", "abc", nullptr, &Save::Pennet::sensitivity, 1.0f},
+        {"pennet:lives", "-1", nullptr, &Save::Pennet::lives, -1.0f},
+        {"pennet:lives", "-5", nullptr, &Save::Pennet::lives, -1.0f},
+        {"pennet:lives", "0", nullptr, &Save::Pennet::lives, 1.0f},
+        {"pennet:lives", "-0.4", nullptr, &Save::Pennet::lives, 1.0f},
+        {"pennet:suddendeath_time", "2.26", nullptr, &Save::Pennet::suddenDeathTime, 2.5f},
+        {"pennet:userpitch_slow", "77", nullptr, &Save::Pennet::userPitchSlow, 75.0f},  // not stored: default
+        {"tamblo:screen_scale", "0.2", &Save::Game::tambloScreenScale, nullptr, 0.7f},
+        {"tamblo:screen_scale", "0.85671", &Save::Game::tambloScreenScale, nullptr, 0.857f},
+        {"drx:ringoutpenalty2v2", "nan", &Save::Game::drxRingOutPenalty2v2, nullptr, 1.0f},
+        {"drx:duration2v2", "inf", &Save::Game::drxDuration2v2, nullptr, 3.0f},
+        {"drx:duration2v2", "1e30", &Save::Game::drxDuration2v2, nullptr, 12.0f},
+    };
+    for (const auto& k : cases) {
+        LoadWith(k.key, k.text);
+        const Save::Game* g = Save::Get();
+        float got = k.field ? g->*k.field : g->pennet.*k.pennetField;
+        EXPECT_NEAR(got, k.expect, 1e-6) << k.key << " = " << k.text;
+        EXPECT_TRUE(std::isfinite(got));
+    }
+}
+
+TEST_F(SaveData, BooleansAndEnumerationsAsWritten) {
+    const struct {
+        const char* key;
+        const char* text;
+        uint8_t Save::Game::*field;
+        uint8_t expect;
+    } flags[] = {
+        {"game:rumble", "no", &Save::Game::gameRumble, 0},
+        {"game:rumble", "False", &Save::Game::gameRumble, 0},
+        {"game:rumble", "maybe", &Save::Game::gameRumble, 1},
+        {"drx:choosejumps", "1", &Save::Game::drxChooseJumps, 1},
+        {"drx:choosejumps", "Yes", &Save::Game::drxChooseJumps, 1},
+        {"drx:choosejumps", "", &Save::Game::drxChooseJumps, 0},
+    };
+    for (const auto& k : flags) {
+        LoadWith(k.key, k.text);
+        EXPECT_EQ(Save::Get()->*k.field, k.expect) << k.key << " = " << k.text;
+    }
+
+    LoadWith("pennet:teams", "traitors");
+    EXPECT_EQ(Save::Get()->pennet.teams, 0u);
+    EXPECT_TRUE(LogCapture::Contains("Invalid enum value traitors in pennet:teams save enumerator"));
+    LoadWith("pennet:teams", "Traitors");
+    EXPECT_EQ(Save::Get()->pennet.teams, 3u);
+    LoadWith("pennet:teams", std::string(300, 'T'));
+    EXPECT_EQ(Save::Get()->pennet.teams, 0u);
+
+    // Read through the five-announcer row, whose names are all ten; written
+    // through the ten-announcer row.
+    LoadWith("pennet:announcer", "Grevane");
+    EXPECT_EQ(Save::Get()->pennet.announcer, 9u);
+    Save::Save();
+    EXPECT_EQ(ValueIn(ReadFile(Path("config.ini")), "announcer"), "Grevane");
+
+    // A value with no name is left out and logged.
+    Save::Get()->pennet.tempoChangeFreq = 7;
+    Save::Save();
+    EXPECT_TRUE(LogCapture::Contains("Could not find value 7 in pennet:tempochangefreq save enumerator"));
+    EXPECT_EQ(ValueIn(ReadFile(Path("config.ini")), "tempochangefreq"), "<missing>");
+}
+
+TEST_F(SaveData, AWrittenFileReadsBackEqual) {
+    auto written = std::make_unique<Save::Game>();
+    Save::Game& g = *written;
+    g.gameRumble = 0;
+    g.menuMusicVolume = 4.0f;
+    g.menuNoMonkeys = 1;
+    g.pennet.sensitivity = 9.0f;
+    g.pennet.allowDualShock = 1;
+    g.pennet.announcer = 6;
+    g.pennet.gameplaySounds = 0;
+    g.pennet.speedUps = 0;
+    g.pennet.freezes = 1;
+    g.pennet.tempoChangeFreq = 2;
+    g.pennet.conductor = 1;
+    g.pennet.conductorControls = 1;
+    g.pennet.conductorSensitivity = 3.0f;
+    g.pennet.teams = 4;
+    g.pennet.suddenDeath = 1;
+    g.pennet.suddenDeathTime = 9.5f;
+    g.pennet.suddenDeathSensitivity = 2.0f;
+    g.pennet.allowNoWinners = 1;
+    g.pennet.invincibility = 1;
+    g.pennet.invincibilityDrain = 1.5f;
+    g.pennet.invincibilityCharge = 19.5f;
+    g.pennet.resurrection = 1;
+    g.pennet.resurrectionAttempts = 4.0f;
+    g.pennet.resurrectionDuration = 19.0f;
+    g.pennet.lives = -1.0f;
+    g.pennet.livesRespawnTime = 29.0f;
+    g.pennet.scoreTally = 1;
+    g.pennet.secretPassword = 1;
+    g.skelvantiScoreLimit = 6.0f;
+    g.skelvantiDuration = 2.0f;
+    g.skelvantiShowIcons = 0;
+    g.tambloScreenScale = 0.75f;
+    g.tambloMusicVolume = 0.0f;
+    g.tambloPlayerTypes = 1;
+    g.drxChooseSpecials = 0;
+    g.drxChooseJumps = 1;
+    g.drxGoalValue1v1 = 6.0f;
+    g.drxRingOutPenalty1v1 = 0.0f;
+    g.drxScoreLimit1v1 = 8.0f;
+    g.drxDuration1v1 = 11.0f;
+    g.drxGoalValue2v2 = 5.0f;
+    g.drxRingOutPenalty2v2 = 6.0f;
+    g.drxScoreLimit2v2 = 1.0f;
+    g.drxDuration2v2 = 12.0f;
+    SetProgress(&g, 'a');
+    Save::Save(g);
+    std::string ini = ReadFile(Path("config.ini"));
+    EXPECT_EQ(ValueIn(ini, "screen_scale"), "0.750");
+    EXPECT_EQ(ValueIn(ini, "suddendeath_time"), "9.5");
+    EXPECT_EQ(ValueIn(ini, "invincibility_charge"), "19.5");
+    EXPECT_EQ(ValueIn(ini, "lives"), "-1");
+    EXPECT_EQ(ValueIn(ini, "teams"), "Random");
+    EXPECT_EQ(ValueIn(ini, "rumble"), "False");
+
+    Save::Init();
+    Save::Load();
+    const Save::Game& r = *Save::Get();
+    EXPECT_EQ(r.gameRumble, g.gameRumble);
+    EXPECT_EQ(r.menuMusicVolume, g.menuMusicVolume);
+    EXPECT_EQ(r.menuNoMonkeys, g.menuNoMonkeys);
+    EXPECT_EQ(std::memcmp(&r.pennet, &g.pennet, sizeof(g.pennet)), 0);
+    EXPECT_EQ(r.skelvantiScoreLimit, g.skelvantiScoreLimit);
+    EXPECT_EQ(r.skelvantiDuration, g.skelvantiDuration);
+    EXPECT_EQ(r.skelvantiShowIcons, g.skelvantiShowIcons);
+    EXPECT_NEAR(r.tambloScreenScale, g.tambloScreenScale, 1e-6);
+    EXPECT_EQ(r.tambloMusicVolume, g.tambloMusicVolume);
+    EXPECT_EQ(r.tambloPlayerTypes, g.tambloPlayerTypes);
+    EXPECT_EQ(r.drxChooseSpecials, g.drxChooseSpecials);
+    EXPECT_EQ(r.drxChooseJumps, g.drxChooseJumps);
+    for (auto f : {&Save::Game::drxGoalValue1v1, &Save::Game::drxRingOutPenalty1v1, &Save::Game::drxScoreLimit1v1,
+                   &Save::Game::drxDuration1v1, &Save::Game::drxGoalValue2v2, &Save::Game::drxRingOutPenalty2v2,
+                   &Save::Game::drxScoreLimit2v2, &Save::Game::drxDuration2v2})
+        EXPECT_EQ(r.*f, g.*f);
+    // The progress record.
+    EXPECT_EQ(r.pennetFlag, 1);
+    EXPECT_EQ(r.pennetWeekdays, 0x15u);
+    EXPECT_EQ(r.tambloFlagA, 0);
+    EXPECT_EQ(r.tambloFlagB, 1);
+    EXPECT_EQ(r.drossifaxCounter, 7u);
+    EXPECT_EQ(r.skelvantiLevel5Unlocked, 1);
+    EXPECT_EQ(std::memcmp(r.arenaSlots, g.arenaSlots, sizeof(g.arenaSlots)), 0);
+}
+
+TEST_F(SaveData, SaveDatLayout) {
+    SetProgress(Save::Get(), 'b');
+    Save::Save();
+    std::string bytes = ReadFile(Path("save.dat"));
+    ASSERT_EQ(bytes.size(), 477820u);
+    auto u32At = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; i--) v = (v << 8) | uint8_t(bytes[at + size_t(i)]);
+        return v;
+    };
+    EXPECT_EQ(u32At(0), 20140711u);
+    EXPECT_EQ(u32At(4), 0xFADEu);
+    EXPECT_EQ(uint8_t(bytes[8]), 1);
+    EXPECT_EQ(u32At(12), 0x15u);
+    EXPECT_EQ(uint8_t(bytes[16]), 0);
+    EXPECT_EQ(uint8_t(bytes[17]), 1);
+    size_t slot53 = 18 + 53 * 8848;
+    EXPECT_EQ(bytes.substr(slot53, 6), "LAGOON");
+    EXPECT_EQ(uint8_t(bytes[slot53 + 17]), 5);
+    EXPECT_EQ(uint8_t(bytes[slot53 + 28]), 3);
+    EXPECT_EQ(u32At(477812), 7u);
+    EXPECT_EQ(uint8_t(bytes[477816]), 1);
+}
+
+// A save.dat that is rejected keeps the record's progress, stays on disk as it
+// is and is reported; the next save keeps it aside before writing anew.
+TEST_F(SaveData, ARejectedSaveIsKeptAndReported) {
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"short", "Failed to read save data from "},
+        {"version", "Invalid save version in "},
+        {"check", "Save file check invalid in "},
+        {"empty", "Failed to read version from "},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Save::Init();
+        SetProgress(Save::Get(), 'c');
+        Save::Save();
+        std::string bad = ReadFile(Path("save.dat"));
+        if (std::string(k.name) == "short") bad.resize(477819);
+        if (std::string(k.name) == "version") PutU32(bad, 0, 20140710);
+        if (std::string(k.name) == "check") PutU32(bad, 4, 0);
+        if (std::string(k.name) == "empty") bad.clear();
+        WriteFile(Path("save.dat"), bad);
+
+        Save::Init();
+        Save::Get()->drossifaxCounter = 3;
+        Save::Get()->pennetFlag = 0;
+        Save::Load();
+        EXPECT_TRUE(LogCapture::Contains(k.message + Path("save.dat")));
+        EXPECT_EQ(Save::Get()->drossifaxCounter, 3u);
+        EXPECT_EQ(Save::Get()->pennetFlag, 0);
+        EXPECT_EQ(Save::Get()->arenaSlots[53].name[0], 0);
+        EXPECT_EQ(ReadFile(Path("save.dat")), bad);
+        EXPECT_EQ(Save::GetState(), Save::kStateSaveCorrupt);
+        EXPECT_FALSE(Save::HasLoaded());
+
+        Save::Save();
+        EXPECT_EQ(ReadFile(Path("save.dat.bak")), bad);
+        EXPECT_EQ(ReadFile(Path("save.dat")).size(), 477820u);
+        EXPECT_EQ(Save::GetState(), Save::kStateReady);
+        EXPECT_TRUE(Save::HasLoaded());
+        Save::Load();
+        EXPECT_EQ(Save::Get()->drossifaxCounter, 3u);
+        std::remove(Path("save.dat.bak").c_str());
+    }
+}
+
+TEST_F(SaveData, ARecordOfAnotherVersionLeavesTheFileAlone) {
+    SetProgress(Save::Get(), 'd');
+    Save::Save();
+    std::string good = ReadFile(Path("save.dat"));
+    Save::Get()->version = 20140710;
+    Save::Save();
+    EXPECT_TRUE(LogCapture::Contains("Trying to save invalid version 20140710"));
+    EXPECT_EQ(ReadFile(Path("save.dat")), good);
+    EXPECT_EQ(Save::GetState(), Save::kStateSaveFailed);
+    Save::Get()->version = Save::kSaveVersion;
+    Save::Save();
+    EXPECT_EQ(Save::GetState(), Save::kStateReady);
+}
+
+TEST_F(SaveData, ACrashBetweenWriteAndRenameLosesNothing) {
+    SetProgress(Save::Get(), 'e');
+    Save::Get()->menuMusicVolume = 6.0f;
+    Save::Save();
+    std::string good = ReadFile(Path("save.dat"));
+    std::string ini = ReadFile(Path("config.ini"));
+    // What a crash part-way through the next save leaves behind: the new files
+    // half written beside the old ones.
+    WriteFile(Path("save.dat.tmp"), good.substr(0, 1000));
+    WriteFile(Path("config.ini.tmp"), "[menu]\nmusic_vol");
+    Save::Init();
+    Save::Load();
+    EXPECT_EQ(Save::GetState(), Save::kStateReady);
+    EXPECT_EQ(Save::Get()->menuMusicVolume, 6.0f);
+    EXPECT_EQ(Save::Get()->arenaSlots[53].name[7], 'e');
+    Save::Save();
+    EXPECT_FALSE(std::filesystem::exists(Path("save.dat.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(Path("config.ini.tmp")));
+    EXPECT_EQ(ReadFile(Path("save.dat")), good);
+    EXPECT_EQ(ReadFile(Path("config.ini")), ini);
+}
+
+TEST_F(SaveData, AFailedWriteKeepsTheOldFiles) {
+    SetProgress(Save::Get(), 'f');
+    Save::Save();
+    std::string good = ReadFile(Path("save.dat"));
+    std::string ini = ReadFile(Path("config.ini"));
+    std::filesystem::create_directory(Path("save.dat.tmp"));
+    std::filesystem::create_directory(Path("config.ini.tmp"));
+    Save::Get()->drossifaxCounter = 1;
+    Save::Get()->menuMusicVolume = 2.0f;
+    Save::Save();
+    EXPECT_TRUE(LogCapture::Contains("Cannot open " + Path("save.dat") + " for save"));
+    EXPECT_TRUE(LogCapture::Contains("Cannot open config file " + Path("config.ini") + " for save"));
+    EXPECT_EQ(ReadFile(Path("save.dat")), good);
+    EXPECT_EQ(ReadFile(Path("config.ini")), ini);
+    EXPECT_EQ(Save::GetState(), Save::kStateSaveFailed);
+    std::filesystem::remove(Path("save.dat.tmp"));
+    std::filesystem::remove(Path("config.ini.tmp"));
+    Save::Save();
+    EXPECT_EQ(Save::GetState(), Save::kStateReady);
+}
+
+TEST_F(SaveData, AnUnreadableSaveIsNeverOverwrittenOnLoad) {
+    Save::Load();
+    std::filesystem::remove(Path("save.dat"));
+    std::filesystem::create_directory(Path("save.dat"));  // opens, but does not read
+    Save::Load();
+    EXPECT_TRUE(std::filesystem::is_directory(Path("save.dat")));
+    EXPECT_EQ(Save::GetState(), Save::kStateLoadFailed);
+    EXPECT_FALSE(Save::HasLoaded());
+    std::filesystem::remove(Path("save.dat"));
+
+    if (geteuid() != 0) {  // permissions do not bind the superuser
+        SetProgress(Save::Get(), 'g');
+        Save::Save();
+        std::string good = ReadFile(Path("save.dat"));
+        chmod(Path("save.dat").c_str(), 0);
+        Save::Load();
+        EXPECT_TRUE(LogCapture::Contains("Cannot open " + Path("save.dat") + " for load"));
+        EXPECT_EQ(Save::GetState(), Save::kStateLoadFailed);
+        chmod(Path("save.dat").c_str(), 0600);
+        EXPECT_EQ(ReadFile(Path("save.dat")), good);
+    }
+}
+
+TEST_F(SaveData, AnUnreadableConfigIsKeptAside) {
+    std::string text = "[game]\nrumble = no\nthis line is no setting\n";
+    WriteConfig(text);
+    Save::Load();
+    EXPECT_TRUE(LogCapture::Contains("Unsuccesful load of config file"));
+    EXPECT_EQ(ReadFile(Path("config.ini")), text);
+    EXPECT_EQ(Save::Get()->gameRumble, 1);
+    Save::Save();
+    EXPECT_EQ(ReadFile(Path("config.ini.bak")), text);
+    EXPECT_EQ(ValueIn(ReadFile(Path("config.ini")), "rumble"), "True");
+}
+
+TEST_F(SaveData, EveryFieldOfSaveDatIsChecked) {
+    Save::Save();
+    std::string bytes = ReadFile(Path("save.dat"));
+    bytes[8] = 7;                          // pennetFlag
+    PutU32(bytes, 12, 0xFFFFFFFF);         // weekdays
+    bytes[16] = 2;                         // tambloFlagA
+    PutU32(bytes, 477812, 999);            // drossifaxCounter
+    bytes[477816] = char(0x80);            // skelvantiLevel5Unlocked
+    auto slot = [&](int i) { return size_t(18 + i * 8848); };
+    // Slot 0: a good arena.
+    bytes.replace(slot(0), 5, "FIELD");
+    bytes[slot(0) + 28] = 5;
+    bytes[slot(0) + 29] = 95;
+    bytes[slot(0) + 30] = 53;
+    // Slot 1: a 16-character name without its end, an icon out of range.
+    bytes.replace(slot(1), 16, "ABCDEFGHIJKLMNOP");
+    bytes[slot(1) + 16] = 'Q';
+    bytes[slot(1) + 17] = char(200);
+    // Slot 2: an unknown object type. Slot 3: a start off the grid.
+    bytes.replace(slot(2), 3, "BAD");
+    bytes[slot(2) + 28 + 3 * 100] = 9;
+    bytes.replace(slot(3), 3, "OFF");
+    bytes[slot(3) + 18] = char(96);
+    // Slot 4: an empty slot may hold anything after its name byte.
+    bytes[slot(4) + 28] = 9;
+    WriteFile(Path("save.dat"), bytes);
+
+    Save::Load();
+    EXPECT_EQ(Save::GetState(), Save::kStateReady);
+    const Save::Game* g = Save::Get();
+    EXPECT_EQ(g->pennetFlag, 1);
+    EXPECT_EQ(g->pennetWeekdays, 0x7Fu);
+    EXPECT_EQ(g->tambloFlagA, 1);
+    EXPECT_EQ(g->drossifaxCounter, 12u);
+    EXPECT_EQ(g->skelvantiLevel5Unlocked, 1);
+    EXPECT_STREQ(g->arenaSlots[0].name, "FIELD");
+    EXPECT_EQ(g->arenaSlots[0].cells[0].type, 5);
+    EXPECT_EQ(std::string(g->arenaSlots[1].name, 16), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(g->arenaSlots[1].nameEnd, 0);
+    EXPECT_EQ(g->arenaSlots[1].icon, 0);
+    EXPECT_EQ(g->arenaSlots[2].name[0], 0);
+    EXPECT_EQ(g->arenaSlots[2].cells[100].type, 0);
+    EXPECT_EQ(g->arenaSlots[3].name[0], 0);
+    EXPECT_TRUE(LogCapture::Contains("Invalid arena in slot 2 of"));
+    EXPECT_TRUE(LogCapture::Contains("Invalid arena in slot 3 of"));
+    EXPECT_FALSE(LogCapture::Contains("Invalid arena in slot 4 of"));
+}
+
+TEST_F(SaveData, TheSettingsTable) {
+    const Save::SettingMeta* lives = Save::GetMeta(Save::kPennetLives);
+    EXPECT_STREQ(lives->key, "pennet:lives");
+    EXPECT_EQ(lives->kind, Save::kKindNumber);
+    EXPECT_EQ(lives->allowsMinusOne, 1);
+    EXPECT_EQ(Save::GetMeta(Save::kPennetResurrectionAttempts)->allowsMinusOne, 1);
+    EXPECT_EQ(Save::GetMeta(Save::kPennetSensitivity)->allowsMinusOne, 0);
+    const Save::SettingMeta* scale = Save::GetMeta(Save::kTambloScreenScale);
+    EXPECT_EQ(scale->min, 0.7f);
+    EXPECT_EQ(scale->step, 0.001f);
+    const Save::SettingMeta* five = Save::GetMeta(Save::kPennetAnnouncer);
+    const Save::SettingMeta* ten = Save::GetMeta(Save::kPennetAnnouncerAll);
+    EXPECT_STREQ(five->key, ten->key);
+    EXPECT_EQ(five->max, 5.0f);
+    EXPECT_EQ(ten->max, 10.0f);
+    EXPECT_EQ(std::memcmp(five->enumNames, ten->enumNames, sizeof(five->enumNames)), 0);
+    EXPECT_STREQ(ten->enumNames[9], "Grevane");
+    EXPECT_EQ(ten->enumNames[10][0], 0);
+    const Save::SettingMeta* rumble = Save::GetMeta(Save::kGameRumble);
+    EXPECT_EQ(rumble->kind, Save::kKindBoolean);
+    EXPECT_EQ(rumble->min + rumble->max + rumble->step, 0.0f);
+    EXPECT_STREQ(Save::GetMeta(Save::kDrxDuration2v2)->key, "drx:duration2v2");
+    EXPECT_STREQ(Save::GetMeta(Save::kPennetTeams)->enumNames[3], "Traitors");
+    EXPECT_EQ(Save::kSettingCount, 49);
+}
+
+}  // namespace
