@@ -10,7 +10,7 @@
 #include "modules/Logos/Logos.h"
 #include "modules/SecretGame/SecretGame.h"
 #include "modules/Zonq/Zonq.h"
-#include "SoundDuck.h"
+#include "Sound.h"
 
 namespace Main {
 namespace SelectGame {

@@ -72,7 +72,7 @@ protected:
         sNow = 1000000;
         brisvel::Time_SetSource(Clock);
         config.applicationName = "velmorack-shared-input-test";
-        config.rawMouseSpeed = 0.0f;
+        config.gamepadPollInterval = 0.0f;
         brisvel::Kernel_Begin(config);
         Common::Session::Init();
         In::Init();
