@@ -1,0 +1,300 @@
+// The OpenGL device keeps Direct3D 9's rules: pixel centres on integers, row 0
+// at the top, clears limited to the viewport, alpha test, culling windings,
+// B, G, R, A vertex colours, texture and render-target rows, depth.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/gpu/Gpu.h"
+
+using namespace gpu;
+
+namespace {
+
+const int kW = 64, kH = 48;
+
+const char* kSource = R"(
+VARYING vec4 vColor;
+VARYING vec2 vUV;
+uniform mat4 uMatrix;
+uniform sampler2D sMap;
+#ifdef VERTEX_SHADER
+vec4 vsMain() { vColor = inColor0; vUV = inTexCoord0.xy; return uMatrix * vec4(inPosition.xyz, 1.0); }
+#endif
+#ifdef PIXEL_SHADER
+vec4 psColor() { return vColor; }
+vec4 psTexture() { return texture(sMap, vUV) * vColor; }
+#endif
+)";
+
+struct Vertex {
+    float x, y, z;
+    u32 color;  // A8R8G8B8
+    float u, v;
+};
+
+class GLDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("gpu test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        driver = CreateGLDriver();
+        PresentParameters p;
+        p.backBufferWidth = kW;
+        p.backBufferHeight = kH;
+        p.backBufferFormat = kFormatX8R8G8B8;
+        p.enableAutoDepthStencil = true;
+        p.autoDepthStencilFormat = kFormatD24X8;
+        ASSERT_EQ(driver->createDevice(window, kCreateHardwareVertexProcessing, &p, &device), kOk) << GetLastErrorText();
+        ASSERT_EQ(device->getBackBuffer(0, &backBuffer), kOk);
+        decl = makeDeclaration();
+        EffectCompiler* compiler = nullptr;
+        std::string errors;
+        ASSERT_EQ(device->createEffectCompiler(kSource, u32(std::strlen(kSource)), &compiler, &errors), kOk);
+        ASSERT_EQ(compiler->compileProgram("vsMain", "psColor", &colorProgram, &errors), kOk) << errors;
+        ASSERT_EQ(compiler->compileProgram("vsMain", "psTexture", &textureProgram, &errors), kOk) << errors;
+        compiler->release();
+        for (Program* prog : {colorProgram, textureProgram}) setPixelMatrix(prog, kW, kH);
+        device->setVertexDeclaration(decl);
+        device->setProgram(colorProgram);
+        device->setRenderState(kRsCullMode, kCullNone);
+        device->setRenderState(kRsZEnable, 0);  // the depth test turns it on
+    }
+    void TearDown() override {
+        for (Object* o : std::vector<Object*>{decl, colorProgram, textureProgram, backBuffer, device, driver})
+            if (o) o->release();
+        if (window) SDL_DestroyWindow(window);
+        // The video subsystem stays up: quitting it unloads the GL driver, whose
+        // remaining bookkeeping would then show up as leaks of an unknown module.
+    }
+
+    VertexDeclaration* makeDeclaration() {
+        const VertexElement elements[] = {{0, 0, kDeclFloat3, 0, kUsagePosition, 0},
+                                          {0, 12, kDeclColor, 0, kUsageColor, 0},
+                                          {0, 16, kDeclFloat2, 0, kUsageTexCoord, 0},
+                                          kDeclEnd};
+        VertexDeclaration* d = nullptr;
+        EXPECT_EQ(device->createVertexDeclaration(elements, &d), kOk);
+        return d;
+    }
+    // Pixel coordinates (y down, z 0..1) to clip space, as an engine matrix.
+    static void setPixelMatrix(Program* p, int w, int h) {
+        const float m[16] = {2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+        p->setMatrixTranspose(p->getConstantByName("uMatrix"), m);
+    }
+    // A quad over pixels [x, x + w) x [y, y + h) with Direct3D's -0.5 corners.
+    void drawQuad(float x, float y, float w, float h, u32 color, float z = 0.5f) {
+        const Vertex v[4] = {{x - 0.5f, y - 0.5f, z, color, 0, 0},
+                             {x + w - 0.5f, y - 0.5f, z, color, 1, 0},
+                             {x - 0.5f, y + h - 0.5f, z, color, 0, 1},
+                             {x + w - 0.5f, y + h - 0.5f, z, color, 1, 1}};
+        const u16 indices[6] = {0, 1, 2, 1, 3, 2};
+        ASSERT_EQ(device->drawIndexedPrimitiveUP(kPrimTriangleList, 0, 4, 2, indices, kFormatIndex16, v, sizeof(Vertex)),
+                  kOk);
+    }
+    std::vector<u32> read(Surface* s, int w, int h) {
+        std::vector<u32> pixels(size_t(w) * size_t(h));
+        EXPECT_EQ(device->readPixels(s, 0, 0, u32(w), u32(h), pixels.data()), kOk) << GetLastErrorText();
+        return pixels;
+    }
+    u32 at(const std::vector<u32>& p, int x, int y, int w = kW) { return p[size_t(y) * size_t(w) + size_t(x)]; }
+
+    SDL_Window* window = nullptr;
+    Driver* driver = nullptr;
+    Device* device = nullptr;
+    Surface* backBuffer = nullptr;
+    VertexDeclaration* decl = nullptr;
+    Program* colorProgram = nullptr;
+    Program* textureProgram = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GLDeviceTest, ClearsStayInsideTheViewportAndRowZeroIsTheTop) {
+    ASSERT_EQ(device->clear(kClearTarget | kClearZBuffer, 0xFF0000FF, 1.0f, 0), kOk);
+    Viewport v;
+    v.x = 8;
+    v.y = 0;
+    v.width = 16;
+    v.height = 4;
+    device->setViewport(v);
+    device->setRenderState(kRsColorWriteEnable, 0);  // clears ignore the write mask
+    device->clear(kClearTarget, 0xFFFF0000, 1.0f, 0);
+    device->setRenderState(kRsColorWriteEnable, 0xF);
+    std::vector<u32> p = read(backBuffer, kW, kH);
+    EXPECT_EQ(at(p, 8, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(at(p, 23, 3) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(at(p, 7, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(at(p, 24, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(at(p, 8, 4) & 0xFFFFFF, 0x0000FFu) << "row 4 is below the viewport";
+}
+
+TEST_F(GLDeviceTest, QuadsWithHalfPixelCornersCoverWholePixels) {
+    device->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    drawQuad(4, 2, 8, 3, 0xFF20C040);  // vertex colour bytes B, G, R, A
+    std::vector<u32> p = read(backBuffer, kW, kH);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            bool inside = x >= 4 && x < 12 && y >= 2 && y < 5;
+            EXPECT_EQ(at(p, x, y) & 0xFFFFFF, inside ? 0x20C040u : 0u) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GLDeviceTest, TexelsLandOnPixelsOneToOneEvenWhenFiltered) {
+    Texture* t = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, kFormatA8R8G8B8, kPoolManaged, &t), kOk);
+    LockedRect r;
+    ASSERT_EQ(t->lockRect(0, &r, 0), kOk);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<u32*>(static_cast<u8*>(r.bits) + y * r.pitch)[x] = 0xFF000000u | u32(x * 60) << 16 | u32(y * 60) << 8;
+    ASSERT_EQ(t->unlockRect(0), kOk);
+    device->setTexture(0, t);
+    device->setSamplerState(0, kSampMagFilter, kFilterLinear);
+    device->setSamplerState(0, kSampMinFilter, kFilterLinear);
+    device->setSamplerState(0, kSampAddressU, kAddressClamp);
+    device->setSamplerState(0, kSampAddressV, kAddressClamp);
+    // Making and filling another texture leaves the bound one in place.
+    Texture* other = nullptr;
+    ASSERT_EQ(device->createTexture(2, 2, 0, 0, kFormatA8R8G8B8, kPoolManaged, &other), kOk);
+    ASSERT_EQ(other->lockRect(0, &r, kLockDiscard), kOk);
+    std::memset(r.bits, 0xFF, size_t(r.pitch) * 2);
+    other->unlockRect(0);
+    other->generateMipSubLevels();
+    other->release();
+    device->setProgram(textureProgram);
+    device->clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    drawQuad(10, 20, 4, 4, 0xFFFFFFFF);
+    std::vector<u32> p = read(backBuffer, kW, kH);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(at(p, 10 + x, 20 + y) & 0xFFFFFF, u32(x * 60) << 16 | u32(y * 60) << 8) << x << "," << y;
+    EXPECT_EQ(at(p, 9, 20) & 0xFFFFFF, 0u);
+    device->setTexture(0, nullptr);
+    t->release();
+}
+
+TEST_F(GLDeviceTest, AlphaTestDiscardsByTheReference) {
+    device->clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    device->setRenderState(kRsAlphaTestEnable, 1);
+    device->setRenderState(kRsAlphaRef, 0x80);
+    device->setRenderState(kRsAlphaFunc, kCmpGreater);
+    drawQuad(0, 0, 4, 4, 0x7FFFFFFF);  // alpha 0x7F: fails
+    drawQuad(8, 0, 4, 4, 0x81FFFFFF);  // alpha 0x81: passes
+    device->setRenderState(kRsAlphaFunc, kCmpEqual);
+    drawQuad(16, 0, 4, 4, 0x80FF0000);  // exactly the reference
+    device->setRenderState(kRsAlphaTestEnable, 0);
+    drawQuad(24, 0, 4, 4, 0x00FFFFFF);  // test off: drawn
+    std::vector<u32> p = read(backBuffer, kW, kH);
+    EXPECT_EQ(at(p, 1, 1) & 0xFFFFFF, 0u);
+    EXPECT_EQ(at(p, 9, 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(at(p, 17, 1) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(at(p, 25, 1) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(GLDeviceTest, CullingJudgesWindingsAsSeenOnTheTarget) {
+    // Clockwise on screen (y down): top-left, top-right, bottom-left.
+    const Vertex cw[3] = {{0, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {16, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {0, 16, 0.5f, 0xFFFFFFFF, 0, 0}};
+    const u32 modes[3] = {kCullNone, kCullCW, kCullCCW};
+    const bool drawn[3] = {true, false, true};
+    for (int i = 0; i < 3; ++i) {
+        device->clear(kClearTarget, 0xFF000000, 1.0f, 0);
+        device->setRenderState(kRsCullMode, modes[i]);
+        device->drawPrimitiveUP(kPrimTriangleList, 1, cw, sizeof(Vertex));
+        std::vector<u32> p = read(backBuffer, kW, kH);
+        EXPECT_EQ((at(p, 2, 2) & 0xFFFFFF) != 0, drawn[i]) << RenderStateValueText(kRsCullMode, modes[i]);
+    }
+}
+
+TEST_F(GLDeviceTest, NearerFragmentsWinTheDepthTest) {
+    device->setRenderState(kRsZEnable, 1);
+    device->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device->setRenderState(kRsZFunc, kCmpLessEqual);
+    drawQuad(0, 0, 8, 8, 0xFF0000FF, 0.2f);
+    drawQuad(4, 0, 8, 8, 0xFFFF0000, 0.8f);
+    std::vector<u32> p = read(backBuffer, kW, kH);
+    EXPECT_EQ(at(p, 6, 2) & 0xFFFFFF, 0x0000FFu) << "the nearer quad stays in front";
+    EXPECT_EQ(at(p, 10, 2) & 0xFFFFFF, 0xFF0000u);
+    device->setRenderState(kRsZWriteEnable, 0);
+    device->clear(kClearZBuffer, 0, 1.0f, 0);  // clears ignore the write mask
+    drawQuad(4, 0, 8, 8, 0xFF00FF00, 0.9f);
+    p = read(backBuffer, kW, kH);
+    EXPECT_EQ(at(p, 6, 2) & 0xFFFFFF, 0x00FF00u);
+    device->setRenderState(kRsZWriteEnable, 1);
+}
+
+TEST_F(GLDeviceTest, RenderTargetTexturesAreUprightAndBuffersDraw) {
+    Texture* target = nullptr;
+    ASSERT_EQ(device->createTexture(16, 16, 1, kUsageRenderTarget, kFormatA8R8G8B8, kPoolDefault, &target), kOk);
+    Surface* level = nullptr;
+    ASSERT_EQ(target->getSurfaceLevel(0, &level), kOk);
+    device->setRenderTarget(0, level);
+    device->setDepthStencilSurface(nullptr);
+    Viewport v;
+    device->getViewport(&v);
+    EXPECT_EQ(v.width, 16u) << "setting target 0 sets the viewport to the target";
+    setPixelMatrix(colorProgram, 16, 16);
+    device->clear(kClearTarget, 0xFF000000, 1.0f, 0);
+
+    // The top row red through a vertex and an index buffer.
+    const Vertex quad[4] = {{-0.5f, -0.5f, 0.5f, 0xFFFF0000, 0, 0}, {15.5f, -0.5f, 0.5f, 0xFFFF0000, 0, 0},
+                            {-0.5f, 0.5f, 0.5f, 0xFFFF0000, 0, 0},  {15.5f, 0.5f, 0.5f, 0xFFFF0000, 0, 0}};
+    VertexBuffer* vb = nullptr;
+    IndexBuffer* ib = nullptr;
+    ASSERT_EQ(device->createVertexBuffer(sizeof quad, kUsageWriteOnly, kPoolManaged, &vb), kOk);
+    ASSERT_EQ(device->createIndexBuffer(12, kUsageWriteOnly, kFormatIndex16, kPoolManaged, &ib), kOk);
+    void* bits = nullptr;
+    vb->lock(0, 0, &bits, 0);
+    std::memcpy(bits, quad, sizeof quad);
+    vb->unlock();
+    const u16 indices[6] = {0, 1, 2, 1, 3, 2};
+    ib->lock(0, 0, &bits, 0);
+    std::memcpy(bits, indices, sizeof indices);
+    ib->unlock();
+    device->setStreamSource(0, vb, 0, sizeof(Vertex));
+    device->setIndices(ib);
+    ASSERT_EQ(device->drawIndexedPrimitive(kPrimTriangleList, 0, 0, 4, 0, 2), kOk);
+    std::vector<u32> p = read(level, 16, 16);
+    EXPECT_EQ(at(p, 5, 0, 16) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(at(p, 5, 1, 16) & 0xFFFFFF, 0u);
+
+    // Sampled onto the back buffer, the red row stays on top.
+    device->setRenderTarget(0, backBuffer);
+    device->setTexture(0, target);
+    device->setProgram(textureProgram);
+    device->clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    drawQuad(0, 0, 16, 16, 0xFFFFFFFF);
+    p = read(backBuffer, kW, kH);
+    EXPECT_EQ(at(p, 5, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(at(p, 5, 15) & 0xFFFFFF, 0u);
+    device->setTexture(0, nullptr);
+    device->setStreamSource(0, nullptr, 0, 0);
+    device->setIndices(nullptr);
+    for (Object* o : std::vector<Object*>{vb, ib, level, target}) o->release();
+    EXPECT_EQ(device->present(), kOk);
+}
+
+TEST_F(GLDeviceTest, CompileErrorsComeBackAsText) {
+    EffectCompiler* compiler = nullptr;
+    const char* broken = "#ifdef VERTEX_SHADER\nvec4 vs() { return undefinedThing; }\n#endif\n"
+                         "#ifdef PIXEL_SHADER\nvec4 ps() { return vec4(1.0); }\n#endif\n";
+    ASSERT_EQ(device->createEffectCompiler(broken, u32(std::strlen(broken)), &compiler, nullptr), kOk);
+    Program* p = nullptr;
+    std::string errors;
+    EXPECT_NE(compiler->compileProgram("vs", "ps", &p, &errors), kOk);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_NE(errors.find("undefinedThing"), std::string::npos) << errors;
+    EXPECT_NE(compiler->compileProgram("nothere", "ps", &p, &errors), kOk);
+    EXPECT_NE(errors.find("nothere"), std::string::npos);
+    compiler->release();
+    // Samplers get units at link time and uniforms are found by name.
+    EXPECT_EQ(textureProgram->getSamplerIndex(textureProgram->getConstantByName("sMap")), 0);
+    EXPECT_EQ(colorProgram->getConstantByName("sMap"), nullptr) << "unused by the colour pixel stage";
+}
