@@ -1,0 +1,111 @@
+// Shared pieces of the image tests: a fixture that records log lines, a TGA
+// file builder, loading from a buffer of exactly the file's size (so that the
+// sanitizer sees any read past it) and image comparison.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brisvel/image/Image.h"
+#include "brisvel/kernel/Log.h"
+
+namespace imagetest {
+
+using brisvel::Image;
+using brisvel::u8;
+typedef std::vector<u8> Bytes;
+
+inline std::vector<std::string>& Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+inline void Record(brisvel::SeverityLevel, const char* line) { Lines().push_back(line); }
+
+struct LogFixture : ::testing::Test {
+    void SetUp() override {
+        Lines().clear();
+        brisvel::LogManager::CreateWithCallback(Record);
+    }
+    void TearDown() override { delete brisvel::gLogManager; }
+
+    // Whether a log line since the start of the test contains the text.
+    static bool Logged(const std::string& text) {
+        for (const std::string& line : Lines())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    static std::string AllLines() {
+        std::string all;
+        for (const std::string& line : Lines()) all += line + "\n";
+        return all;
+    }
+};
+
+// An 18-byte TGA header.
+struct Header {
+    int idLength = 0;
+    int colorMapType = 0;
+    int imageType = 2;
+    int yOrigin = 0;
+    int width = 1;
+    int height = 1;
+    int depth = 32;
+    int descriptor = 0x28;
+};
+
+inline Bytes MakeHeader(const Header& h) {
+    Bytes out(18, 0);
+    out[0] = u8(h.idLength);
+    out[1] = u8(h.colorMapType);
+    out[2] = u8(h.imageType);
+    out[10] = u8(h.yOrigin);
+    out[11] = u8(h.yOrigin >> 8);
+    out[12] = u8(h.width);
+    out[13] = u8(h.width >> 8);
+    out[14] = u8(h.height);
+    out[15] = u8(h.height >> 8);
+    out[16] = u8(h.depth);
+    out[17] = u8(h.descriptor);
+    return out;
+}
+
+// A whole file: header, identification text of idLength bytes, then the body.
+inline Bytes MakeTGA(const Header& h, const Bytes& body) {
+    Bytes out = MakeHeader(h);
+    for (int i = 0; i < h.idLength; ++i) out.push_back(u8('a' + i % 26));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// Loads from a heap copy of exactly the file's size.
+inline std::unique_ptr<Image> Load(const Bytes& file, brisvel::ImageColorFormat format = brisvel::kImageColorFormatNone) {
+    std::unique_ptr<u8[]> copy(new u8[file.size() ? file.size() : 1]);
+    if (!file.empty()) std::memcpy(copy.get(), file.data(), file.size());
+    return std::unique_ptr<Image>(Image::LoadFromTGA(copy.get(), unsigned(file.size()), format));
+}
+
+inline Bytes ToBytes(const brisvel::ImageData* data) { return Bytes(data->bytes, data->bytes + data->size); }
+
+// The pixel bytes of an image, row by row.
+inline Bytes PixelBytes(const Image& image) {
+    size_t n = size_t(image.width) * size_t(image.height) * size_t(image.bytesPerPixel);
+    return Bytes(image.pixels, image.pixels + n);
+}
+
+inline void ExpectSameImage(const Image& a, const Image& b) {
+    EXPECT_EQ(a.format, b.format);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.hasAlpha, b.hasAlpha);
+    EXPECT_EQ(a.bytesPerPixel, b.bytesPerPixel);
+    if (a.width == b.width && a.height == b.height && a.bytesPerPixel == b.bytesPerPixel) {
+        EXPECT_EQ(PixelBytes(a), PixelBytes(b));
+    }
+}
+
+}  // namespace imagetest
