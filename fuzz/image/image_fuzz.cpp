@@ -20,7 +20,7 @@ bool SamePixels(const Image* a, const Image* b) {
     return n == 0 || std::memcmp(a->pixels, b->pixels, n) == 0;
 }
 
-void CheckRoundTrip(const Image* image, ImageData* data) {
+void CheckRoundTrip(const Image* image, Data* data) {
     Image* again = Image::LoadFromTGA(data->bytes, data->size, kImageColorFormatNone);
     if (!again || !SamePixels(image, again)) std::abort();
     delete again;
@@ -33,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const unsigned n = unsigned(size);
 
     if (Image* image = Image::LoadFromTGA(bytes, n, kImageColorFormatNone)) {
-        ImageData* data = image->createTGAData();
+        Data* data = image->createTGAData();
         if (!data) std::abort();
         CheckRoundTrip(image, data);
         data->release();
         u64 capacity = 18 + u64(image->width) * u64(image->height) * u64(image->bytesPerPixel + 1);
         if (capacity <= 1u << 26) {
-            data = ImageData::CreateEmpty(unsigned(capacity));
+            data = Data::CreateEmpty(unsigned(capacity));
             if (!image->writeRunLengthEncodedTGA(data)) std::abort();
             CheckRoundTrip(image, data);
             data->release();

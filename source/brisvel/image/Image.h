@@ -4,7 +4,7 @@
 // memory are decoded separately by Image_DecodeFromMemory.
 #pragma once
 
-#include "brisvel/image/ImageData.h"
+#include "brisvel/file/Data.h"
 #include "brisvel/kernel/Types.h"
 
 namespace brisvel {
@@ -98,11 +98,11 @@ public:
     // Writing. The buffers returned are released by the caller. An image
     // without pixels or wider or taller than 65535 pixels is not written
     // (logged; null or false).
-    ImageData* createTGAData() const;
-    ImageData* createUncompressedTGAData() const;
-    bool writeRunLengthEncodedTGA(ImageData* data) const;
+    Data* createTGAData() const;
+    Data* createUncompressedTGAData() const;
+    bool writeRunLengthEncodedTGA(Data* data) const;
     bool writeTGA(const char* path) const;
-    ImageData* writeToMemory(ImageFileType type) const;
+    Data* writeToMemory(ImageFileType type) const;
     bool writeToFile(const char* path, ImageFileType type) const;
     // Stops the program: PNG files are not supported here.
     bool writePNG(const char* path) const;

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "brisvel/image/Image.h"
+
+#include "brisvel/file/FilePath.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/kernel/Time.h"
 #include "brisvel/memory/Memory.h"
@@ -22,21 +24,6 @@ namespace {
 const char kPngMessage[] = "image: PNG not supported in this configuration";
 
 enum { kMaxPacketPixels = 128 };
-
-// The extension of the name part of a path (after the last '/' or '\\'), or
-// null when the name has no '.'.
-const char* GetExtension(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/' || *p == '\\') name = p + 1;
-    const char* dot = std::strrchr(name, '.');
-    return dot ? dot + 1 : nullptr;
-}
-
-bool HasExtension(const char* path, const char* extension) {
-    const char* ext = GetExtension(path);
-    return ext && String_AreEqualCI(ext, extension);
-}
 
 // How the pixels of one TGA file are laid out and what image they make.
 struct TGALayout {
@@ -268,18 +255,18 @@ Image* Image::LoadFromMemory(const void* bytes, unsigned size, ImageFileType typ
 }
 
 Image* Image::LoadFromFile(const char* path, ImageColorFormat f) {
-    if (HasExtension(path, "tga")) {
+    if (FilePath_HasExtension(path, "tga")) {
         MappedFile file;
         if (!file.open(path)) return nullptr;
         return LoadFromTGA(file.getData(), file.getSize(), f);
     }
-    if (HasExtension(path, "png")) Kernel_Panic("%s", kPngMessage);
+    if (FilePath_HasExtension(path, "png")) Kernel_Panic("%s", kPngMessage);
     Kernel_Log("image: unsupported image file %s", path);
     return nullptr;
 }
 
 bool Image::GetFileInfo(const char* path, int* w, int* h, ImageColorFormat* f, bool* alpha) {
-    if (!HasExtension(path, "tga")) return false;
+    if (!FilePath_HasExtension(path, "tga")) return false;
     MappedFile file;
     if (!file.open(path) || file.getSize() < kTGAHeaderSize) return false;
     TGAHeader header;
@@ -299,14 +286,14 @@ Image* Image::LoadFromPNG(const void*, unsigned, ImageColorFormat) { Kernel_Pani
 
 bool Image::arePixelsEqual(const u8* a, const u8* b) const { return std::memcmp(a, b, size_t(bytesPerPixel)) == 0; }
 
-ImageData* Image::createTGAData() const {
+Data* Image::createTGAData() const {
     if (!CanWriteTGA(*this)) return nullptr;
     const u64 total = u64(width) * u64(height);
     u64 identical = 0;
     for (u64 i = 0; i + 1 < total; ++i)
         if (arePixelsEqual(pixels + i * u64(bytesPerPixel), pixels + (i + 1) * u64(bytesPerPixel))) ++identical;
     if (identical >= total / 10) {
-        ImageData* data = ImageData::CreateEmpty(unsigned(total * u64(bytesPerPixel) / 2));
+        Data* data = Data::CreateEmpty(unsigned(total * u64(bytesPerPixel) / 2));
         if (writeRunLengthEncodedTGA(data)) return data;
         data->release();
     } else {
@@ -315,10 +302,10 @@ ImageData* Image::createTGAData() const {
     return createUncompressedTGAData();
 }
 
-ImageData* Image::createUncompressedTGAData() const {
+Data* Image::createUncompressedTGAData() const {
     if (!CanWriteTGA(*this)) return nullptr;
     const u64 pixelBytes = u64(width) * u64(height) * u64(bytesPerPixel);
-    ImageData* data = ImageData::CreateEmpty(unsigned(pixelBytes + kTGAHeaderSize));
+    Data* data = Data::CreateEmpty(unsigned(pixelBytes + kTGAHeaderSize));
     WriteHeader(data->bytes, format == kImageColorFormatGrey ? 3 : 2, width, height, bytesPerPixel * 8,
                 hasAlpha ? 0x28 : 0x20);
     if (pixelBytes) std::memcpy(data->bytes + kTGAHeaderSize, pixels, size_t(pixelBytes));
@@ -353,7 +340,7 @@ bool Image::getNextIdenticalBlock(int i, int* start, int* length) const {
     return false;
 }
 
-bool Image::writeRunLengthEncodedTGA(ImageData* data) const {
+bool Image::writeRunLengthEncodedTGA(Data* data) const {
     if (!CanWriteTGA(*this)) return false;
     const bool dropAlpha = format == kImageColorFormatBGRA8 && !hasAlpha;
     const u32 written = dropAlpha ? 3 : u32(bytesPerPixel);
@@ -428,14 +415,14 @@ bool Image::writeRunLengthEncodedTGA(ImageData* data) const {
 }
 
 bool Image::writeTGA(const char* path) const {
-    ImageData* data = createTGAData();
+    Data* data = createTGAData();
     if (!data) return false;
     bool ok = data->writeToFile(path);
     data->release();
     return ok;
 }
 
-ImageData* Image::writeToMemory(ImageFileType type) const {
+Data* Image::writeToMemory(ImageFileType type) const {
     if (type == kImageFileTypeTGA) return createTGAData();
     if (type == kImageFileTypePNG) Kernel_Panic("%s", kPngMessage);
     Kernel_Panic("image: invalid image file type %d", int(type));
@@ -443,8 +430,8 @@ ImageData* Image::writeToMemory(ImageFileType type) const {
 
 bool Image::writeToFile(const char* path, ImageFileType type) const {
     if (type == kImageFileTypeByExtension) {
-        if (HasExtension(path, "tga")) return writeTGA(path);
-        if (HasExtension(path, "png")) Kernel_Panic("%s", kPngMessage);
+        if (FilePath_HasExtension(path, "tga")) return writeTGA(path);
+        if (FilePath_HasExtension(path, "png")) Kernel_Panic("%s", kPngMessage);
     } else if (type == kImageFileTypeTGA) {
         return writeTGA(path);
     } else if (type == kImageFileTypePNG) {
@@ -454,32 +441,5 @@ bool Image::writeToFile(const char* path, ImageFileType type) const {
 }
 
 bool Image::writePNG(const char*) const { Kernel_Panic("%s", kPngMessage); }
-
-// ---------------------------------------------------------------------------
-// Encoded buffers
-
-ImageData::~ImageData() { Memory_Free(bytes); }
-
-ImageData* ImageData::CreateEmpty(unsigned capacity) {
-    ImageData* data = new ImageData();
-    data->bytes = capacity ? static_cast<u8*>(Memory_Alloc(capacity, __FILE__, __LINE__)) : nullptr;
-    data->capacity = capacity;
-    return data;
-}
-
-bool ImageData::writeToFile(const char* path) const {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        Kernel_Log("data: could not create file %s", path);
-        return false;
-    }
-    size_t done = size ? std::fwrite(bytes, 1, size, file) : 0;
-    bool closed = std::fclose(file) == 0;
-    if (done != size || !closed) {
-        Kernel_Log("data: failed to write %u bytes to %s (%u)", unsigned(size), path, unsigned(done));
-        return false;
-    }
-    return true;
-}
 
 }  // namespace brisvel

@@ -89,7 +89,7 @@ inline std::unique_ptr<Image> Load(const Bytes& file, brisvel::ImageColorFormat 
     return std::unique_ptr<Image>(Image::LoadFromTGA(copy.get(), unsigned(file.size()), format));
 }
 
-inline Bytes ToBytes(const brisvel::ImageData* data) { return Bytes(data->bytes, data->bytes + data->size); }
+inline Bytes ToBytes(const brisvel::Data* data) { return Bytes(data->bytes, data->bytes + data->size); }
 
 // The pixel bytes of an image, row by row.
 inline Bytes PixelBytes(const Image& image) {

@@ -127,13 +127,13 @@ TEST_F(TGA, OriginsAndDescriptorsRoundTrip) {
                     ASSERT_TRUE(loaded) << AllLines();
                     ExpectSameImage(*loaded, *ref);
 
-                    std::unique_ptr<ImageData, void (*)(ImageData*)> raw(loaded->createUncompressedTGAData(),
-                                                                         [](ImageData* p) { p->release(); });
+                    std::unique_ptr<Data, void (*)(Data*)> raw(loaded->createUncompressedTGAData(),
+                                                                         [](Data* p) { p->release(); });
                     std::unique_ptr<Image> again = Load(ToBytes(raw.get()));
                     ASSERT_TRUE(again);
                     ExpectSameImage(*again, *ref);
 
-                    ImageData* rle = ImageData::CreateEmpty(18 + 5 * 4 * 5);
+                    Data* rle = Data::CreateEmpty(18 + 5 * 4 * 5);
                     EXPECT_TRUE(loaded->writeRunLengthEncodedTGA(rle));
                     again = Load(ToBytes(rle));
                     rle->release();
@@ -318,7 +318,7 @@ TEST_F(TGA, RunLengthPacketsFollowTheBlockRule) {
         return image;
     };
     auto body = [](const Image& image) {
-        ImageData* data = ImageData::CreateEmpty(4096);
+        Data* data = Data::CreateEmpty(4096);
         EXPECT_TRUE(image.writeRunLengthEncodedTGA(data));
         Bytes out = ToBytes(data);
         data->release();
@@ -345,7 +345,7 @@ TEST_F(TGA, RunLengthPacketsFollowTheBlockRule) {
     Image bgra(5, 1, kImageColorFormatBGRA8, false);
     const Color32 colours[5] = {0xFF010203, 0xFF010203, 0xFF010203, 0xFF040506, 0xFF070809};
     for (int x = 0; x < 5; ++x) bgra.setColorAt(x, 0, colours[x]);
-    ImageData* data = ImageData::CreateEmpty(100);
+    Data* data = Data::CreateEmpty(100);
     ASSERT_TRUE(bgra.writeRunLengthEncodedTGA(data));
     Bytes out = ToBytes(data);
     data->release();
@@ -362,7 +362,7 @@ TEST_F(TGA, RunLengthWriterComparesWholePixels) {
     f.setColorAt(1, 0, Color32_Make(255, 128, 0, 255));
     f.setColorAt(2, 0, Color32_Make(255, 255, 0, 255));
     f.setColorAt(3, 0, Color32_Make(0, 0, 0, 0));
-    ImageData* data = ImageData::CreateEmpty(1000);
+    Data* data = Data::CreateEmpty(1000);
     ASSERT_TRUE(f.writeRunLengthEncodedTGA(data));
     Bytes out = ToBytes(data);
     data->release();
@@ -375,7 +375,7 @@ TEST_F(TGA, RunLengthWriterStaysInsideItsBuffer) {
     // never writing past the block (which is exactly the capacity).
     bool fitted = false;
     for (unsigned capacity = 0; capacity <= 150 && !fitted; ++capacity) {
-        ImageData* data = ImageData::CreateEmpty(capacity);
+        Data* data = Data::CreateEmpty(capacity);
         Lines().clear();
         fitted = ref->writeRunLengthEncodedTGA(data);
         EXPECT_LE(data->size, capacity);
@@ -396,7 +396,7 @@ TEST_F(TGA, ChoosingTheWrittenForm) {
     // which does not fit in half the pixel bytes: the uncompressed form is used.
     Image flat(32, 32, kImageColorFormatBGRA8, true);
     flat.fill(0x80112233);
-    ImageData* data = flat.createTGAData();
+    Data* data = flat.createTGAData();
     EXPECT_TRUE(Logged("image: failed to fit RLE TGA into 2048 bytes:"));
     EXPECT_EQ(data->size, 4114u);
     EXPECT_EQ(data->bytes[2], 2);
@@ -481,7 +481,7 @@ TEST_F(TGA, ImagesATGACannotHoldAreNotWritten) {
     wide.fill(0);
     EXPECT_EQ(wide.createTGAData(), nullptr);
     EXPECT_EQ(wide.createUncompressedTGAData(), nullptr);
-    ImageData* data = ImageData::CreateEmpty(1000);
+    Data* data = Data::CreateEmpty(1000);
     EXPECT_FALSE(wide.writeRunLengthEncodedTGA(data));
     data->release();
     std::string dir = testsupport::MakeTempDir("wide");
@@ -520,7 +520,7 @@ TEST_F(TGA, PngAndUnknownTypesStopTheProgram) {
         EXPECT_EQ(message, k.message);
     }
     EXPECT_FALSE(testsupport::CatchPanic([&] { EXPECT_FALSE(Image::LoadFromFile(bmpPath.c_str(), kImageColorFormatNone)); }));
-    ImageData* data = ref->writeToMemory(kImageFileTypeTGA);
+    Data* data = ref->writeToMemory(kImageFileTypeTGA);
     std::unique_ptr<Image> again = Load(ToBytes(data));
     data->release();
     ASSERT_TRUE(again);
