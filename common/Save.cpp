@@ -1,9 +1,6 @@
 #include "Save.h"
 
-#include <fcntl.h>
 #include <iniparser.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -12,9 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "brisvel/file/File.h"
 #include "brisvel/kernel/Kernel.h"
+#include "brisvel/util/LittleEndian.h"
 #include "brisvel/util/String.h"
-#include "platform/os/Os.h"
+#include "platform/os/Filesystem.h"
 
 namespace Common {
 namespace Save {
@@ -170,20 +169,11 @@ T ValueOf(const Game& g, size_t offset) {
 
 // --- Paths ------------------------------------------------------------------
 
-// The per-user folder ("velmorack" under the local application-data folder),
-// created when missing.
-bool GetSaveDataDirectory(char* out, int size) {
-    char base[kPathSize];
-    if (!os::GetLocalAppDataFolder(base, kPathSize)) return false;
-    if (!brisvel::String_Printf(out, size, "%s/velmorack", base)) return false;
-    os::CreateFolderTree(out);
-    return true;
-}
-
 void BuildPaths() {
-    char folder[kPathSize];
+    // The per-user save-data folder, made when the file module starts.
+    const char* folder = brisvel::File_GetSaveDataDirectory();
     _configPath[0] = _savePath[0] = 0;
-    if (!GetSaveDataDirectory(folder, kPathSize)) {
+    if (!folder[0]) {
         brisvel::Kernel_Log("No save data folder: settings and progress are not stored");
         return;
     }
@@ -194,40 +184,24 @@ void BuildPaths() {
     }
 }
 
-bool FileExists(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0;
-}
-
 // Moves a file that was not loaded out of the way of the new one.
 void KeepAside(const char* path) {
+    if (!brisvel::File_DoesLocalFileExist(path)) return;
     char kept[kPathSize + 8];
     std::snprintf(kept, sizeof(kept), "%s.bak", path);
-    if (std::rename(path, kept) == 0)
+    if (os::RenameFile(path, kept))
         brisvel::Kernel_Log("Kept the unread file %s as %s", path, kept);
-    else if (errno != ENOENT)
+    else
         brisvel::Kernel_Log("Could not keep the unread file %s as %s", path, kept);
 }
 
-// Flushes a written file to the disk and closes it; false on any failure.
-bool FinishFile(FILE* f) {
-    bool ok = std::fflush(f) == 0 && !std::ferror(f);
-    if (ok && fsync(fileno(f)) != 0) ok = false;
-    if (std::fclose(f) != 0) ok = false;
-    return ok;
-}
-
-// Makes a rename within the folder durable.
-void SyncFolder(const char* path) {
-    char folder[kPathSize];
-    brisvel::String_Copy(folder, path, kPathSize);
-    char* slash = std::strrchr(folder, '/');
-    if (!slash) return;
-    *slash = 0;
-    int fd = open(folder[0] ? folder : "/", O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+// Puts a finished replacement in place of the file, keeping the file it
+// replaces aside first when it was never loaded. False (the temporary file
+// removed) when the new file could not be finished or put in place.
+bool ReplaceFile(os::FileReplacement* replacement, const char* path, bool keepOld) {
+    if (!os::FileReplacement_Finish(replacement)) return false;
+    if (keepOld) KeepAside(path);
+    return os::FileReplacement_Commit(replacement);
 }
 
 int StateForWriteError(int error) { return error == ENOSPC || error == EDQUOT ? kStateNotEnoughSpace : kStateSaveFailed; }
@@ -325,29 +299,20 @@ int _SaveConfig() {
         }
     }
 
-    // A new file beside the old one, renamed over it once complete: a failure
-    // or a crash on the way leaves the old file as it was.
-    char temp[kPathSize + 8];
-    std::snprintf(temp, sizeof(temp), "%s.tmp", _configPath);
-    FILE* f = std::fopen(temp, "w");
-    if (!f) {
-        int state = StateForWriteError(errno);
+    // A new file beside the old one ("config.ini.tmp"), renamed over it once
+    // complete: a failure or a crash on the way leaves the old file as it was.
+    os::FileReplacement replacement;
+    if (!os::FileReplacement_Begin(&replacement, _configPath, nullptr, false)) {
         brisvel::Kernel_Log("Cannot open config file %s for save", _configPath);
         iniparser_freedict(d);
-        return state;
+        return StateForWriteError(replacement.error);
     }
-    iniparser_dump_ini(d, f);
+    iniparser_dump_ini(d, replacement.file);
     iniparser_freedict(d);
-    bool ok = FinishFile(f);
-    int error = errno;
-    if (ok && _keepConfig) KeepAside(_configPath);
-    if (!ok || std::rename(temp, _configPath) != 0) {
-        int state = StateForWriteError(ok ? errno : error);
+    if (!ReplaceFile(&replacement, _configPath, _keepConfig)) {
         brisvel::Kernel_Log("Failed to write config file %s", _configPath);
-        std::remove(temp);
-        return state;
+        return StateForWriteError(replacement.error);
     }
-    SyncFolder(_configPath);
     _keepConfig = false;
     brisvel::Kernel_Log("Saved config to %s", _configPath);
     return kStateReady;
@@ -355,7 +320,7 @@ int _SaveConfig() {
 
 void _LoadConfig() {
     if (!_configPath[0]) return;
-    bool exists = FileExists(_configPath);
+    bool exists = brisvel::File_DoesLocalFileExist(_configPath);
     dictionary* d = exists ? iniparser_load(_configPath) : nullptr;
     if (!d) {
         brisvel::Kernel_Log("Unsuccesful load of config file %s", _configPath);
@@ -391,15 +356,6 @@ void _LoadConfig() {
 
 // --- save.dat -----------------------------------------------------------------
 
-void PutU32(u8* p, u32 v) {
-    p[0] = u8(v);
-    p[1] = u8(v >> 8);
-    p[2] = u8(v >> 16);
-    p[3] = u8(v >> 24);
-}
-
-u32 GetU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-
 // Offsets in the body (the file less its 4-byte version).
 enum {
     kBodyCheck = 0,
@@ -416,13 +372,13 @@ static_assert(kBodySkelvanti + 4 == kBodySize, "save.dat layout");
 
 void BuildBody(u8* body) {
     std::memset(body, 0, kBodySize);
-    PutU32(body + kBodyCheck, u32(_saveData.checkWord));
+    brisvel::LittleEndian_WriteU32(body + kBodyCheck, u32(_saveData.checkWord));
     body[kBodyPennetFlag] = _saveData.pennetFlag;
-    PutU32(body + kBodyWeekdays, _saveData.pennetWeekdays);
+    brisvel::LittleEndian_WriteU32(body + kBodyWeekdays, _saveData.pennetWeekdays);
     body[kBodyTambloFlagA] = _saveData.tambloFlagA;
     body[kBodyTambloFlagB] = _saveData.tambloFlagB;
     std::memcpy(body + kBodySlots, _saveData.arenaSlots, sizeof(_saveData.arenaSlots));
-    PutU32(body + kBodyDrossifax, _saveData.drossifaxCounter);
+    brisvel::LittleEndian_WriteU32(body + kBodyDrossifax, _saveData.drossifaxCounter);
     body[kBodySkelvanti] = _saveData.skelvantiLevel5Unlocked;
 }
 
@@ -465,34 +421,25 @@ int _SaveSecret() {
     std::vector<u8> body(kBodySize);
     BuildBody(body.data());
     u8 version[4];
-    PutU32(version, _saveData.version);
+    brisvel::LittleEndian_WriteU32(version, _saveData.version);
 
-    char temp[kPathSize + 8];
-    std::snprintf(temp, sizeof(temp), "%s.tmp", _savePath);
-    FILE* f = std::fopen(temp, "wb");
-    if (!f) {
-        int state = StateForWriteError(errno);
+    // Written as a whole through "save.dat.tmp", as config.ini is.
+    os::FileReplacement replacement;
+    if (!os::FileReplacement_Begin(&replacement, _savePath, nullptr, false)) {
         brisvel::Kernel_Log("Cannot open %s for save", _savePath);
-        return state;
+        return StateForWriteError(replacement.error);
     }
-    if (std::fwrite(version, 1, 4, f) != 4) {
-        int state = StateForWriteError(errno);
+    if (!os::FileReplacement_Write(&replacement, version, 4)) {
         brisvel::Kernel_Log("Failed to write version to %s", _savePath);
-        std::fclose(f);
-        std::remove(temp);
-        return state;
+        os::FileReplacement_Abort(&replacement);
+        return StateForWriteError(replacement.error);
     }
-    bool ok = std::fwrite(body.data(), 1, body.size(), f) == body.size();
-    ok = FinishFile(f) && ok;
-    int error = errno;
-    if (ok && _keepSave) KeepAside(_savePath);
-    if (!ok || std::rename(temp, _savePath) != 0) {
-        int state = StateForWriteError(ok ? errno : error);
+    bool ok = os::FileReplacement_Write(&replacement, body.data(), body.size());
+    if (!ok) os::FileReplacement_Abort(&replacement);
+    if (!ok || !ReplaceFile(&replacement, _savePath, _keepSave)) {
         brisvel::Kernel_Log("Failed to write save data to %s", _savePath);
-        std::remove(temp);
-        return state;
+        return StateForWriteError(replacement.error);
     }
-    SyncFolder(_savePath);
     // The file on disk now holds the record.
     _keepSave = false;
     _loaded = true;
@@ -528,7 +475,7 @@ void _LoadSecret() {
         std::fclose(f);
         return;
     }
-    if (GetU32(version) != u32(kSaveVersion)) {
+    if (brisvel::LittleEndian_ReadU32(version) != u32(kSaveVersion)) {
         brisvel::Kernel_Log("Invalid save version in %s", _savePath);
         Reject(kStateSaveCorrupt);
         std::fclose(f);
@@ -542,7 +489,7 @@ void _LoadSecret() {
         return;
     }
     std::fclose(f);
-    if (GetU32(body.data() + kBodyCheck) != u32(_saveData.checkWord)) {
+    if (brisvel::LittleEndian_ReadU32(body.data() + kBodyCheck) != u32(_saveData.checkWord)) {
         brisvel::Kernel_Log("Save file check invalid in %s", _savePath);
         Reject(kStateSaveCorrupt);
         return;
@@ -550,7 +497,7 @@ void _LoadSecret() {
 
     // Every field is checked before it reaches the record.
     _saveData.pennetFlag = Flag(body[kBodyPennetFlag]);
-    _saveData.pennetWeekdays = GetU32(body.data() + kBodyWeekdays) & 0x7F;
+    _saveData.pennetWeekdays = brisvel::LittleEndian_ReadU32(body.data() + kBodyWeekdays) & 0x7F;
     _saveData.tambloFlagA = Flag(body[kBodyTambloFlagA]);
     _saveData.tambloFlagB = Flag(body[kBodyTambloFlagB]);
     std::memcpy(_saveData.arenaSlots, body.data() + kBodySlots, sizeof(_saveData.arenaSlots));
@@ -560,7 +507,7 @@ void _LoadSecret() {
             std::memset(&_saveData.arenaSlots[i], 0, sizeof(TambloArenaSlot));
         }
     }
-    u32 counter = GetU32(body.data() + kBodyDrossifax);
+    u32 counter = brisvel::LittleEndian_ReadU32(body.data() + kBodyDrossifax);
     _saveData.drossifaxCounter = counter > u32(kMaxDrossifaxCounter) ? u32(kMaxDrossifaxCounter) : counter;
     _saveData.skelvantiLevel5Unlocked = Flag(body[kBodySkelvanti]);
     _state = kStateReady;

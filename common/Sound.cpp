@@ -1,9 +1,9 @@
 #include "Sound.h"
 
-#include <unistd.h>
-
 #include "brisvel/kernel/Kernel.h"
+#include "brisvel/resource/Resource.h"
 #include "brisvel/util/String.h"
+#include "platform/os/Filesystem.h"
 
 namespace Common {
 namespace Sound {
@@ -32,11 +32,18 @@ bool _ducked = false;
 
 enum { kPathSize = 256 };
 
-// The resource base directory: the "data" folder under the working directory,
-// as the program's start-up gives it to the resource system.
+// The resource base directory. The sound service also runs without the
+// resource system (tools and tests start it alone); it then takes the "data"
+// folder under the working directory, which is what the program's start-up
+// gives the resource system.
 void GetResourceBaseDirectory(char* out, int size) {
+    const char* base = brisvel::Resource_GetBaseDirectory();
+    if (base[0]) {
+        brisvel::String_MustCopy(out, base, size);
+        return;
+    }
     char cwd[260];
-    if (!getcwd(cwd, sizeof(cwd))) brisvel::String_Copy(cwd, ".", sizeof(cwd));
+    if (!os::GetWorkingDirectory(cwd, sizeof(cwd))) brisvel::String_Copy(cwd, ".", sizeof(cwd));
     brisvel::String_MustPrintf(out, size, "%s/data", cwd);
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "brisvel/file/File.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/kernel/Log.h"
 
@@ -67,6 +68,32 @@ std::string MakeTempDir(const char* tag) {
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
+}
+
+UserDataFolder::UserDataFolder(const char* tag) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    hadPrevious = old != nullptr;
+    previous = old ? old : "";
+    home = MakeTempDir(tag);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    brisvel::KernelConfig config;
+    config.applicationName = "velmorack";
+    brisvel::File_Begin(config);
+    saves = home + "/velmorack";
+}
+
+UserDataFolder::~UserDataFolder() {
+    brisvel::File_End();
+    if (hadPrevious)
+        setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+int CountEntries(const std::string& dir) {
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator(dir); it != std::filesystem::directory_iterator(); ++it) ++n;
+    return n;
 }
 
 std::string ReadFile(const std::string& path) {

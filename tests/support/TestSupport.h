@@ -30,6 +30,29 @@ bool CatchPanic(const std::function<void()>& fn, std::string* message = nullptr)
 // A fresh empty folder under the test's temporary root, removed at exit.
 std::string MakeTempDir(const char* tag);
 
+// A fresh per-user folder for one test: XDG_DATA_HOME points at a new
+// temporary folder and the file module is started on it, which makes the
+// save-data folder `saves` ("<home>/velmorack") and gives it to
+// File_GetSaveDataDirectory(). The destructor stops the file module and puts
+// XDG_DATA_HOME back.
+class UserDataFolder {
+public:
+    explicit UserDataFolder(const char* tag);
+    ~UserDataFolder();
+    UserDataFolder(const UserDataFolder&) = delete;
+    UserDataFolder& operator=(const UserDataFolder&) = delete;
+
+    std::string home;
+    std::string saves;
+
+private:
+    std::string previous;
+    bool hadPrevious = false;
+};
+
+// The number of entries (files and folders) directly in a folder.
+int CountEntries(const std::string& dir);
+
 // Reads a whole file; empty when missing.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

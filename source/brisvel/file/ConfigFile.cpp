@@ -7,7 +7,6 @@
 #include <string>
 
 #include "brisvel/file/File.h"
-#include "brisvel/file/FilePath.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/util/String.h"
 #include "platform/os/Filesystem.h"
@@ -33,27 +32,18 @@ bool ReadLine(FILE* file, std::string* line) {
 
 bool WriteEntry(FILE* file, const ConfigEntry& entry) { return std::fprintf(file, "%s = %s\n", entry.key, entry.value) > 0; }
 
-// A new temporary file beside path, so that it can replace path by a rename.
-FILE* CreateSiblingTemp(const char* path, char* tempPath, int size) {
-    char folder[kFilePathMax];
-    if (!FilePath_GetDirectory(folder, sizeof(folder), path)) return nullptr;
-    if (!os::CreateTemporaryFile(tempPath, size, folder, ".config-")) return nullptr;
-    FILE* file = os::OpenFile(tempPath, "w");
-    if (!file) os::DeleteFile(tempPath);
-    return file;
+// A new temporary file with a unique name beside path, which replaces path
+// (keeping its permissions) when committed.
+bool BeginReplacement(os::FileReplacement* replacement, const char* path) {
+    return os::FileReplacement_Begin(replacement, path, ".config-", true);
 }
 
-// Flushes and closes the temporary file and moves it over path; the temporary
-// file never stays behind.
-bool ReplaceWithTemp(FILE* temp, const char* tempPath, const char* path, bool written) {
-    bool ok = written && !std::ferror(temp) && os::FlushFileToDisk(temp);
-    if (std::fclose(temp) != 0) ok = false;
-    if (ok) {
-        os::CopyFileMode(path, tempPath);
-        ok = os::RenameFile(tempPath, path);
-    }
-    if (!ok) os::DeleteFile(tempPath);
-    return ok;
+// Moves the temporary file over path when everything was written; the
+// temporary file never stays behind.
+bool EndReplacement(os::FileReplacement* replacement, bool written) {
+    if (written) return os::FileReplacement_Commit(replacement);
+    os::FileReplacement_Abort(replacement);
+    return false;
 }
 
 }  // namespace
@@ -177,15 +167,14 @@ bool ConfigFile::writeToFile(const char* path) const {
 }
 
 bool ConfigFile::createFile(const char* path) const {
-    char tempPath[kFilePathMax];
-    FILE* temp = CreateSiblingTemp(path, tempPath, sizeof(tempPath));
-    if (!temp) {
+    os::FileReplacement replacement;
+    if (!BeginReplacement(&replacement, path)) {
         Kernel_Log("ConfigFile: could not save to %s", path);
         return false;
     }
     bool written = true;
-    for (const ConfigEntry& entry : entries) written = WriteEntry(temp, entry) && written;
-    bool ok = ReplaceWithTemp(temp, tempPath, path, written);
+    for (const ConfigEntry& entry : entries) written = WriteEntry(replacement.file, entry) && written;
+    bool ok = EndReplacement(&replacement, written);
     if (!ok) Kernel_Log("ConfigFile: could not save to %s", path);
     return ok;
 }
@@ -193,13 +182,13 @@ bool ConfigFile::createFile(const char* path) const {
 bool ConfigFile::updateFile(const char* path) const {
     FILE* old = os::OpenFile(path, "r");
     if (!old) return createFile(path);
-    char tempPath[kFilePathMax];
-    FILE* temp = CreateSiblingTemp(path, tempPath, sizeof(tempPath));
-    if (!temp) {
+    os::FileReplacement replacement;
+    if (!BeginReplacement(&replacement, path)) {
         Kernel_Log("ConfigFile: could not create temp file %s", path);
         std::fclose(old);
         return createFile(path);
     }
+    FILE* temp = replacement.file;
 
     FlexArray<u8> written;
     for (i32 i = 0; i < entries.count; ++i) written.append(0);
@@ -233,7 +222,7 @@ bool ConfigFile::updateFile(const char* path) const {
         ok = WriteEntry(temp, entries[i]) && ok;
     }
     if (readFailed) ok = false;
-    return ReplaceWithTemp(temp, tempPath, path, ok);
+    return EndReplacement(&replacement, ok);
 }
 
 }  // namespace brisvel

@@ -7,6 +7,7 @@
 
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/memory/Memory.h"
+#include "brisvel/util/LittleEndian.h"
 #include "platform/os/Filesystem.h"
 
 namespace brisvel {
@@ -24,13 +25,6 @@ u8* AllocateBlock(unsigned capacity, unsigned alignment) {
     // pointer to hand to memcpy and zlib.
     size_t bytes = capacity > 0 ? capacity : 1;
     return static_cast<u8*>(Memory_AllocAligned(alignment, bytes, __FILE__, __LINE__));
-}
-
-void PutU32(u8* out, u32 value) {
-    out[0] = u8(value);
-    out[1] = u8(value >> 8);
-    out[2] = u8(value >> 16);
-    out[3] = u8(value >> 24);
 }
 
 }  // namespace
@@ -88,6 +82,15 @@ Data* Data::CreateFromMemoryWithoutCopying(const void* bytes, unsigned size) {
     return data;
 }
 
+Data* Data::CreateWithCopy(const void* bytes, unsigned size) {
+    Data* data = CreateEmpty(size);
+    if (size > 0 && bytes) {
+        std::memcpy(data->bytes, bytes, size);
+        data->size = size;
+    }
+    return data;
+}
+
 void Data::createBuffer(unsigned newCapacity, unsigned newAlignment) {
     if (owns && bytes) Memory_Free(bytes);
     alignment = newAlignment ? newAlignment : 4;
@@ -136,7 +139,7 @@ bool Data::writeToFileCompressed(const char* path) const {
         return false;
     }
     u8 word[4];
-    PutU32(word, size);
+    LittleEndian_WriteU32(word, size);
     if (std::fwrite(word, 1, 4, file) != 4) {
         Kernel_Log("data: Error writing compressed data\n");
         std::fclose(file);
@@ -182,7 +185,7 @@ bool Data::writeToFileCompressed(const char* path) const {
 
 unsigned Data::GetDecompressedSize() const {
     if (!bytes || size < 4) return 0;
-    return unsigned(bytes[0]) | (unsigned(bytes[1]) << 8) | (unsigned(bytes[2]) << 16) | (unsigned(bytes[3]) << 24);
+    return LittleEndian_ReadU32(bytes);
 }
 
 bool Data::InitDecompress() {

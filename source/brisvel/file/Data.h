@@ -33,6 +33,9 @@ public:
     static Data* CreateFromFile(const char* path);
     // Wraps caller memory (not owned, not freed): size = capacity = size.
     static Data* CreateFromMemoryWithoutCopying(const void* bytes, unsigned size);
+    // A new owned buffer of the given capacity holding a copy of the bytes
+    // (size = capacity; without bytes the buffer stays empty, size 0).
+    static Data* CreateWithCopy(const void* bytes, unsigned size);
 
     // Allocates an owned block of the capacity; size 0.
     void createBuffer(unsigned capacity, unsigned alignment);

@@ -2,7 +2,6 @@
 // queries, folders, copies, deletes, temporary files, and the asynchronous read
 // of a queued file (one POSIX AIO request per file, read in chunks of 16 MiB).
 #include <cerrno>
-#include <cstring>
 
 #include "brisvel/file/Data.h"
 #include "brisvel/file/File.h"
@@ -150,20 +149,7 @@ bool File_DoesDirectoryExist(const char* path) {
     return os::GetFileStatus(path, &status) && status.isDirectory;
 }
 
-bool File_CreateDirectoryChain(const char* path) {
-    if (!path || !path[0]) return false;
-    if (File_DoesDirectoryExist(path)) return true;
-    int error = 0;
-    if (os::MakeDirectory(path, &error)) return true;
-    if (error != ENOENT) return error == EEXIST && File_DoesDirectoryExist(path);
-    char parent[kSaveDirectorySize];
-    if (!FilePath_GetDirectory(parent, sizeof(parent), path)) return false;
-    // The top of a chain that does not exist: nothing left to create.
-    if (std::strcmp(parent, path) == 0 || std::strcmp(parent, ".") == 0 || std::strcmp(parent, "/") == 0) return false;
-    if (!File_CreateDirectoryChain(parent)) return false;
-    if (os::MakeDirectory(path, &error)) return true;
-    return error == EEXIST && File_DoesDirectoryExist(path);
-}
+bool File_CreateDirectoryChain(const char* path) { return os::CreateFolderTree(path); }
 
 bool File_DeleteLocalDirectory(const char* path) {
     if (!os::RemoveDirectoryTree(path)) {

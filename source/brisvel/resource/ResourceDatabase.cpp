@@ -6,6 +6,7 @@
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/memory/Memory.h"
 #include "brisvel/resource/Resource.h"
+#include "brisvel/util/LittleEndian.h"
 #include "brisvel/util/String.h"
 
 namespace brisvel {
@@ -138,8 +139,6 @@ namespace {
 
 inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-u32 ReadU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-
 // Fields of a directory record.
 struct DirectoryRecord {
     const char* name;
@@ -147,8 +146,9 @@ struct DirectoryRecord {
 };
 
 DirectoryRecord ReadDirectoryRecord(const u8* record) {
-    return DirectoryRecord{reinterpret_cast<const char*>(record), ReadU32(record + 32), ReadU32(record + 36),
-                           ReadU32(record + 40), ReadU32(record + 44)};
+    return DirectoryRecord{reinterpret_cast<const char*>(record), LittleEndian_ReadU32(record + 32),
+                           LittleEndian_ReadU32(record + 36), LittleEndian_ReadU32(record + 40),
+                           LittleEndian_ReadU32(record + 44)};
 }
 
 }  // namespace

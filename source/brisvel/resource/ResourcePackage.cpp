@@ -9,6 +9,7 @@
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/resource/Resource.h"
 #include "brisvel/resource/ResourceDatabase.h"
+#include "brisvel/util/LittleEndian.h"
 #include "brisvel/util/String.h"
 
 namespace brisvel {
@@ -17,8 +18,6 @@ namespace {
 
 ResourcePackage* sBasePackage = nullptr;
 FlexArray<ResourcePackage*> sDlcPackages;
-
-u32 ReadU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
 
 // The length of a record's name when it is a name a lookup can reach:
 // NUL-terminated within the field, not empty, no separators and no ':' (the
@@ -53,7 +52,8 @@ bool IsBasePackageName(const char* name) { return String_AreEqualCI(name, "base"
 
 [[noreturn]] void PanicBadToc(ResourceTocStatus status, const u8* bytes, u32 size, const char* path, const char* reason) {
     if (status == kResourceTocVersionMismatch)
-        Kernel_Panic("ResourcePackage: version mismatch (%d != %d)", int(ReadU32(bytes + 4)), int(kResourcePackageVersion));
+        Kernel_Panic("ResourcePackage: version mismatch (%d != %d)", int(LittleEndian_ReadU32(bytes + 4)),
+                     int(kResourcePackageVersion));
     Kernel_Log("ResourcePackage: %s (%u bytes): %s", path, size, reason ? reason : "?");
     Kernel_Panic("ResourcePackage: invalid TOC");
 }
@@ -71,8 +71,8 @@ ResourceTocStatus ResourcePackage::CheckData(const u8* bytes, u32 size, u32 root
     };
     if (reason) *reason = nullptr;
     if (!bytes || size < 12) return fail("the file is shorter than its header");
-    if (ReadU32(bytes + 8) != size) return fail("the size field does not match the file's size");
-    if (ReadU32(bytes + 4) != kResourcePackageVersion) {
+    if (LittleEndian_ReadU32(bytes + 8) != size) return fail("the size field does not match the file's size");
+    if (LittleEndian_ReadU32(bytes + 4) != kResourcePackageVersion) {
         if (reason) *reason = "wrong version";
         return kResourceTocVersionMismatch;
     }
@@ -89,8 +89,8 @@ ResourceTocStatus ResourcePackage::CheckData(const u8* bytes, u32 size, u32 root
         PendingRecord current = pending[pending.count - 1];
         pending.removeAt(pending.count - 1);
         const u8* record = bytes + current.offset;
-        u32 numSubdirectories = ReadU32(record + 32), subdirectoryOffset = ReadU32(record + 36);
-        u32 numFileRecords = ReadU32(record + 40), fileOffset = ReadU32(record + 44);
+        u32 numSubdirectories = LittleEndian_ReadU32(record + 32), subdirectoryOffset = LittleEndian_ReadU32(record + 36);
+        u32 numFileRecords = LittleEndian_ReadU32(record + 40), fileOffset = LittleEndian_ReadU32(record + 44);
 
         if (numSubdirectories > 0) {
             if (u64(subdirectoryOffset) + u64(numSubdirectories) * 48 > size)

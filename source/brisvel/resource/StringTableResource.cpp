@@ -5,6 +5,7 @@
 #include "brisvel/file/Data.h"
 #include "brisvel/file/FilePath.h"
 #include "brisvel/kernel/Kernel.h"
+#include "brisvel/util/LittleEndian.h"
 #include "brisvel/util/String.h"
 
 namespace brisvel {
@@ -13,17 +14,15 @@ namespace {
 
 const char* const kMissingString = "MISSING STRING";
 
-u32 ReadU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-
 const char* RecordName(const u8* record) { return reinterpret_cast<const char*>(record); }
 
-u32 RecordTextOffset(const u8* record) { return ReadU32(record + 32); }
+u32 RecordTextOffset(const u8* record) { return LittleEndian_ReadU32(record + 32); }
 
 // The first record and the count of a checked table.
 void GetRecords(const u8* base, const u8** first, u32* count) {
-    u32 header = ReadU32(base + 12);
-    *first = base + ReadU32(base + header + 8);
-    *count = ReadU32(base + header + 12);
+    u32 header = LittleEndian_ReadU32(base + 12);
+    *first = base + LittleEndian_ReadU32(base + header + 8);
+    *count = LittleEndian_ReadU32(base + header + 12);
 }
 
 [[noreturn]] void PanicInvalid(const char* name, const char* reason) {
@@ -39,10 +38,10 @@ bool StringTableResource::CheckData(const u8* bytes, u32 size, const char** reas
     };
     if (reason) *reason = nullptr;
     if (!bytes || size < 16) return fail("the file is shorter than its header");
-    u32 header = ReadU32(bytes + 12);
+    u32 header = LittleEndian_ReadU32(bytes + 12);
     if (u64(header) + 16 > size) return fail("the locale header lies outside the file");
-    u32 recordOffset = ReadU32(bytes + header + 8);
-    u32 count = ReadU32(bytes + header + 12);
+    u32 recordOffset = LittleEndian_ReadU32(bytes + header + 8);
+    u32 count = LittleEndian_ReadU32(bytes + header + 12);
     if (u64(recordOffset) + u64(count) * kStringRecordSize > size) return fail("the string records lie outside the file");
     const u8* previous = nullptr;
     for (u32 i = 0; i < count; ++i) {

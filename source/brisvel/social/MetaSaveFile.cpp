@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "brisvel/kernel/Kernel.h"
+#include "brisvel/util/LittleEndian.h"
 #include "brisvel/util/String.h"
+#include "platform/os/Filesystem.h"
 
 namespace brisvel {
 
@@ -19,15 +21,6 @@ enum {
     kOffsetDataSize = 112,
     kOffsetIdentifier = 116,
 };
-
-u32 GetU32(const unsigned char* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
-void PutU32(u8* p, u32 value) {
-    p[0] = u8(value);
-    p[1] = u8(value >> 8);
-    p[2] = u8(value >> 16);
-    p[3] = u8(value >> 24);
-}
 
 // Copies a fixed-size text field of the file, which need not hold its NUL.
 void CopyField(char* out, int outSize, const unsigned char* field, int fieldSize) {
@@ -91,36 +84,36 @@ Data* MetaSaveFile::writeToMemory() const {
     Data* out = Data::CreateEmpty(total);
     u8* bytes = out->bytes;
     std::memset(bytes, 0, kHeaderSize);
-    PutU32(bytes + kOffsetVersion, kVersion);
+    LittleEndian_WriteU32(bytes + kOffsetVersion, kVersion);
     std::memcpy(bytes + kOffsetTitle, title, std::strlen(title));
     std::memcpy(bytes + kOffsetDescription, description, std::strlen(description));
     if (iconSize > 0) {
-        PutU32(bytes + kOffsetIconOffset, kHeaderSize);
-        PutU32(bytes + kOffsetIconSize, iconSize);
+        LittleEndian_WriteU32(bytes + kOffsetIconOffset, kHeaderSize);
+        LittleEndian_WriteU32(bytes + kOffsetIconSize, iconSize);
         std::memcpy(bytes + kHeaderSize, icon->bytes, iconSize);
     }
     if (dataSize > 0) {
-        PutU32(bytes + kOffsetDataOffset, kHeaderSize + iconSize);
-        PutU32(bytes + kOffsetDataSize, dataSize);
+        LittleEndian_WriteU32(bytes + kOffsetDataOffset, kHeaderSize + iconSize);
+        LittleEndian_WriteU32(bytes + kOffsetDataSize, dataSize);
         std::memcpy(bytes + kHeaderSize + iconSize, data->bytes, dataSize);
     }
-    PutU32(bytes + kOffsetIdentifier, kIdentifier);
+    LittleEndian_WriteU32(bytes + kOffsetIdentifier, kIdentifier);
     out->size = total;
     return out;
 }
 
 bool MetaSaveFile::readFromMemory(const unsigned char* bytes, unsigned size) {
     if (!bytes || size < kHeaderSize) return false;
-    u32 version = GetU32(bytes + kOffsetVersion);
-    u32 iconOffset = GetU32(bytes + kOffsetIconOffset);
-    u32 iconSize = GetU32(bytes + kOffsetIconSize);
-    u32 dataOffset = GetU32(bytes + kOffsetDataOffset);
-    u32 dataSize = GetU32(bytes + kOffsetDataSize);
+    u32 version = LittleEndian_ReadU32(bytes + kOffsetVersion);
+    u32 iconOffset = LittleEndian_ReadU32(bytes + kOffsetIconOffset);
+    u32 iconSize = LittleEndian_ReadU32(bytes + kOffsetIconSize);
+    u32 dataOffset = LittleEndian_ReadU32(bytes + kOffsetDataOffset);
+    u32 dataSize = LittleEndian_ReadU32(bytes + kOffsetDataSize);
     if (version != 1 && version != 2) {
         Kernel_Log("SaveFile: invalid version");
         return false;
     }
-    if (version == 2 && GetU32(bytes + kOffsetIdentifier) != kIdentifier) {
+    if (version == 2 && LittleEndian_ReadU32(bytes + kOffsetIdentifier) != kIdentifier) {
         Kernel_Log("SaveFile: invalid identifier");
         return false;
     }
@@ -138,28 +131,30 @@ bool MetaSaveFile::readFromMemory(const unsigned char* bytes, unsigned size) {
     CopyField(description, int(sizeof(description)), bytes + kOffsetDescription, 64);
     SafeRelease(icon);
     SafeRelease(data);
-    if (iconSize > 0) icon = socialfs::CreateDataWithCopy(bytes + iconOffset, iconSize);
-    if (dataSize > 0) data = socialfs::CreateDataWithCopy(bytes + dataOffset, dataSize);
+    if (iconSize > 0) icon = Data::CreateWithCopy(bytes + iconOffset, iconSize);
+    if (dataSize > 0) data = Data::CreateWithCopy(bytes + dataOffset, dataSize);
     return true;
 }
 
 bool MetaSaveFile::writeToFile(const char* path) const {
     Data* buffer = writeToMemory();
     if (!buffer) return false;
-    bool ok = socialfs::WriteFileAtomically(path, buffer->bytes, buffer->size);
+    bool ok = os::WriteFileAtomically(path, buffer->bytes, buffer->size);
     if (!ok) Kernel_Log("SaveFile: failed to write %s", path);
     buffer->release();
     return ok;
 }
 
 bool MetaSaveFile::readFromFile(const char* path) {
-    Data* buffer = nullptr;
-    socialfs::ReadResult result = socialfs::ReadWholeFile(path, kMaxFileSize, &buffer);
-    if (result == socialfs::kReadTooLarge) {
+    // Only a regular file no larger than the largest container is read.
+    os::FileStatus status;
+    bool isFile = os::GetFileStatus(path, &status) && status.isRegularFile;
+    if (isFile && status.size > kMaxFileSize) {
         Kernel_Log("SaveFile: file too large %s", path);
         return false;
     }
-    if (result != socialfs::kReadOk) {
+    Data* buffer = isFile ? Data::CreateFromFile(path) : nullptr;
+    if (!buffer) {
         Kernel_Log("SaveFile: failed to read %s", path);
         return false;
     }

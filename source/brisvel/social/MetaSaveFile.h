@@ -11,8 +11,8 @@
 //   120 icon bytes, then data bytes
 #pragma once
 
+#include "brisvel/file/Data.h"
 #include "brisvel/kernel/Types.h"
-#include "brisvel/social/SocialPlatform.h"
 
 namespace brisvel {
 

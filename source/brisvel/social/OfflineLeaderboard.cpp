@@ -4,9 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "brisvel/file/File.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/social/User.h"
+#include "brisvel/util/LittleEndian.h"
 #include "brisvel/util/String.h"
+#include "platform/os/Filesystem.h"
 
 namespace brisvel {
 
@@ -18,33 +21,15 @@ OfflineLeaderboardManager* sManager = nullptr;
 OfflineLeaderboardDownlink sDownlinks[kDownlinkSlots];
 OfflineLeaderboardUplink sUplinks[kUplinkSlots];
 
-u32 GetU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
-void PutU32(u8* p, u32 value) {
-    p[0] = u8(value);
-    p[1] = u8(value >> 8);
-    p[2] = u8(value >> 16);
-    p[3] = u8(value >> 24);
-}
-
-u64 GetU64(const u8* p) { return u64(GetU32(p)) | u64(GetU32(p + 4)) << 32; }
-
-void PutU64(u8* p, u64 value) {
-    PutU32(p, u32(value));
-    PutU32(p + 4, u32(value >> 32));
-}
-
-template <typename Fn>
-void NotifyDelegates(Fn fn) {
-    FlexArray<ISocialDelegate*>* list = Social_GetDelegateList();
-    for (i32 i = 0; i < list->count; ++i)
-        if (ISocialDelegate* d = list->items[i]) fn(d);
-}
-
 struct Range {
     u64 begin;
     u64 end;
 };
+
+bool IsRegularFile(const char* path) {
+    os::FileStatus status;
+    return os::GetFileStatus(path, &status) && status.isRegularFile;
+}
 
 }  // namespace
 
@@ -53,8 +38,7 @@ struct Range {
 OfflineLeaderboardManager::~OfflineLeaderboardManager() { SafeRelease(contents); }
 
 OfflineLeaderboardManager* OfflineLeaderboardManager::LoadFromFile(const char* filePath) {
-    u64 size = 0;
-    if (!socialfs::GetFileSize(filePath, &size)) {
+    if (!IsRegularFile(filePath)) {
         Kernel_Log("leaderboard: failed to open file %s", filePath);
         return nullptr;
     }
@@ -79,21 +63,25 @@ OfflineLeaderboardManager* OfflineLeaderboardManager::CreateEmpty(const char* fi
 
 bool OfflineLeaderboardManager::load(const char* filePath) {
     path = filePath;
-    Data* buffer = nullptr;
-    socialfs::ReadResult result = socialfs::ReadWholeFile(filePath, kMaxFileSize, &buffer);
-    if (result == socialfs::kReadMissing || (result == socialfs::kReadOk && buffer->size == 0)) {
+    os::FileStatus status;
+    bool exists = os::GetFileStatus(filePath, &status);
+    if (!exists || (status.isRegularFile && status.size == 0)) {
         Kernel_Log("leaderboard: nonexistent or empty file %s", filePath);
-        SafeRelease(buffer);
         return false;
     }
-    if (result == socialfs::kReadTooLarge) {
+    if (status.isRegularFile && status.size > kMaxFileSize) {
         Kernel_Log("leaderboard: file too large %s", filePath);
         return false;
     }
-    if (result != socialfs::kReadOk) {
-        u64 size = 0;
-        socialfs::GetFileSize(filePath, &size);
+    Data* buffer = status.isRegularFile ? Data::CreateFromFile(filePath) : nullptr;
+    if (!buffer) {
+        u64 size = status.isRegularFile ? status.size : 0;
         Kernel_Log("leaderboard: failed to read %d bytes (%u/%u)", int(size), 0u, unsigned(size));
+        return false;
+    }
+    if (buffer->size == 0) {
+        Kernel_Log("leaderboard: nonexistent or empty file %s", filePath);
+        buffer->release();
         return false;
     }
     bool ok = loadFromMemory(buffer->bytes, buffer->size);
@@ -111,14 +99,14 @@ bool OfflineLeaderboardManager::loadFromMemory(const void* bytes, unsigned size)
         Kernel_Log("leaderboard: file too large (%u bytes)", size);
         return false;
     }
-    if (GetU32(p) != kVersion) {
+    if (LittleEndian_ReadU32(p) != kVersion) {
         Kernel_Log("leaderboard: file version mismatch");
         return false;
     }
-    u32 tamper = GetU32(p + 4);
-    u32 fileMaxEntries = GetU32(p + 8);
-    u32 tableOffset = GetU32(p + 12);
-    u32 boards = GetU32(p + 16);
+    u32 tamper = LittleEndian_ReadU32(p + 4);
+    u32 fileMaxEntries = LittleEndian_ReadU32(p + 8);
+    u32 tableOffset = LittleEndian_ReadU32(p + 12);
+    u32 boards = LittleEndian_ReadU32(p + 16);
 
     // Every count and offset is checked against the size before anything is
     // read through it, and no board may overlap the header, the table or
@@ -137,8 +125,8 @@ bool OfflineLeaderboardManager::loadFromMemory(const void* bytes, unsigned size)
     ranges.push_back(Range{0, tableEnd});
     for (u32 i = 0; i < boards; ++i) {
         const u8* record = p + tableOffset + u64(i) * kTableRecordSize;
-        u32 offset = GetU32(record);
-        u32 inUse = GetU32(record + 4);
+        u32 offset = LittleEndian_ReadU32(record);
+        u32 inUse = LittleEndian_ReadU32(record + 4);
         if (inUse > fileMaxEntries || u64(offset) + boardBytes > size) {
             Kernel_Log("leaderboard: invalid board %u (offset %u, %u entries)", i, offset, inUse);
             return false;
@@ -157,7 +145,7 @@ bool OfflineLeaderboardManager::loadFromMemory(const void* bytes, unsigned size)
         Kernel_Log("leaderboard: file holds %u boards, %d configured", boards, configured);
 
     SafeRelease(contents);
-    contents = socialfs::CreateDataWithCopy(p, size);
+    contents = Data::CreateWithCopy(p, size);
     maxEntries = int(fileMaxEntries);
     boardCount = int(boards);
     acceptScores = true;
@@ -179,16 +167,16 @@ bool OfflineLeaderboardManager::initEmptyFile(int entries) {
     Data* fresh = Data::CreateEmpty(u32(size));
     u8* bytes = fresh->bytes;
     std::memset(bytes, 0, size_t(size));
-    PutU32(bytes + 0, kVersion);
-    PutU32(bytes + 4, 0);
-    PutU32(bytes + 8, u32(entries));
-    PutU32(bytes + 12, kHeaderSize);
-    PutU32(bytes + 16, u32(boards));
+    LittleEndian_WriteU32(bytes + 0, kVersion);
+    LittleEndian_WriteU32(bytes + 4, 0);
+    LittleEndian_WriteU32(bytes + 8, u32(entries));
+    LittleEndian_WriteU32(bytes + 12, kHeaderSize);
+    LittleEndian_WriteU32(bytes + 16, u32(boards));
     u32 tableEnd = kHeaderSize + u32(boards) * kTableRecordSize;
     for (int i = 0; i < boards; ++i) {
         u8* record = bytes + kHeaderSize + u32(i) * kTableRecordSize;
-        PutU32(record, tableEnd + u32(entries) * kEntrySize * u32(i));
-        PutU32(record + 4, 0);
+        LittleEndian_WriteU32(record, tableEnd + u32(entries) * kEntrySize * u32(i));
+        LittleEndian_WriteU32(record + 4, 0);
     }
     fresh->size = u32(size);
     SafeRelease(contents);
@@ -201,7 +189,7 @@ bool OfflineLeaderboardManager::initEmptyFile(int entries) {
 
 bool OfflineLeaderboardManager::writeToFile() {
     if (!contents) return false;
-    if (!socialfs::WriteFileAtomically(path.c_str(), contents->bytes, contents->size)) {
+    if (!os::WriteFileAtomically(path.c_str(), contents->bytes, contents->size)) {
         Kernel_Log("leaderboard: failed to write %d bytes", int(contents->size));
         return false;
     }
@@ -212,19 +200,19 @@ OfflineLeaderboardManager::Header OfflineLeaderboardManager::getHeader() const {
     Header header = {0, 0, 0, 0, 0};
     if (!contents || contents->size < kHeaderSize) return header;
     const u8* p = contents->bytes;
-    header.version = GetU32(p);
-    header.tamperFlag = GetU32(p + 4);
-    header.maxEntries = GetU32(p + 8);
-    header.tableOffset = GetU32(p + 12);
-    header.boardCount = GetU32(p + 16);
+    header.version = LittleEndian_ReadU32(p);
+    header.tamperFlag = LittleEndian_ReadU32(p + 4);
+    header.maxEntries = LittleEndian_ReadU32(p + 8);
+    header.tableOffset = LittleEndian_ReadU32(p + 12);
+    header.boardCount = LittleEndian_ReadU32(p + 16);
     return header;
 }
 
 bool OfflineLeaderboardManager::getLeaderboardAt(int index, BoardRecord* out) const {
     if (!contents || index < 0 || index >= boardCount) return false;
     const u8* record = contents->bytes + getHeader().tableOffset + u32(index) * kTableRecordSize;
-    out->entriesOffset = GetU32(record);
-    out->entriesInUse = GetU32(record + 4);
+    out->entriesOffset = LittleEndian_ReadU32(record);
+    out->entriesInUse = LittleEndian_ReadU32(record + 4);
     return true;
 }
 
@@ -251,7 +239,7 @@ void OfflineLeaderboardManager::getScores(FlexArray<LeaderboardEntry>* out, cons
         while (length < kEntryNameSize - 1 && source[length]) ++length;
         std::memcpy(entry.name, source, length);
         entry.rank = i + 1;
-        entry.score = GetU64(source + kEntryNameSize);
+        entry.score = LittleEndian_ReadU64(source + kEntryNameSize);
         out->append(entry);
     }
 }
@@ -269,7 +257,7 @@ int OfflineLeaderboardManager::addScore(const Leaderboard* board, const User* us
     // Equal scores keep their places ahead of the new one.
     int position = -1;
     for (int i = 0; i < n; ++i) {
-        if (GetU64(entries + u32(i) * kEntrySize + kEntryNameSize) < score) {
+        if (LittleEndian_ReadU64(entries + u32(i) * kEntrySize + kEntryNameSize) < score) {
             position = i;
             break;
         }
@@ -292,12 +280,12 @@ int OfflineLeaderboardManager::addScore(const Leaderboard* board, const User* us
     const char* name = user ? user->getName() : "";
     size_t length = std::min(std::strlen(name), size_t(kEntryNameSize - 1));
     std::memcpy(entry, name, length);
-    PutU64(entry + kEntryNameSize, score);
-    PutU32(recordBytes + 4, u32(newCount));
+    LittleEndian_WriteU64(entry + kEntryNameSize, score);
+    LittleEndian_WriteU32(recordBytes + 4, u32(newCount));
 
     if (!writeToFile()) {
         if (!saved.empty()) std::memcpy(entries, saved.data(), saved.size());
-        PutU32(recordBytes + 4, u32(n));
+        LittleEndian_WriteU32(recordBytes + 4, u32(n));
         return -1;
     }
     return position;
@@ -336,10 +324,10 @@ LeaderboardUplink* Leaderboard::postScoreAsync(User* user, u64 score) {
 
 void Leaderboard_Begin(const SocialConfig& config) {
     if (!config.leaderboardFileName) return;
-    std::string folder = socialfs::GetSaveDataDirectory();
-    if (folder.empty()) return;
+    const char* folder = File_GetSaveDataDirectory();
+    if (!folder[0]) return;
     char filePath[kMaxPath];
-    if (!String_Printf(filePath, kMaxPath, "%s/%s", folder.c_str(), config.leaderboardFileName)) {
+    if (!String_Printf(filePath, kMaxPath, "%s/%s", folder, config.leaderboardFileName)) {
         Kernel_Log("leaderboard: path too long for %s", config.leaderboardFileName);
         return;
     }
@@ -350,10 +338,10 @@ void Leaderboard_Begin(const SocialConfig& config) {
     // A file that is there but refused is kept aside rather than replaced, so
     // that its scores are not lost; when that fails the run goes on without
     // leaderboards.
-    u64 size = 0;
-    if (socialfs::GetFileSize(filePath, &size) && size > 0) {
+    os::FileStatus status;
+    if (os::GetFileStatus(filePath, &status) && status.isRegularFile && status.size > 0) {
         char aside[kMaxPath];
-        if (!String_Printf(aside, kMaxPath, "%s.bad", filePath) || !socialfs::RenameFile(filePath, aside)) {
+        if (!String_Printf(aside, kMaxPath, "%s.bad", filePath) || !os::RenameFile(filePath, aside)) {
             Kernel_Log("leaderboard: cannot move unreadable file %s aside", filePath);
             return;
         }
@@ -388,22 +376,22 @@ void Leaderboard_Update() {
         if (sManager) {
             sManager->getScores(&slot.entries, slot.board, slot.start, slot.count);
             slot.count = slot.entries.count;
-            NotifyDelegates([&slot](ISocialDelegate* d) { d->notifyLeaderboardDidRetrieveScores(&slot); });
+            Social_NotifyDelegates([&slot](ISocialDelegate* d) { d->notifyLeaderboardDidRetrieveScores(&slot); });
         } else {
             slot.entries.clear();
             slot.count = 0;
-            NotifyDelegates([&slot](ISocialDelegate* d) { d->notifyLeaderboardFailedToRetrieveScores(&slot); });
+            Social_NotifyDelegates([&slot](ISocialDelegate* d) { d->notifyLeaderboardFailedToRetrieveScores(&slot); });
         }
         slot.inUse = false;
     }
     for (OfflineLeaderboardUplink& slot : sUplinks) {
         if (!slot.inUse) continue;
         if (!sManager) {
-            NotifyDelegates([&slot](ISocialDelegate* d) { d->notifyLeaderboardFailedToPostScore(&slot); });
+            Social_NotifyDelegates([&slot](ISocialDelegate* d) { d->notifyLeaderboardFailedToPostScore(&slot); });
         } else if (sManager->addScore(slot.board, slot.user, slot.score) >= 0) {
-            NotifyDelegates([&slot](ISocialDelegate* d) { d->notifyLeaderboardDidPostScore(&slot); });
+            Social_NotifyDelegates([&slot](ISocialDelegate* d) { d->notifyLeaderboardDidPostScore(&slot); });
         } else {
-            NotifyDelegates([&slot](ISocialDelegate* d) { d->notifyLeaderboardDidNotPostScore(&slot); });
+            Social_NotifyDelegates([&slot](ISocialDelegate* d) { d->notifyLeaderboardDidNotPostScore(&slot); });
         }
         slot.inUse = false;
     }

@@ -17,10 +17,10 @@
 
 #include <string>
 
+#include "brisvel/file/Data.h"
 #include "brisvel/kernel/FlexArray.h"
 #include "brisvel/kernel/Types.h"
 #include "brisvel/social/Social.h"
-#include "brisvel/social/SocialPlatform.h"
 
 namespace brisvel {
 

@@ -143,6 +143,14 @@ void Social_RemoveDelegate(ISocialDelegate* delegate);
 // or remove delegates from inside a notification.
 FlexArray<ISocialDelegate*>* Social_GetDelegateList();
 
+// Calls fn(delegate) for every delegate in the list, walking it by index.
+template <typename Fn>
+void Social_NotifyDelegates(Fn fn) {
+    FlexArray<ISocialDelegate*>* list = Social_GetDelegateList();
+    for (i32 i = 0; i < list->count; ++i)
+        if (ISocialDelegate* delegate = list->items[i]) fn(delegate);
+}
+
 int Social_GetNumAchievements();
 Achievement* Social_GetAchievementAt(int index);  // null out of range
 Achievement* Social_GetAchievementWithName(const char* name);

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "brisvel/file/File.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/social/MetaSaveFile.h"
 #include "brisvel/util/String.h"
+#include "platform/os/Filesystem.h"
+#include "platform/os/Os.h"
 
 namespace brisvel {
 
@@ -20,17 +23,15 @@ bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
+// Collects the names of a folder listing that are not folders.
+void AddFileName(void* user, const char* name, bool isDirectory) {
+    if (!isDirectory) static_cast<std::vector<std::string>*>(user)->push_back(name);
+}
+
 // The extension of a file name (after its last '.'), or null.
 const char* GetExtension(const char* name) {
     const char* dot = std::strrchr(name, '.');
     return dot ? dot + 1 : nullptr;
-}
-
-template <typename Fn>
-void NotifyDelegates(Fn fn) {
-    FlexArray<ISocialDelegate*>* list = Social_GetDelegateList();
-    for (i32 i = 0; i < list->count; ++i)
-        if (ISocialDelegate* d = list->items[i]) fn(d);
 }
 
 }  // namespace
@@ -70,13 +71,13 @@ void SaveFile::setIcon(const Data* newIcon) {
 
 void SaveFile::setData(const void* bytes, unsigned size) {
     SafeRelease(data);
-    data = socialfs::CreateDataWithCopy(bytes, size);
+    data = Data::CreateWithCopy(bytes, size);
 }
 
 bool SaveFile::getFilePath(char* out, int size) const {
-    std::string folder = socialfs::GetSaveDataDirectory();
-    if (folder.empty()) return false;
-    return String_Printf(out, size, "%s/%s.%s", folder.c_str(), name, extension);
+    const char* folder = File_GetSaveDataDirectory();
+    if (!folder[0]) return false;
+    return String_Printf(out, size, "%s/%s.%s", folder, name, extension);
 }
 
 bool SaveFile::save() {
@@ -125,19 +126,19 @@ bool SaveFile::loadAsync() {
 void SaveFile::update() {
     if (saving) {
         saving = false;
-        NotifyDelegates([this](ISocialDelegate* d) { d->notifySaveFileDidSave(this); });
+        Social_NotifyDelegates([this](ISocialDelegate* d) { d->notifySaveFileDidSave(this); });
     }
     if (saveFailed) {
         saveFailed = false;
-        NotifyDelegates([this](ISocialDelegate* d) { d->notifySaveFileFailedToSave(this, kSaveFileErrorFailed); });
+        Social_NotifyDelegates([this](ISocialDelegate* d) { d->notifySaveFileFailedToSave(this, kSaveFileErrorFailed); });
     }
     if (loading) {
         loading = false;
-        NotifyDelegates([this](ISocialDelegate* d) { d->notifySaveFileDidLoad(this); });
+        Social_NotifyDelegates([this](ISocialDelegate* d) { d->notifySaveFileDidLoad(this); });
     }
     if (loadFailed) {
         loadFailed = false;
-        NotifyDelegates([this](ISocialDelegate* d) { d->notifySaveFileFailedToLoad(this, kSaveFileErrorFailed); });
+        Social_NotifyDelegates([this](ISocialDelegate* d) { d->notifySaveFileFailedToLoad(this, kSaveFileErrorFailed); });
     }
 }
 
@@ -147,8 +148,8 @@ bool SaveFile::deleteFile() {
         Kernel_Log("SaveFile: failed to delete %s", name);
         return false;
     }
-    bool wasMissing = false;
-    if (!socialfs::DeleteFile(path, &wasMissing)) {
+    // A file that was never written (or is gone already) counts as deleted.
+    if (!os::DeleteFile(path) && File_DoesLocalFileExist(path)) {
         Kernel_Log("SaveFile: failed to delete %s", path);
         return false;
     }
@@ -181,7 +182,7 @@ SaveFileNull* SaveFileNull::CreateEmpty(User* fileOwner, const char* fileName) {
 UserNull* UserNull::CreateDefault() {
     char userName[kMaxOsUserName];
     int error = 0;
-    if (!socialfs::GetOsUserName(userName, int(sizeof(userName)), &error)) {
+    if (!os::GetUserName(userName, int(sizeof(userName)), &error)) {
         Kernel_Log("user: failed to get user name (0x%x)", unsigned(error));
         String_Copy(userName, "default", int(sizeof(userName)));
     }
@@ -196,10 +197,11 @@ UserNull::~UserNull() {
 }
 
 void UserNull::initSaveFiles() {
-    std::string folder = socialfs::GetSaveDataDirectory();
+    std::string folder = File_GetSaveDataDirectory();
     if (folder.empty()) return;
     std::vector<std::string> entries;
-    if (!socialfs::ListFiles(folder.c_str(), &entries)) {
+    int error = 0;
+    if (!os::ListDirectory(folder.c_str(), AddFileName, &entries, &error)) {
         Kernel_Log("user: failed to get save dir contents");
         return;
     }
@@ -215,8 +217,9 @@ void UserNull::initSaveFiles() {
             continue;
         }
         std::string path = folder + "/" + entry;
-        u64 size = 0;
-        if (!socialfs::GetFileSize(path.c_str(), &size) || size == 0) {
+        os::FileStatus status;
+        if (!os::GetFileStatus(path.c_str(), &status) || !status.isRegularFile) continue;
+        if (status.size == 0) {
             Kernel_Log("user: empty save file %s!", entry.c_str());
             continue;
         }
@@ -236,7 +239,7 @@ SaveFileNull* UserNull::getSaveFileWithName(const char* fileName) const {
 bool UserNull::hasSaveFileWithName(const char* fileName) const { return getSaveFileWithName(fileName) != nullptr; }
 
 SaveFileNull* UserNull::createSaveFileWithName(const char* fileName) {
-    if (socialfs::GetSaveDataDirectory().empty()) return nullptr;
+    if (!File_GetSaveDataDirectory()[0]) return nullptr;
     if (!fileName || !fileName[0] || !SaveFile::IsValidName(fileName)) {
         Kernel_Log("user: invalid save file name %s", fileName ? fileName : "(null)");
         return nullptr;

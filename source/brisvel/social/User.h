@@ -4,10 +4,10 @@
 // asynchronous forms report to the social delegates at the next Social_Update.
 #pragma once
 
+#include "brisvel/file/Data.h"
 #include "brisvel/kernel/FlexArray.h"
 #include "brisvel/kernel/Types.h"
 #include "brisvel/social/Social.h"
-#include "brisvel/social/SocialPlatform.h"
 
 namespace brisvel {
 

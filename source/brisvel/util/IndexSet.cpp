@@ -4,6 +4,7 @@
 #include <string>
 
 #include "brisvel/kernel/Kernel.h"
+#include "brisvel/util/LittleEndian.h"
 
 namespace brisvel {
 
@@ -95,13 +96,7 @@ bool IndexSet::getRawData(unsigned char* out, unsigned size) const {
         Kernel_Log("IndexSet: raw buffer of %u bytes is too small for %u", size, need);
         return false;
     }
-    for (u32 i = 0; i < wordCount; ++i) {
-        u32 w = words[i];
-        out[i * 4] = u8(w);
-        out[i * 4 + 1] = u8(w >> 8);
-        out[i * 4 + 2] = u8(w >> 16);
-        out[i * 4 + 3] = u8(w >> 24);
-    }
+    for (u32 i = 0; i < wordCount; ++i) LittleEndian_WriteU32(out + i * 4, words[i]);
     return true;
 }
 

@@ -25,6 +25,50 @@ struct NativePath {
     explicit NativePath(const char* path) { ok = ToNativePath(text, sizeof(text), path); }
 };
 
+// The folder part of a native path: "." without a separator, "/" for a path
+// right under the root.
+std::string ParentFolder(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) return ".";
+    if (slash == path) return "/";
+    return std::string(path, size_t(slash - path));
+}
+
+// Creates a new file "<folder>/<prefix>XXXXXX" with a unique name (mode
+// 0600), puts its path in out and returns its descriptor; -1 (errno set, out
+// empty) when it cannot be created or its path does not fit.
+int CreateUniqueFile(char* out, size_t size, std::string folder, const char* prefix) {
+    out[0] = '\0';
+    if (folder.empty()) folder = ".";
+    std::string pattern = folder + "/" + (prefix ? prefix : "") + "XXXXXX";
+    if (pattern.size() >= size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(out, pattern.c_str(), pattern.size() + 1);
+    int fd = ::mkostemp(out, O_CLOEXEC);
+    if (fd < 0) out[0] = '\0';
+    return fd;
+}
+
+// Makes a rename in the folder of path durable.
+void SyncFolderOf(const char* path) {
+    int fd = ::open(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Keeps the first failure of a replacement.
+void NoteFailure(FileReplacement* r, int error) {
+    if (r->error == 0) r->error = error != 0 ? error : EIO;
+}
+
+void RemoveTemporary(FileReplacement* r) {
+    if (r->tempPath[0]) ::unlink(r->tempPath);
+    r->tempPath[0] = '\0';
+}
+
 }  // namespace
 
 bool ToNativePath(char* out, int size, const char* path) {
@@ -128,10 +172,116 @@ bool CopyFileMode(const char* from, const char* to) {
     return ::chmod(b.text, st.st_mode & 07777) == 0;
 }
 
-bool FlushFileToDisk(FILE* file) {
-    if (!file) return false;
-    if (std::fflush(file) != 0) return false;
-    return ::fsync(::fileno(file)) == 0;
+bool FileReplacement_Begin(FileReplacement* r, const char* path, const char* tempPrefix, bool keepMode) {
+    r->file = nullptr;
+    r->error = 0;
+    r->keepMode = keepMode;
+    r->finished = false;
+    r->tempPath[0] = '\0';
+    if (!ToNativePath(r->path, sizeof(r->path), path) || r->path[0] == '\0') {
+        NoteFailure(r, path && path[0] ? ENAMETOOLONG : ENOENT);
+        return false;
+    }
+    int fd = -1;
+    if (!tempPrefix) {
+        if (std::snprintf(r->tempPath, sizeof(r->tempPath), "%s.tmp", r->path) >= int(sizeof(r->tempPath))) {
+            r->tempPath[0] = '\0';
+            NoteFailure(r, ENAMETOOLONG);
+            return false;
+        }
+        fd = ::open(r->tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } else {
+        fd = CreateUniqueFile(r->tempPath, sizeof(r->tempPath), ParentFolder(r->path), tempPrefix);
+    }
+    if (fd < 0) {
+        // Nothing was created: a "<path>.tmp" that could not be opened is not ours to remove.
+        NoteFailure(r, errno);
+        r->tempPath[0] = '\0';
+        return false;
+    }
+    r->file = ::fdopen(fd, "wb");
+    if (!r->file) {
+        NoteFailure(r, errno);
+        ::close(fd);
+        RemoveTemporary(r);
+        return false;
+    }
+    return true;
+}
+
+bool FileReplacement_Write(FileReplacement* r, const void* bytes, size_t size) {
+    if (!r->file) {
+        NoteFailure(r, EBADF);
+        return false;
+    }
+    if (size == 0) return true;
+    errno = 0;
+    if (std::fwrite(bytes, 1, size, r->file) == size) return true;
+    NoteFailure(r, errno);
+    return false;
+}
+
+bool FileReplacement_Finish(FileReplacement* r) {
+    if (r->finished) return true;
+    if (!r->file) {
+        NoteFailure(r, EBADF);
+        RemoveTemporary(r);
+        return false;
+    }
+    bool ok = true;
+    // A write error earlier on the stream leaves its errno behind unless a
+    // later call failed too.
+    if (std::fflush(r->file) != 0 || std::ferror(r->file)) {
+        NoteFailure(r, errno);
+        ok = false;
+    } else if (::fsync(::fileno(r->file)) != 0) {
+        NoteFailure(r, errno);
+        ok = false;
+    }
+    if (std::fclose(r->file) != 0 && ok) {
+        NoteFailure(r, errno);
+        ok = false;
+    }
+    r->file = nullptr;
+    if (!ok) {
+        RemoveTemporary(r);
+        return false;
+    }
+    r->finished = true;
+    return true;
+}
+
+bool FileReplacement_Commit(FileReplacement* r) {
+    if (!FileReplacement_Finish(r)) return false;
+    if (r->keepMode) CopyFileMode(r->path, r->tempPath);  // no file to replace: the new one keeps its own
+    if (std::rename(r->tempPath, r->path) != 0) {
+        NoteFailure(r, errno);
+        RemoveTemporary(r);
+        return false;
+    }
+    r->tempPath[0] = '\0';
+    SyncFolderOf(r->path);
+    return true;
+}
+
+void FileReplacement_Abort(FileReplacement* r) {
+    if (r->file) std::fclose(r->file);
+    r->file = nullptr;
+    r->finished = false;
+    RemoveTemporary(r);
+}
+
+bool WriteFileAtomically(const char* path, const void* bytes, size_t size, int* error) {
+    FileReplacement r;
+    bool ok = FileReplacement_Begin(&r, path, nullptr, false);
+    if (ok && !FileReplacement_Write(&r, bytes, size)) {
+        FileReplacement_Abort(&r);
+        ok = false;
+    } else if (ok) {
+        ok = FileReplacement_Commit(&r);
+    }
+    if (error) *error = ok ? 0 : r.error;
+    return ok;
 }
 
 bool CreateTemporaryFile(char* out, int size, const char* dir, const char* prefix) {
@@ -146,15 +296,9 @@ bool CreateTemporaryFile(char* out, int size, const char* dir, const char* prefi
         const char* tmp = std::getenv("TMPDIR");
         folder = (tmp && tmp[0]) ? tmp : "/tmp";
     }
-    if (folder.empty()) folder = ".";
-    std::string pattern = folder + "/" + (prefix ? prefix : "") + "XXXXXX";
-    if (pattern.size() >= size_t(size)) return false;
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    int fd = ::mkstemp(buffer.data());
+    int fd = CreateUniqueFile(out, size_t(size), folder, prefix);
     if (fd < 0) return false;
     ::close(fd);
-    std::memcpy(out, buffer.data(), buffer.size());
     return true;
 }
 

@@ -1,5 +1,6 @@
 // POSIX file-system services for the engine's file module: status queries,
-// folders, copying, deleting, temporary files and folder listings.
+// folders, copying, deleting, crash-safe file replacement, temporary files and
+// folder listings.
 //
 // Every function accepts '/' and '\\' as separators; '\\' is turned into '/'
 // before the path reaches the system.
@@ -45,8 +46,50 @@ bool DeleteFile(const char* path);
 bool RenameFile(const char* from, const char* to);
 // Gives the target the permission bits of the source.
 bool CopyFileMode(const char* from, const char* to);
-// Flushes a stream and its file to the disk.
-bool FlushFileToDisk(FILE* file);
+
+// Crash-safe replacement of a whole file. The new contents are written to a
+// temporary file in the target's folder; the commit flushes it to the disk,
+// renames it over the target in one step and syncs the folder, so that the
+// rename itself survives a crash. Until the rename the target is untouched, and
+// after a commit or an abort (successful or not) no temporary file is left.
+//
+//     FileReplacement r;
+//     if (!FileReplacement_Begin(&r, path, nullptr, false)) ... r.error
+//     ... write to r.file ...
+//     if (!FileReplacement_Commit(&r)) ... r.error
+struct FileReplacement {
+    FILE* file;      // the temporary file, open for writing; null once closed
+    int error;       // errno of the first failure; 0 while none
+    bool keepMode;   // the new file takes the permission bits of the one it replaces
+    bool finished;   // the temporary file is flushed, synced and closed
+    char path[kNativePathMax];      // the target (native)
+    char tempPath[kNativePathMax];  // the temporary file ("" when there is none)
+};
+
+// Creates the temporary file and opens it for writing. tempPrefix null: it is
+// "<path>.tmp" (one left behind by an earlier crash is overwritten), created
+// with mode 0666 less the umask; otherwise a new file with a unique name
+// "<folder of path>/<tempPrefix>XXXXXX" and mode 0600. keepMode: at the commit
+// the new file takes the permission bits of the file it replaces, when there is
+// one. False (error set, nothing left behind) when it cannot be created.
+bool FileReplacement_Begin(FileReplacement* r, const char* path, const char* tempPrefix, bool keepMode);
+// Writes bytes to the temporary file; false (error set) on a short write.
+bool FileReplacement_Write(FileReplacement* r, const void* bytes, size_t size);
+// Flushes the temporary file to the disk and closes it. False (error set) when
+// the stream saw a write error or the flush fails; the temporary file is then
+// removed. Lets a caller act between the finished file and the rename.
+bool FileReplacement_Finish(FileReplacement* r);
+// Finishes the temporary file (when not yet done), renames it over the target
+// and syncs the folder. False (error set, target untouched, temporary file
+// removed) on any failure.
+bool FileReplacement_Commit(FileReplacement* r);
+// Closes and removes the temporary file; nothing happens when there is none.
+void FileReplacement_Abort(FileReplacement* r);
+
+// Replaces a whole file with the bytes through a FileReplacement whose
+// temporary file is "<path>.tmp". False (*error gets errno when given) on any
+// failure, the old file then untouched.
+bool WriteFileAtomically(const char* path, const void* bytes, size_t size, int* error = nullptr);
 
 // Creates a new empty file with a unique name "<dir>/<prefix>XXXXXX" and puts
 // its path in out. dir null: $TMPDIR, else /tmp. False when it cannot be

@@ -3,15 +3,18 @@
 #include <SDL.h>
 #include <errno.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "platform/os/Filesystem.h"
 
 namespace os {
 
@@ -53,6 +56,28 @@ bool IsHeadless() {
     return !(display && *display) && !(wayland && *wayland);
 }
 
+// The password-database entry of the current account; false with the system
+// error (ENOENT when there is no entry). The strings of *entry point into
+// *buffer.
+bool LookUpAccount(struct passwd* entry, std::vector<char>* buffer, int* error) {
+    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    buffer->resize(suggested > 0 ? size_t(suggested) : 1024);
+    for (;;) {
+        struct passwd* result = nullptr;
+        int rc = getpwuid_r(getuid(), entry, buffer->data(), buffer->size(), &result);
+        if (rc == ERANGE && buffer->size() < (1u << 20)) {
+            buffer->resize(buffer->size() * 2);
+            continue;
+        }
+        if (rc != 0 || !result) {
+            *error = rc != 0 ? rc : ENOENT;
+            return false;
+        }
+        *error = 0;
+        return true;
+    }
+}
+
 }  // namespace
 
 bool GetLocalAppDataFolder(char* out, int size) {
@@ -61,11 +86,30 @@ bool GetLocalAppDataFolder(char* out, int size) {
     const char* home = std::getenv("HOME");
     if (home && *home) return CopyOut(out, size, std::string(home) + "/.local/share");
     struct passwd pw;
-    struct passwd* result = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &pw, buffer, sizeof(buffer), &result) == 0 && result && result->pw_dir)
-        return CopyOut(out, size, std::string(result->pw_dir) + "/.local/share");
+    std::vector<char> buffer;
+    int error = 0;
+    if (LookUpAccount(&pw, &buffer, &error) && pw.pw_dir)
+        return CopyOut(out, size, std::string(pw.pw_dir) + "/.local/share");
     return false;
+}
+
+bool GetUserName(char* out, int size, int* error) {
+    *error = 0;
+    struct passwd pw;
+    std::vector<char> buffer;
+    if (!LookUpAccount(&pw, &buffer, error)) return false;
+    if (!pw.pw_name || !pw.pw_name[0]) {
+        *error = ENOENT;
+        return false;
+    }
+    if (size <= 0) {
+        *error = ERANGE;
+        return false;
+    }
+    size_t length = std::min(std::strlen(pw.pw_name), size_t(size) - 1);
+    std::memcpy(out, pw.pw_name, length);
+    out[length] = '\0';
+    return true;
 }
 
 bool CreateFolderTree(const char* path) {
@@ -75,12 +119,12 @@ bool CreateFolderTree(const char* path) {
         if (c == '\\') c = '/';
     for (size_t i = 1; i <= p.size(); ++i) {
         if (i == p.size() || p[i] == '/') {
-            std::string part = p.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+            int error = 0;
+            if (!MakeDirectory(p.substr(0, i).c_str(), &error) && error != EEXIST) return false;
         }
     }
-    struct stat st;
-    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    FileStatus status;
+    return GetFileStatus(p.c_str(), &status) && status.isDirectory;
 }
 
 MessageBoxAnswer ShowMessageBox(const char* title, const char* text, MessageBoxKind kind) {

@@ -1,5 +1,5 @@
 // POSIX stand-ins for the operating-system services the engine asks for: the
-// per-user folder, message boxes, the high-resolution clock, sleeping, language
+// per-user folder, the user name, message boxes, the high-resolution clock, sleeping, language
 // and debugger detection.
 #pragma once
 
@@ -12,8 +12,13 @@ namespace os {
 // The user's local application-data folder: $XDG_DATA_HOME, else
 // $HOME/.local/share. False when neither can be found.
 bool GetLocalAppDataFolder(char* out, int size);
-// Creates a folder and its parents; true when it exists afterwards.
+// Creates a folder and every missing parent (mode 0777 less the umask); '\\'
+// separates too. True when the folder exists afterwards.
 bool CreateFolderTree(const char* path);
+
+// The current account's user name (getpwuid_r), cut to fit. False, with the
+// system error in *error, when the account has no name that can be found.
+bool GetUserName(char* out, int size, int* error);
 
 enum MessageBoxKind {
     kMessageBoxInformation,   // OK

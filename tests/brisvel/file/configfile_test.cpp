@@ -12,18 +12,7 @@
 using namespace brisvel;
 namespace fs = std::filesystem;
 
-namespace {
-
-int FilesIn(const std::string& dir) {
-    int n = 0;
-    for (auto& e : fs::directory_iterator(dir)) {
-        (void)e;
-        ++n;
-    }
-    return n;
-}
-
-}  // namespace
+using testsupport::CountEntries;
 
 TEST(ConfigFile, LineForms) {
     struct Case {
@@ -100,7 +89,7 @@ TEST(ConfigFile, UpdateKeepsEveryOtherLineAndReplacesByRename) {
     stat(path.c_str(), &st2);
     EXPECT_NE(st1.st_ino, st2.st_ino) << "the file is replaced, not rewritten in place";
     EXPECT_EQ(st2.st_mode & 0777, 0640u);
-    EXPECT_EQ(FilesIn(dir), 1) << "no temporary file stays behind";
+    EXPECT_EQ(CountEntries(dir), 1) << "no temporary file stays behind";
 
     // Saving again changes nothing and appends nothing.
     ASSERT_TRUE(c->writeToFile(path.c_str()));
@@ -121,7 +110,7 @@ TEST(ConfigFile, CreateAndEmptyWrites) {
     c->setStringValue("long", std::string(40, 'v').c_str());  // cut to 31
     ASSERT_TRUE(c->writeToFile(path.c_str()));
     EXPECT_EQ(testsupport::ReadFile(path), "name = player one\nlong = " + std::string(31, 'v') + "\n");
-    EXPECT_EQ(FilesIn(dir), 1);
+    EXPECT_EQ(CountEntries(dir), 1);
     EXPECT_FALSE(c->writeToFile((dir + "/no/such/dir/x.cfg").c_str()));
-    EXPECT_EQ(FilesIn(dir), 1);
+    EXPECT_EQ(CountEntries(dir), 1);
 }

@@ -28,12 +28,7 @@ std::string Deflate(const std::string& text) {
 }
 
 // A buffer holding a copy of the bytes.
-Data* Make(const std::string& bytes) {
-    Data* d = Data::CreateEmpty(unsigned(bytes.size()));
-    if (!bytes.empty()) std::memcpy(d->bytes, bytes.data(), bytes.size());
-    d->size = unsigned(bytes.size());
-    return d;
-}
+Data* Make(const std::string& bytes) { return Data::CreateWithCopy(bytes.data(), unsigned(bytes.size())); }
 
 }  // namespace
 
@@ -159,7 +154,16 @@ TEST(Data, BuffersFilesAndDuplicates) {
     EXPECT_EQ(wrapped->bytes, reinterpret_cast<const u8*>(kStatic));
     EXPECT_EQ(wrapped->owns, 0);
 
+    Data* copied = Data::CreateWithCopy(kStatic, 3);
+    EXPECT_NE(copied->bytes, reinterpret_cast<const u8*>(kStatic));
+    EXPECT_EQ(copied->owns, 1);
+    EXPECT_EQ(copied->size, 3u);
+    EXPECT_EQ(std::memcmp(copied->bytes, kStatic, 3), 0);
+    Data* noBytes = Data::CreateWithCopy(nullptr, 8);
+    EXPECT_EQ(noBytes->size, 0u);
+    EXPECT_EQ(noBytes->capacity, 8u);
+
     Data* aligned = Data::CreateAligned(4096, 10);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned->bytes) % 4096, 0u);
-    for (Data* x : {d, copy, read, wrapped, aligned}) x->release();
+    for (Data* x : {d, copy, read, wrapped, copied, noBytes, aligned}) x->release();
 }

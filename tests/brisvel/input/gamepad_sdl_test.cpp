@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "Recorder.h"
 #include "TestSupport.h"
+#include "VirtualPad.h"
 #include "brisvel/input/GamepadSDL.h"
 #include "brisvel/input/Input.h"
 #include "brisvel/kernel/Kernel.h"
@@ -24,52 +26,7 @@ i64 sNow = 1000000;
 i64 Clock() { return sNow; }
 void Advance(double seconds) { sNow += i64(seconds * 1000000.0 + 0.5); }
 
-struct RumbleLog {
-    std::vector<std::pair<int, int>> calls;
-};
-
-int SDLCALL RecordRumble(void* userdata, Uint16 low, Uint16 high) {
-    static_cast<RumbleLog*>(userdata)->calls.push_back({int(low), int(high)});
-    return 0;
-}
-
-// One virtual game controller: all buttons and axes, rumble into its log.
-struct VirtualPad {
-    int deviceIndex = -1;
-    SDL_JoystickID id = -1;
-    SDL_Joystick* joystick = nullptr;
-    RumbleLog rumble;
-
-    void attach() {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Virtual pad";
-        desc.userdata = &rumble;
-        desc.Rumble = RecordRumble;
-        deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
-        ASSERT_GE(deviceIndex, 0) << SDL_GetError();
-        id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-        joystick = SDL_JoystickOpen(deviceIndex);
-        ASSERT_NE(joystick, nullptr);
-    }
-    void detach() {
-        if (!joystick) return;
-        SDL_JoystickClose(joystick);
-        joystick = nullptr;
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
-                SDL_JoystickDetachVirtual(i);
-                break;
-            }
-        }
-    }
-    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0); }
-    void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick, a, v); }
-};
+using testsupport::VirtualPad;
 
 class Pads : public ::testing::Test {
 protected:
@@ -104,7 +61,7 @@ protected:
 
     KernelConfig config;
     PadRecorder recorder;
-    std::vector<VirtualPad> pads;
+    std::deque<VirtualPad> pads;
 };
 
 TEST_F(Pads, ControllersFillSlotsZeroToThreeAndAFifthWaits) {
@@ -274,13 +231,13 @@ TEST_F(Pads, RumbleReachesThePadAndLastsWhileHeld) {
     GamepadSDL* slot = Slot(0);
     Gamepad* pad = Input_GetGamepadAt(0);
     ASSERT_EQ(pad->getMotorCount(), 2);
-    Pad(0).rumble.calls.clear();
+    Pad(0).rumble.clear();
 
     pad->setMotorAt(0, 1.0f);
     pad->setMotorAt(1, 0.5f);
     Frame();
-    ASSERT_EQ(Pad(0).rumble.calls.size(), 1u);
-    EXPECT_EQ(Pad(0).rumble.calls[0], std::make_pair(32767, 16383));
+    ASSERT_EQ(Pad(0).rumble.size(), 1u);
+    EXPECT_EQ(Pad(0).rumble[0], std::make_pair(32767, 16383));
     EXPECT_EQ(slot->getRumbleRequestCount(), 1);
 
     // The same strengths every frame make no new request.
@@ -304,7 +261,7 @@ TEST_F(Pads, RumbleReachesThePadAndLastsWhileHeld) {
     pad->setMotorAt(0, 0.0f);
     pad->setMotorAt(1, 0.0f);
     Frame();
-    EXPECT_EQ(Pad(0).rumble.calls.back(), std::make_pair(0, 0));
+    EXPECT_EQ(Pad(0).rumble.back(), std::make_pair(0, 0));
     int requests = slot->getRumbleRequestCount();
     Advance(10.0);
     Frame();
@@ -315,7 +272,7 @@ TEST_F(Pads, RumbleReachesThePadAndLastsWhileHeld) {
     pad->setMotorAt(1, -3.0f);
     pad->setMotorAt(2, 1.0f);
     Frame();
-    EXPECT_EQ(Pad(0).rumble.calls.back(), std::make_pair(32767, 0));
+    EXPECT_EQ(Pad(0).rumble.back(), std::make_pair(32767, 0));
 }
 
 TEST_F(Pads, OnlyControllerEventsAreTakenThirtyTwoAFrame) {

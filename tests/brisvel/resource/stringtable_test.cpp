@@ -12,12 +12,7 @@ using namespace resourcetest;
 
 namespace {
 
-Data* Make(const std::string& bytes) {
-    Data* d = Data::CreateEmpty(unsigned(bytes.size()));
-    if (!bytes.empty()) std::memcpy(d->bytes, bytes.data(), bytes.size());
-    d->size = unsigned(bytes.size());
-    return d;
-}
+Data* Make(const std::string& bytes) { return Data::CreateWithCopy(bytes.data(), unsigned(bytes.size())); }
 
 class StringTables : public ResourceFixture {};
 

@@ -1,12 +1,12 @@
 // Shared fixture of the social tests: a fresh per-user folder for every test
-// (XDG_DATA_HOME points at a new temporary folder) and the log lines recorded.
+// (XDG_DATA_HOME points at a new temporary folder, and the file module gives
+// its save-data folder) and the log lines recorded.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,15 +26,15 @@ inline void Record(brisvel::SeverityLevel, const char* line) { Lines().push_back
 class Fixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Lines().clear();
         brisvel::LogManager::CreateWithCallback(Record);
-        home = testsupport::MakeTempDir("social");
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        saves = home + "/velmorack";
-        std::filesystem::create_directories(saves);
+        userData.reset(new testsupport::UserDataFolder("social"));
+        home = userData->home;
+        saves = userData->saves;
+        Lines().clear();  // only what the test itself logs
     }
     void TearDown() override {
         brisvel::Social_End();
+        userData.reset();
         delete brisvel::gLogManager;
     }
 
@@ -48,6 +48,7 @@ protected:
     }
     std::string SavePath(const std::string& name) const { return saves + "/" + name; }
 
+    std::unique_ptr<testsupport::UserDataFolder> userData;
     std::string home;
     std::string saves;
 };

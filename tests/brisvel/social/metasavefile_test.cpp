@@ -23,8 +23,8 @@ std::vector<unsigned char> Bytes(const Data* d) {
 
 std::vector<unsigned char> Container(const char* title, const char* description, const std::string& icon,
                                      const std::string& data) {
-    Data* iconData = icon.empty() ? nullptr : socialfs::CreateDataWithCopy(icon.data(), u32(icon.size()));
-    Data* saveData = data.empty() ? nullptr : socialfs::CreateDataWithCopy(data.data(), u32(data.size()));
+    Data* iconData = icon.empty() ? nullptr : Data::CreateWithCopy(icon.data(), u32(icon.size()));
+    Data* saveData = data.empty() ? nullptr : Data::CreateWithCopy(data.data(), u32(data.size()));
     MetaSaveFile file(title, description, iconData, saveData);
     SafeRelease(iconData);
     SafeRelease(saveData);
@@ -157,7 +157,7 @@ TEST_F(SaveContainer, AFileWithoutBlobsClearsTheOldOnes) {
 
 TEST_F(SaveContainer, WriterRefusesBlobsTheReaderWouldRefuse) {
     std::vector<unsigned char> big(0x100000, 7);
-    Data* icon = socialfs::CreateDataWithCopy(big.data(), u32(big.size()));
+    Data* icon = Data::CreateWithCopy(big.data(), u32(big.size()));
     MetaSaveFile file("t", "d", icon, nullptr);
     icon->release();
     EXPECT_EQ(file.writeToMemory(), nullptr);
@@ -169,7 +169,7 @@ TEST_F(SaveContainer, WriterRefusesBlobsTheReaderWouldRefuse) {
 
 TEST_F(SaveContainer, FilesRoundTripAndReplaceWhole) {
     std::string path = SavePath("slot.sav");
-    Data* data = socialfs::CreateDataWithCopy("first", 5);
+    Data* data = Data::CreateWithCopy("first", 5);
     MetaSaveFile file("title", "description", nullptr, data);
     data->release();
     ASSERT_TRUE(file.writeToFile(path.c_str()));

@@ -26,7 +26,7 @@ class Users : public socialtest::Fixture {
 protected:
     // A valid container with the given title and data.
     void WriteContainer(const std::string& fileName, const char* title, const std::string& data) {
-        Data* blob = socialfs::CreateDataWithCopy(data.data(), u32(data.size()));
+        Data* blob = Data::CreateWithCopy(data.data(), u32(data.size()));
         MetaSaveFile file(title, "", nullptr, blob);
         blob->release();
         ASSERT_TRUE(file.writeToFile(SavePath(fileName).c_str()));
@@ -139,7 +139,7 @@ TEST_F(Users, SaveAndLoadRoundTrip) {
         slot->setTitle("A title that is much longer than thirty-one characters");
         slot->setDescription("desc");
         slot->setData("game state", 10);
-        Data* icon = socialfs::CreateDataWithCopy("png", 3);
+        Data* icon = Data::CreateWithCopy("png", 3);
         slot->setIcon(icon);
         icon->release();
         ASSERT_TRUE(slot->save());

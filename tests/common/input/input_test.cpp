@@ -4,11 +4,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 #include "Input.h"
 #include "Session.h"
 #include "TestSupport.h"
+#include "VirtualPad.h"
 #include "brisvel/input/Gamepad.h"
 #include "brisvel/input/Input.h"
 #include "brisvel/input/InputEvents.h"
@@ -24,47 +26,7 @@ const float kDt = 1.0f / 60.0f;
 brisvel::i64 sNow = 1000000;
 brisvel::i64 Clock() { return sNow; }
 
-int SDLCALL RecordRumble(void* userdata, Uint16 low, Uint16 high) {
-    static_cast<std::vector<std::pair<int, int>>*>(userdata)->push_back({int(low), int(high)});
-    return 0;
-}
-
-struct VirtualPad {
-    int deviceIndex = -1;
-    SDL_JoystickID id = -1;
-    SDL_Joystick* joystick = nullptr;
-    std::vector<std::pair<int, int>> rumble;
-
-    void attach() {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Virtual pad";
-        desc.userdata = &rumble;
-        desc.Rumble = RecordRumble;
-        deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
-        ASSERT_GE(deviceIndex, 0) << SDL_GetError();
-        id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-        joystick = SDL_JoystickOpen(deviceIndex);
-        ASSERT_NE(joystick, nullptr);
-    }
-    void detach() {
-        if (!joystick) return;
-        SDL_JoystickClose(joystick);
-        joystick = nullptr;
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
-                SDL_JoystickDetachVirtual(i);
-                break;
-            }
-        }
-    }
-    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0); }
-    void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick, a, v); }
-};
+using testsupport::VirtualPad;
 
 class SharedInput : public ::testing::Test {
 protected:
@@ -109,7 +71,7 @@ protected:
     }
 
     brisvel::KernelConfig config;
-    std::vector<VirtualPad> pads;
+    std::deque<VirtualPad> pads;
 };
 
 using Buttons = std::vector<int>;

@@ -28,15 +28,13 @@ void PutU32(std::string& bytes, size_t at, uint32_t v) {
 class SaveData : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* old = std::getenv("XDG_DATA_HOME");
-        oldXdg = old ? old : "";
-        home = testsupport::MakeTempDir("userdata");
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        folder = home + "/velmorack";
+        userData.reset(new testsupport::UserDataFolder("userdata"));
+        home = userData->home;
+        folder = userData->saves;
         Save::Init();
     }
     void TearDown() override {
-        setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+        userData.reset();
         Save::Init();
     }
 
@@ -82,7 +80,8 @@ protected:
     }
 
     LogCapture log;
-    std::string oldXdg, home, folder;
+    std::unique_ptr<testsupport::UserDataFolder> userData;
+    std::string home, folder;
 };
 
 TEST_F(SaveData, MissingFilesAreWrittenWithTheDefaults) {

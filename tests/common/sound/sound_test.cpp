@@ -9,6 +9,10 @@
 #include "../../platform/sound/SoundTestUtil.h"
 #include "Sound.h"
 #include "TestSupport.h"
+#include "brisvel/file/FilePath.h"
+#include "brisvel/kernel/Kernel.h"
+#include "brisvel/resource/Resource.h"
+#include "brisvel/util/String.h"
 
 using namespace soundtest;
 namespace CS = Common::Sound;
@@ -262,6 +266,28 @@ TEST_F(SharedSound, BareNamesAreFoundInTheSoundFolder) {
         EXPECT_TRUE(testsupport::CatchPanic([&] { CS::Effect tooLong(longName.c_str(), CS::kPriorityNormal); }));
     }
     ASSERT_EQ(chdir(cwd), 0);
+}
+
+TEST(SharedSoundPaths, BareNamesFollowTheResourceBaseDirectory) {
+    std::string data = testsupport::DataDir();
+    if (testsupport::ReadFile(data + "/package.toc").empty()) GTEST_SKIP() << "no generated data folder at " << data;
+    char cwd[1024];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_NE(std::string(cwd) + "/data", data) << "the test needs a base directory apart from the fallback";
+    brisvel::Kernel_Begin(brisvel::KernelConfig());
+    brisvel::ResourceConfig config;
+    brisvel::String_MustCopy(config.baseDirectory, data.c_str(), int(sizeof(config.baseDirectory)));
+    brisvel::Resource_Begin(config);
+    std::string base = brisvel::Resource_GetBaseDirectory();
+    EXPECT_TRUE(brisvel::FilePath_AreEqual(base.c_str(), data.c_str())) << base;
+    char path[256];
+    CS::_GetFullSoundPath("menu/bare.wav", path, sizeof(path));
+    EXPECT_EQ(std::string(path), base + "/Sound/menu/bare.wav");
+    brisvel::Resource_End();
+    // Without the resource system the data folder under the working directory.
+    CS::_GetFullSoundPath("menu/bare.wav", path, sizeof(path));
+    EXPECT_EQ(std::string(path), std::string(cwd) + "/data/Sound/menu/bare.wav");
+    brisvel::Kernel_End();
 }
 
 TEST_F(SharedSound, ReverbKeepsItsFirstValuesUntilSwitchedOff) {

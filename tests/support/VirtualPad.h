@@ -1,0 +1,62 @@
+// One virtual game controller on SDL's virtual joysticks: every button and
+// axis of a game controller, its rumble requests recorded.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+struct VirtualPad {
+    VirtualPad() = default;
+    // SDL keeps a pointer to `rumble`: a pad never moves (keep pads in a
+    // std::deque, not a std::vector).
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    int deviceIndex = -1;
+    SDL_JoystickID id = -1;
+    SDL_Joystick* joystick = nullptr;
+    // (low, high) motor speeds of every rumble request, in order.
+    std::vector<std::pair<int, int>> rumble;
+
+    static int SDLCALL RecordRumble(void* userdata, Uint16 low, Uint16 high) {
+        static_cast<std::vector<std::pair<int, int>>*>(userdata)->push_back({int(low), int(high)});
+        return 0;
+    }
+
+    void attach() {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Virtual pad";
+        desc.userdata = &rumble;
+        desc.Rumble = RecordRumble;
+        deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(deviceIndex, 0) << SDL_GetError();
+        id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+        joystick = SDL_JoystickOpen(deviceIndex);
+        ASSERT_NE(joystick, nullptr);
+    }
+    void detach() {
+        if (!joystick) return;
+        SDL_JoystickClose(joystick);
+        joystick = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+                SDL_JoystickDetachVirtual(i);
+                break;
+            }
+        }
+    }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0); }
+    void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick, a, v); }
+};
+
+}  // namespace testsupport
