@@ -1,6 +1,8 @@
 #include "SelectGame.h"
 
 #include "Launcher.h"
+#include "Sound.h"
+#include "brisvel/kernel/Kernel.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Pennet/Pennet.h"
 #include "games/Skelvanti/Skelvanti.h"
@@ -10,131 +12,108 @@
 #include "modules/Logos/Logos.h"
 #include "modules/SecretGame/SecretGame.h"
 #include "modules/Zonq/Zonq.h"
-#include "Sound.h"
 
 namespace Main {
 namespace SelectGame {
 
 namespace {
+
+// Drossifax starts from a settings record; the selector passes none.
+void BeginDrossifax() { ::Drossifax::Begin(nullptr); }
+
+// Indexed by Game. Columns: Begin, End, Update, Draw, LoadComplete,
+// SystemPause, SafeAreaUpdate, ShouldRedraw, ShaderPath, SetShaderParams.
+Module sModules[kGameCount] = {
+    {BeginDrossifax, ::Drossifax::End, ::Drossifax::Update, ::Drossifax::Draw, nullptr, ::Drossifax::SystemPause,
+     nullptr, nullptr, nullptr, nullptr},
+    {::Pennet::Begin, ::Pennet::End, ::Pennet::Update, ::Pennet::Draw, ::Pennet::LoadComplete, ::Pennet::SystemPause,
+     nullptr, nullptr, nullptr, nullptr},
+    {::Skelvanti::Begin, ::Skelvanti::End, ::Skelvanti::Update, ::Skelvanti::Draw, ::Skelvanti::LoadComplete,
+     ::Skelvanti::SystemPause, nullptr, ::Skelvanti::ShouldRedraw, nullptr, nullptr},
+    {::Tamblo::Begin, ::Tamblo::End, ::Tamblo::Update, ::Tamblo::Draw, nullptr, ::Tamblo::SystemPause,
+     ::Tamblo::SafeAreaUpdate, nullptr, nullptr, nullptr},
+    {::Menu::Begin, ::Menu::End, ::Menu::Update, ::Menu::Draw, nullptr, nullptr, ::Menu::SafeAreaUpdate, nullptr,
+     nullptr, nullptr},
+    {::Launcher::Begin, ::Launcher::End, ::Launcher::Update, ::Launcher::Draw, nullptr, nullptr, nullptr, nullptr,
+     nullptr, nullptr},
+    {::SecretGame::Begin, ::SecretGame::End, ::SecretGame::Update, ::SecretGame::Draw, nullptr,
+     ::SecretGame::SystemPause, nullptr, nullptr, ::SecretGame::ShaderPath, ::SecretGame::SetShaderParams},
+    {::Zonq::Begin, ::Zonq::End, ::Zonq::Update, ::Zonq::Draw, ::Zonq::LoadComplete, ::Zonq::SystemPause, nullptr,
+     nullptr, ::Zonq::ShaderPath, ::Zonq::SetShaderParams},
+    {::Cracktro::Begin, ::Cracktro::End, ::Cracktro::Update, ::Cracktro::Draw, ::Cracktro::LoadComplete, nullptr,
+     nullptr, nullptr, nullptr, nullptr},
+    {::Logos::Begin, ::Logos::End, ::Logos::Update, ::Logos::Draw, ::Logos::LoadComplete, nullptr, nullptr, nullptr,
+     nullptr, nullptr},
+};
+
 Game currentGame = Zonq;
 Game nextGame = Zonq;
+
+bool IsValid(int game) { return game >= 0 && game < kGameCount; }
+
+const Module* Current() { return IsValid(currentGame) ? &sModules[currentGame] : nullptr; }
+
 }  // namespace
 
 void Begin() {
-    switch (currentGame) {
-        case Drossifax: ::Drossifax::Begin(nullptr); break;
-        case Pennet: ::Pennet::Begin(); break;
-        case Skelvanti: ::Skelvanti::Begin(); break;
-        case Tamblo: ::Tamblo::Begin(); break;
-        case Menu: ::Menu::Begin(); break;
-        case Launcher: ::Launcher::Begin(); break;
-        case SecretGame: ::SecretGame::Begin(); break;
-        case Zonq: ::Zonq::Begin(); break;
-        case Cracktro: ::Cracktro::Begin(); break;
-        case Logos: ::Logos::Begin(); break;
-    }
+    if (const Module* m = Current())
+        if (m->begin) m->begin();
 }
 
 void End() {
-    switch (currentGame) {
-        case Drossifax: ::Drossifax::End(); break;
-        case Pennet: ::Pennet::End(); break;
-        case Skelvanti: ::Skelvanti::End(); break;
-        case Tamblo: ::Tamblo::End(); break;
-        case Menu: ::Menu::End(); break;
-        case Launcher: ::Launcher::End(); break;
-        case SecretGame: ::SecretGame::End(); break;
-        case Zonq: ::Zonq::End(); break;
-        case Cracktro: ::Cracktro::End(); break;
-        case Logos: ::Logos::End(); break;
-    }
+    if (const Module* m = Current())
+        if (m->end) m->end();
 }
 
 bool Update() {
-    switch (currentGame) {
-        case Drossifax: return ::Drossifax::Update();
-        case Pennet: return ::Pennet::Update();
-        case Skelvanti: return ::Skelvanti::Update();
-        case Tamblo: return ::Tamblo::Update();
-        case Menu: return ::Menu::Update();
-        case Launcher: return ::Launcher::Update();
-        case SecretGame: return ::SecretGame::Update();
-        case Zonq: return ::Zonq::Update();
-        case Cracktro: return ::Cracktro::Update();
-        case Logos: return ::Logos::Update();
-    }
-    return false;
+    const Module* m = Current();
+    return m && m->update ? m->update() : false;
 }
 
 void Draw() {
-    switch (currentGame) {
-        case Drossifax: ::Drossifax::Draw(); break;
-        case Pennet: ::Pennet::Draw(); break;
-        case Skelvanti: ::Skelvanti::Draw(); break;
-        case Tamblo: ::Tamblo::Draw(); break;
-        case Menu: ::Menu::Draw(); break;
-        case Launcher: ::Launcher::Draw(); break;
-        case SecretGame: ::SecretGame::Draw(); break;
-        case Zonq: ::Zonq::Draw(); break;
-        case Cracktro: ::Cracktro::Draw(); break;
-        case Logos: ::Logos::Draw(); break;
-    }
+    if (const Module* m = Current())
+        if (m->draw) m->draw();
 }
 
 void LoadComplete() {
-    switch (currentGame) {
-        case Pennet: ::Pennet::LoadComplete(); break;
-        case Skelvanti: ::Skelvanti::LoadComplete(); break;
-        case Zonq: ::Zonq::LoadComplete(); break;
-        case Cracktro: ::Cracktro::LoadComplete(); break;
-        case Logos: ::Logos::LoadComplete(); break;
-        default: break;
-    }
+    if (const Module* m = Current())
+        if (m->loadComplete) m->loadComplete();
 }
 
 void SystemPause(bool paused) {
     Common::Sound::DuckVolume(paused);
-    switch (currentGame) {
-        case Drossifax: ::Drossifax::SystemPause(paused); break;
-        case Pennet: ::Pennet::SystemPause(paused); break;
-        case Skelvanti: ::Skelvanti::SystemPause(paused); break;
-        case Tamblo: ::Tamblo::SystemPause(paused); break;
-        case SecretGame: ::SecretGame::SystemPause(paused); break;
-        case Zonq: ::Zonq::SystemPause(paused); break;
-        default: break;
-    }
+    if (const Module* m = Current())
+        if (m->systemPause) m->systemPause(paused);
 }
 
 void SafeAreaUpdate() {
-    switch (currentGame) {
-        case Tamblo: ::Tamblo::SafeAreaUpdate(); break;
-        case Menu: ::Menu::SafeAreaUpdate(); break;
-        default: break;
-    }
+    if (const Module* m = Current())
+        if (m->safeAreaUpdate) m->safeAreaUpdate();
 }
 
 bool ShouldRedraw() {
-    if (currentGame == Skelvanti) return ::Skelvanti::ShouldRedraw();
-    return true;
+    const Module* m = Current();
+    return m && m->shouldRedraw ? m->shouldRedraw() : true;
 }
 
 const char* ShaderPath() {
-    switch (currentGame) {
-        case SecretGame: return ::SecretGame::ShaderPath();
-        case Zonq: return ::Zonq::ShaderPath();
-        default: return nullptr;
-    }
+    const Module* m = Current();
+    return m && m->shaderPath ? m->shaderPath() : nullptr;
 }
 
 void SetShaderParams(brisvel::RenderScene* scene) {
-    switch (currentGame) {
-        case SecretGame: ::SecretGame::SetShaderParams(scene); break;
-        case Zonq: ::Zonq::SetShaderParams(scene); break;
-        default: break;
-    }
+    if (const Module* m = Current())
+        if (m->setShaderParams) m->setShaderParams(scene);
 }
 
-void SelectNextGame(Game game) { nextGame = game; }
+void SelectNextGame(Game game) {
+    if (!IsValid(game)) {
+        brisvel::Kernel_Log("SelectGame: no module with id %d", int(game));
+        return;
+    }
+    nextGame = game;
+}
+
 Game GetNextGame() { return nextGame; }
 Game GetCurrentGame() { return currentGame; }
 
@@ -146,13 +125,25 @@ void GotoNextGame() {
 const char* GameName(int game) {
     static const char* const names[kGameCount] = {"Drossifax", "Pennet", "Skelvanti", "Tamblo", "Menu",
                                                   "Launcher", "SecretGame", "Zonq", "Cracktro", "Logos"};
-    if (game < 0 || game >= kGameCount) return "Invalid Game";
+    if (!IsValid(game)) return "Invalid Game";
     return names[game];
 }
 
 void Reset() {
     currentGame = Zonq;
     nextGame = Zonq;
+}
+
+const Module& GetModule(Game game) {
+    static const Module none = {};
+    return IsValid(game) ? sModules[game] : none;
+}
+
+Module SetModule(Game game, const Module& module) {
+    if (!IsValid(game)) return Module();
+    Module previous = sModules[game];
+    sModules[game] = module;
+    return previous;
 }
 
 }  // namespace SelectGame

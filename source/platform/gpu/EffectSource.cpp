@@ -160,7 +160,10 @@ std::vector<UniformDecl> ParseUniformDecls(const std::string& source) {
             SkipSpace(s, &i);
             u32 elements = 1;
             if (i < s.size() && s[i] == '[') {
-                elements = u32(std::strtoul(s.c_str() + i + 1, nullptr, 10));
+                // Held to 65536: no GL takes a larger uniform array, and unit
+                // and slot sums over the declarations stay far from overflow.
+                unsigned long n = std::strtoul(s.c_str() + i + 1, nullptr, 10);
+                elements = n > 65536ul ? 65536u : u32(n);
                 while (i < s.size() && s[i] != ']') ++i;
                 if (i < s.size()) ++i;
                 SkipSpace(s, &i);

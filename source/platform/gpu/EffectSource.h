@@ -35,7 +35,7 @@ bool SourceHasFunction(const std::string& source, const char* name);
 struct UniformDecl {
     std::string name;
     u32 type;      // ConstantType
-    u32 elements;  // 1 for a plain uniform
+    u32 elements;  // 1 for a plain uniform; at most 65536
 };
 // Every `uniform <type> <name>[n], ...;` of the text, in order, whatever the
 // preprocessor guards (comments are skipped).

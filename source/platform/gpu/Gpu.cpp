@@ -353,6 +353,16 @@ bool DecodeImage(const void* data, u32 size, DecodedImage* image, std::string* e
     return true;
 }
 
+bool GetImageInfo(const void* data, u32 size, u32* width, u32* height) {
+    if (!data || size == 0 || size > 0x7FFFFFFFu) return false;
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels)) return false;
+    if (w <= 0 || h <= 0) return false;
+    *width = u32(w);
+    *height = u32(h);
+    return true;
+}
+
 void FreeDecodedImage(DecodedImage* image) {
     std::free(image->pixels);
     *image = DecodedImage();

@@ -555,6 +555,8 @@ struct DecodedImage {
     u8* pixels = nullptr;  // width * height * 4 bytes; free with FreeDecodedImage
 };
 bool DecodeImage(const void* data, u32 size, DecodedImage* image, std::string* error);
+// The size of such a picture without decoding it; false when the bytes are not one.
+bool GetImageInfo(const void* data, u32 size, u32* width, u32* height);
 void FreeDecodedImage(DecodedImage* image);
 
 // The text of the last failure the layer met (compile logs, GL errors, SDL errors).

@@ -130,6 +130,35 @@ u32 Render_GetSurfaceFormat(TextureFormat format) {
 
 u32 Render_GetDisplayFormat(TextureFormat format) { return Render_GetSurfaceFormat(format); }
 
+bool Render_IsKnownTextureFormat(TextureFormat format) {
+    switch (format & 127) {
+    case 2:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 23:
+    case 25:
+    case 26:
+    case 27:
+    case 29:
+    case 30:
+    case 31:
+    case 124:
+    case 125: return true;
+    default: return false;
+    }
+}
+
 TextureFormat Render_GetTextureFormat(u32 f) {
     switch (f) {
     case gpu::kFormatR8G8B8: return 6;

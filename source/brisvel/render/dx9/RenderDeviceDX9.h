@@ -42,6 +42,8 @@ enum : u32 {
 // The device format of an engine texture format; an unknown one is fatal.
 u32 Render_GetSurfaceFormat(TextureFormat format);
 u32 Render_GetDisplayFormat(TextureFormat format);
+// True when the table above knows the format (so that it is safe to ask).
+bool Render_IsKnownTextureFormat(TextureFormat format);
 // The engine format of a device format (0 for formats without one).
 TextureFormat Render_GetTextureFormat(u32 deviceFormat);
 // Bits per pixel of a device format (0 for unknown and unsized ones).

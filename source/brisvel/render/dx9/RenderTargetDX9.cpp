@@ -2,28 +2,192 @@
 
 #include <SDL.h>
 
+#include "brisvel/kernel/Kernel.h"
+#include "brisvel/render/Render.h"
 #include "brisvel/render/Texture.h"
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
+#include "brisvel/render/dx9/TextureResourceDX9.h"
 
 namespace brisvel {
 
-RenderTargetDX9* RenderTargetDX9::CreateWithRef(gpu::Surface* surface, TextureFormat format) {
-    RenderTargetDX9* t = new RenderTargetDX9;
-    gpu::SurfaceDesc d;
-    if (surface) surface->getDesc(&d);
-    t->width = i32(d.width);
-    t->height = i32(d.height);
-    t->format = format;
-    t->antiAliasMode = Render_GetAntiAliasMode(d.multiSampleType);
-    t->surface = surface;
-    return t;
+namespace {
+
+RenderDeviceDX9* DX9() { return static_cast<RenderDeviceDX9*>(gRenderDevice); }
+
+gpu::Device* Device() { return DX9() ? DX9()->getDevice() : nullptr; }
+
+// The engine texture around a device texture made for a target (the resource
+// keeps the device texture; the texture keeps the resource).
+Texture* WrapTexture(gpu::Texture* deviceTexture, int width, int height, TextureFormat format,
+                     TextureFilterMode filter) {
+    TextureResourceDX9* resource = TextureResourceDX9::CreateFromRef(deviceTexture, width, height, format, filter, 0);
+    Texture* texture = Texture::LoadFromResource(resource, 0);
+    resource->release();
+    return texture;
+}
+
+gpu::Surface* LevelZero(gpu::Texture* deviceTexture) {
+    gpu::Surface* s = nullptr;
+    if (deviceTexture && gpu::Failed(deviceTexture->getSurfaceLevel(0, &s))) s = nullptr;
+    return s;
+}
+
+// What every texture target checks before asking the device: a size, a format
+// the device table knows and a multisample mode it knows.
+bool CanAsk(const char* kind, int w, int h, TextureFormat format, AntiAliasMode aa) {
+    if (!Device()) {
+        Kernel_Log("dx9: no device for a %s (size %dx%d, format %d)", kind, w, h, format);
+        return false;
+    }
+    if (w <= 0 || h <= 0 || !Render_IsKnownTextureFormat(format) || aa < 0 || aa > 4) {
+        Kernel_Log("dx9: invalid %s (size %dx%d, format %d, aa %d)", kind, w, h, format, aa);
+        return false;
+    }
+    return true;
+}
+
+Texture* Capture(Texture* texture, gpu::Surface* surface, AntiAliasMode aa) {
+    if (!texture) return nullptr;
+    if (aa != 0 && surface) {
+        gpu::Texture* t = static_cast<TextureResourceDX9*>(texture->getResource())->getDeviceTexture();
+        gpu::Surface* level = LevelZero(t);
+        if (level) {
+            gpu::Result r = Device()->stretchRect(surface, level, gpu::kFilterPoint);
+            if (gpu::Failed(r)) RenderDeviceDX9::logError(r, "captureToTexture");
+            level->release();
+        }
+    }
+    texture->addReference();
+    return texture;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The generic classes
+
+RenderTarget* RenderTarget::CreateForTexture(int w, int h, TextureFormat format, AntiAliasMode aa) {
+    return RenderTargetDX9::CreateForTexture(w, h, format, aa);
+}
+
+Texture* RenderTarget::captureToTexture() { return static_cast<RenderTargetDX9*>(this)->captureToTexture(); }
+
+Image* RenderTarget::captureToImage() { return static_cast<RenderTargetDX9*>(this)->captureToImage(); }
+
+DepthStencilTarget* DepthStencilTarget::CreateForTexture(int w, int h, TextureFormat format, AntiAliasMode aa) {
+    return DepthStencilTargetDX9::CreateForTexture(w, h, format, aa);
+}
+
+Texture* DepthStencilTarget::captureToTexture() {
+    return static_cast<DepthStencilTargetDX9*>(this)->captureToTexture();
+}
+
+Image* DepthStencilTarget::captureToImage() { return static_cast<DepthStencilTargetDX9*>(this)->captureToImage(); }
+
+// ---------------------------------------------------------------------------
+// RenderTargetDX9
+
+RenderTargetDX9::RenderTargetDX9(gpu::Texture* t, gpu::Surface* s, int w, int h, TextureFormat f, AntiAliasMode aa)
+    : width(w), height(h), format(f), antiAliasMode(aa), surface(s) {
+    if (t) {
+        texture = WrapTexture(t, w, h, f, 1);
+        if (!surface) surface = LevelZero(t);
+    }
 }
 
 RenderTargetDX9::~RenderTargetDX9() {
+    // The device must not keep a target that is gone.
+    if (RenderDeviceDX9* d = DX9())
+        for (int i = 0; i < d->getMaxRenderTargets(); ++i)
+            if (d->getRenderTargetAt(i) == this) d->setRenderTarget(i, nullptr);
     if (surface) surface->release();
     surface = nullptr;
-    if (texture) texture->release();
-    texture = nullptr;
+    SafeRelease(texture);
+}
+
+bool RenderTargetDX9::IsValidFormat(TextureFormat format) {
+    switch (format & 127) {
+    case 2:
+    case 124:
+    case 125: return true;
+    default: break;
+    }
+    if (format == 29 && DX9() && (DX9()->getCaps() & kDeviceCapsNullTarget)) return true;
+    if (!DX9() || !Render_IsKnownTextureFormat(format)) return false;
+    return DX9()->isValidSurfaceFormat(format, gpu::kUsageRenderTarget);
+}
+
+RenderTargetDX9* RenderTargetDX9::CreateForDisplay(int w, int h, TextureFormat format, AntiAliasMode aa) {
+    gpu::Device* device = Device();
+    u32 deviceFormat = Render_GetSurfaceFormat(format);
+    gpu::Surface* s = nullptr;
+    if (!device || gpu::Failed(device->createRenderTarget(u32(w > 0 ? w : 0), u32(h > 0 ? h : 0), deviceFormat,
+                                                          Render_GetMultiSampleType(aa), 0, false, &s)) ||
+        !s)
+        Kernel_Panic("dx9: failed to create display surface (size %dx%d, format %d / %x, aa %d)", w, h, format,
+                     deviceFormat, aa);
+    return new RenderTargetDX9(nullptr, s, w, h, format, aa);
+}
+
+RenderTargetDX9* RenderTargetDX9::CreateForTexture(int w, int h, TextureFormat format, AntiAliasMode aa) {
+    if (!CanAsk("render target", w, h, format, aa)) return nullptr;
+    gpu::Device* device = Device();
+    u32 deviceFormat = Render_GetSurfaceFormat(format);
+    gpu::Surface* s = nullptr;
+    if (aa != 0) {
+        gpu::Result r = device->createRenderTarget(u32(w), u32(h), deviceFormat, Render_GetMultiSampleType(aa), 0,
+                                                   false, &s);
+        if (gpu::Failed(r) || !s) {
+            Kernel_Log("dx9: failed to create render target surface (size %dx%d, format %d / %x, aa %d)", w, h, format,
+                       deviceFormat, aa);
+            return nullptr;
+        }
+    }
+    gpu::Texture* t = nullptr;
+    gpu::Result r = device->createTexture(u32(w), u32(h), 1, gpu::kUsageRenderTarget, deviceFormat, gpu::kPoolDefault, &t);
+    if (gpu::Failed(r) || !t) {
+        Kernel_Log("dx9: failed to create render target texture (size %dx%d, format %d / %x)", w, h, format,
+                   deviceFormat);
+        if (s) s->release();
+        return nullptr;
+    }
+    if (!s) {
+        s = LevelZero(t);
+        if (!s) {
+            Kernel_Log("dx9: failed to create render target texture (size %dx%d, format %d / %x)", w, h, format,
+                       deviceFormat);
+            t->release();
+            return nullptr;
+        }
+    }
+    return new RenderTargetDX9(t, s, w, h, format, aa);
+}
+
+RenderTargetDX9* RenderTargetDX9::CreateForShadowMap(int w, int h) {
+    if (DX9() && (DX9()->getCaps() & kDeviceCapsNullTarget)) {
+        // The null format is a surface format only: no texture is ever made of
+        // it, so the target is a bare surface (the pass keeps only its depth).
+        if (!CanAsk("shadow map", w, h, 29, 0)) return nullptr;
+        gpu::Surface* s = nullptr;
+        gpu::Result r = Device()->createRenderTarget(u32(w), u32(h), gpu::kFormatNull, gpu::kMultiSampleNone, 0, false, &s);
+        if (gpu::Failed(r) || !s) {
+            Kernel_Log("dx9: failed to create render target surface (size %dx%d, format %d / %x, aa %d)", w, h, 29,
+                       unsigned(gpu::kFormatNull), 0);
+            return nullptr;
+        }
+        return new RenderTargetDX9(nullptr, s, w, h, 29, 0);
+    }
+    for (TextureFormat format : {9, 7, 124})
+        if (IsValidFormat(format)) return CreateForTexture(w, h, format, 0);
+    Kernel_Log("dx9: no colour format for a shadow map (size %dx%d)", w, h);
+    return nullptr;
+}
+
+RenderTargetDX9* RenderTargetDX9::CreateWithRef(gpu::Surface* s, TextureFormat format) {
+    gpu::SurfaceDesc d;
+    if (s) s->getDesc(&d);
+    return new RenderTargetDX9(nullptr, s, i32(d.width), i32(d.height), format,
+                               Render_GetAntiAliasMode(d.multiSampleType));
 }
 
 void RenderTargetDX9::setRef(gpu::Surface* s) {
@@ -31,29 +195,105 @@ void RenderTargetDX9::setRef(gpu::Surface* s) {
     surface = s;
 }
 
-DepthStencilTargetDX9* DepthStencilTargetDX9::CreateWithRef(gpu::Surface* surface) {
-    DepthStencilTargetDX9* t = new DepthStencilTargetDX9;
-    gpu::SurfaceDesc d;
-    if (surface) surface->getDesc(&d);
-    t->width = i32(d.width);
-    t->height = i32(d.height);
-    t->format = Render_GetTextureFormat(d.format);
-    t->antiAliasMode = Render_GetAntiAliasMode(d.multiSampleType);
-    t->surface = surface;
-    return t;
+Texture* RenderTargetDX9::captureToTexture() { return Capture(texture, surface, antiAliasMode); }
+
+Image* RenderTargetDX9::captureToImage() { Kernel_Panic("not implemented"); }
+
+// ---------------------------------------------------------------------------
+// DepthStencilTargetDX9
+
+DepthStencilTargetDX9::DepthStencilTargetDX9(gpu::Texture* t, gpu::Surface* s, int w, int h, TextureFormat f,
+                                             AntiAliasMode aa)
+    : width(w), height(h), format(f), antiAliasMode(aa), surface(s) {
+    if (t) {
+        texture = WrapTexture(t, w, h, f, 0);
+        if (!surface) surface = LevelZero(t);
+    }
 }
 
 DepthStencilTargetDX9::~DepthStencilTargetDX9() {
+    if (RenderDeviceDX9* d = DX9())
+        if (d->getDepthStencil() == this) d->setDepthStencil(nullptr);
     if (surface) surface->release();
     surface = nullptr;
-    if (texture) texture->release();
-    texture = nullptr;
+    SafeRelease(texture);
+}
+
+bool DepthStencilTargetDX9::IsValidFormat(TextureFormat format) {
+    if (format == 23) return true;
+    u32 caps = DX9() ? DX9()->getCaps() : 0;
+    if (format == 30 && (caps & kDeviceCapsINTZ)) return true;
+    if (format == 31 && (caps & kDeviceCapsRESV)) return true;
+    if (!DX9() || !Render_IsKnownTextureFormat(format)) return false;
+    return DX9()->isValidSurfaceFormat(format, gpu::kUsageDepthStencil);
+}
+
+DepthStencilTargetDX9* DepthStencilTargetDX9::CreateForDisplay(int w, int h, TextureFormat format, AntiAliasMode aa) {
+    gpu::Device* device = Device();
+    u32 deviceFormat = Render_GetSurfaceFormat(format);
+    gpu::Surface* s = nullptr;
+    if (!device || gpu::Failed(device->createDepthStencilSurface(u32(w > 0 ? w : 0), u32(h > 0 ? h : 0), deviceFormat,
+                                                                 Render_GetMultiSampleType(aa), 0, false, &s)) ||
+        !s)
+        Kernel_Panic("dx9: failed to create display surface (size %dx%d, format %d / %x, aa %d)", w, h, format,
+                     deviceFormat, aa);
+    return new DepthStencilTargetDX9(nullptr, s, w, h, format, aa);
+}
+
+DepthStencilTargetDX9* DepthStencilTargetDX9::CreateForTexture(int w, int h, TextureFormat format, AntiAliasMode aa) {
+    if (!CanAsk("depth stencil target", w, h, format, aa)) return nullptr;
+    gpu::Device* device = Device();
+    u32 deviceFormat = Render_GetSurfaceFormat(format);
+    gpu::Surface* s = nullptr;
+    if (aa != 0) {
+        gpu::Result r = device->createDepthStencilSurface(u32(w), u32(h), deviceFormat, Render_GetMultiSampleType(aa),
+                                                          0, false, &s);
+        if (gpu::Failed(r) || !s) {
+            Kernel_Log("dx9: failed to create depth stencil surface (size %dx%d, format %d / %x, aa %d)", w, h, format,
+                       deviceFormat, aa);
+            return nullptr;
+        }
+    }
+    gpu::Texture* t = nullptr;
+    gpu::Result r = device->createTexture(u32(w), u32(h), 1, gpu::kUsageDepthStencil, deviceFormat, gpu::kPoolDefault, &t);
+    if (gpu::Failed(r) || !t) {
+        Kernel_Log("dx9: failed to create depth stencil texture (size %dx%d, format %d / %x)", w, h, format,
+                   deviceFormat);
+        if (s) s->release();
+        return nullptr;
+    }
+    if (!s) {
+        s = LevelZero(t);
+        if (!s) {
+            Kernel_Log("dx9: failed to create depth stencil texture (size %dx%d, format %d / %x)", w, h, format,
+                       deviceFormat);
+            t->release();
+            return nullptr;
+        }
+    }
+    return new DepthStencilTargetDX9(t, s, w, h, format, aa);
+}
+
+DepthStencilTargetDX9* DepthStencilTargetDX9::CreateForShadowMap(int w, int h) { return CreateForTexture(w, h, 23, 0); }
+
+DepthStencilTargetDX9* DepthStencilTargetDX9::CreateWithRef(gpu::Surface* s) {
+    gpu::SurfaceDesc d;
+    if (s) s->getDesc(&d);
+    return new DepthStencilTargetDX9(nullptr, s, i32(d.width), i32(d.height), Render_GetTextureFormat(d.format),
+                                     Render_GetAntiAliasMode(d.multiSampleType));
 }
 
 void DepthStencilTargetDX9::setRef(gpu::Surface* s) {
     if (surface) surface->release();
     surface = s;
 }
+
+Texture* DepthStencilTargetDX9::captureToTexture() { return Capture(texture, surface, antiAliasMode); }
+
+Image* DepthStencilTargetDX9::captureToImage() { Kernel_Panic("not implemented"); }
+
+// ---------------------------------------------------------------------------
+// RenderDisplayWinDX9
 
 RenderDisplayWinDX9* RenderDisplayWinDX9::CreateDefault(SDL_Window* window, RenderTargetDX9* target,
                                                         DepthStencilTargetDX9* depth) {

@@ -215,8 +215,8 @@ ShaderBindingDX9* ShaderVariantDX9::getBinding(VertexDeclaration*) {
     return b;
 }
 
-unsigned ShaderVariantDX9::getMemoryUsage(int region) const {
-    return region == 1 ? 0u : unsigned(156 + 320 * bindings.count);
+unsigned ShaderVariantDX9::getMemoryUsage(MemoryRegion region) const {
+    return region == kMemoryRegionVideo ? 0u : unsigned(156 + 320 * bindings.count);
 }
 
 // Generic members bound to this platform.
@@ -227,6 +227,10 @@ ShaderVariant* ShaderVariant::CreateFromData(ShaderResource* shader, unsigned ke
 
 ShaderBinding* ShaderVariant::getBinding(VertexDeclaration* declaration, const Material*) {
     return static_cast<ShaderVariantDX9*>(this)->getBinding(declaration);
+}
+
+unsigned ShaderVariant::getMemoryUsage(MemoryRegion region) const {
+    return static_cast<const ShaderVariantDX9*>(this)->getMemoryUsage(region);
 }
 
 }  // namespace brisvel

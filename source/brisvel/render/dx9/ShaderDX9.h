@@ -68,6 +68,7 @@ public:
     // Array size of a uniform (0 when the shader lacks it).
     int getUniformCount(ShaderUniformIndex index) const;
     gpu::Program* getProgram() const { return program; }
+    ShaderVariantDX9* getVariant() const { return variant; }
 
     void setInt(ShaderUniformIndex index, int v);
     void setFloat(ShaderUniformIndex index, f32 v);
@@ -112,6 +113,8 @@ public:
     static ShaderBindingDX9* CreateDefault(ShaderVariantDX9* variant, VertexDeclaration* declaration);
     ~ShaderBindingDX9() override;
 
+    // Null for the one binding a variant has.
+    VertexDeclaration* getDeclaration() const { return declaration; }
     VertexShaderDX9* getVertexShader() const { return vertexShader; }
     PixelShaderDX9* getPixelShader() const { return pixelShader; }
     gpu::Program* getProgram() const { return program; }
@@ -142,7 +145,7 @@ public:
     gpu::EffectCompiler* getCompiler() const { return compiler; }
     const char* getVertexEntry() const { return vertexEntry; }
     const char* getPixelEntry() const { return pixelEntry; }
-    unsigned getMemoryUsage(int region) const;
+    unsigned getMemoryUsage(MemoryRegion region) const;
 
 private:
     ShaderVariantDX9(ShaderResource* shader, unsigned key, gpu::EffectCompiler* compiler,

@@ -1,0 +1,44 @@
+#include "Social.h"
+
+#include "Save.h"
+
+using namespace brisvel;
+
+namespace Common {
+
+namespace Social {
+
+void Init() {
+    SocialConfig config;
+    config.delegate = new SocialDelegate();
+    Save::InitConfig(&config);
+    Achievements::InitConfig(&config);
+    Social_Begin(config);
+    Save::Init();
+}
+
+void Update() {
+    Save::Update();
+    Social_Update();
+}
+
+void Shutdown() {
+    Save::Shutdown();
+    Social_End();
+}
+
+}  // namespace Social
+
+namespace Achievements {
+
+int AchievementKeys[kAchievementCount];
+
+void InitConfig(SocialConfig* config) {
+    for (int i = 0; i < kAchievementCount; ++i) AchievementKeys[i] = i;
+    config->achievementCount = kAchievementCount;
+    config->achievementKeys = AchievementKeys;
+}
+
+}  // namespace Achievements
+
+}  // namespace Common

@@ -1,0 +1,43 @@
+// The program's start, update and stop of the engine's social layer, tied to
+// the settings store. On this platform there is one local user, no achievement
+// service and no leaderboards.
+#pragma once
+
+#include "brisvel/social/Social.h"
+
+namespace Common {
+
+namespace Social {
+
+// The program's receiver of social events: save-file notices are taken and
+// ignored (the settings store reads its own files).
+class SocialDelegate : public brisvel::ISocialDelegate {
+public:
+    void notifySaveFileDidLoad(brisvel::SaveFile*) override {}
+    void notifySaveFileFailedToLoad(brisvel::SaveFile*, brisvel::SaveFileError) override {}
+};
+
+// A zeroed config with a new SocialDelegate (owned by the social layer from
+// then on), the save store's and the achievements' entries, Social_Begin, and
+// the save store's start.
+void Init();
+// The save store's update, then Social_Update.
+void Update();
+// The save store's stop, then Social_End.
+void Shutdown();
+
+}  // namespace Social
+
+namespace Achievements {
+
+enum { kAchievementCount = 14 };
+
+// Key i is i, for the fourteen achievements.
+extern int AchievementKeys[kAchievementCount];
+
+// Fills the keys and names them in the config.
+void InitConfig(brisvel::SocialConfig* config);
+
+}  // namespace Achievements
+
+}  // namespace Common
