@@ -1,5 +1,5 @@
 // Shared parts of the gpu layer: names of states and values, format sizes, the
-// driver factory, picture decoding and PPM output.
+// driver factory and PNG output for screenshots.
 #include "platform/gpu/Gpu.h"
 
 #include <cstdarg>
@@ -7,19 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_BMP
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #endif
-#include <stb_image.h>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -319,54 +312,6 @@ Driver* CreateDriver() { return sDriverFactory ? sDriverFactory() : CreateGLDriv
 void SetDriverFactory(DriverFactory factory) { sDriverFactory = factory; }
 
 // ---------------------------------------------------------------------------
-
-bool DecodeImage(const void* data, u32 size, DecodedImage* image, std::string* error) {
-    *image = DecodedImage();
-    if (!data || size == 0 || size > 0x7FFFFFFFu) {
-        if (error) *error = "empty or oversized image data";
-        return false;
-    }
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels, 4);
-    if (!rgba) {
-        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode image";
-        return false;
-    }
-    size_t count = size_t(w) * size_t(h);
-    u8* out = static_cast<u8*>(std::malloc(count * 4));
-    if (!out) {
-        stbi_image_free(rgba);
-        if (error) *error = "out of memory";
-        return false;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        out[i * 4 + 0] = rgba[i * 4 + 2];
-        out[i * 4 + 1] = rgba[i * 4 + 1];
-        out[i * 4 + 2] = rgba[i * 4 + 0];
-        out[i * 4 + 3] = rgba[i * 4 + 3];
-    }
-    stbi_image_free(rgba);
-    image->width = u32(w);
-    image->height = u32(h);
-    image->hasAlpha = channels == 2 || channels == 4;
-    image->pixels = out;
-    return true;
-}
-
-bool GetImageInfo(const void* data, u32 size, u32* width, u32* height) {
-    if (!data || size == 0 || size > 0x7FFFFFFFu) return false;
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels)) return false;
-    if (w <= 0 || h <= 0) return false;
-    *width = u32(w);
-    *height = u32(h);
-    return true;
-}
-
-void FreeDecodedImage(DecodedImage* image) {
-    std::free(image->pixels);
-    *image = DecodedImage();
-}
 
 bool WritePNG(const char* path, const void* bgra, u32 width, u32 height) {
     if (!path || !bgra || width == 0 || height == 0) return false;

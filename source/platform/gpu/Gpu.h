@@ -544,21 +544,6 @@ void SetDriverFactory(DriverFactory factory);
 // The OpenGL driver.
 Driver* CreateGLDriver();
 
-// ---------------------------------------------------------------------------
-// Pictures from files in memory (PNG, JPEG, BMP through stb_image), decoded to
-// rows top first of 4 bytes B, G, R, A.
-
-struct DecodedImage {
-    u32 width = 0;
-    u32 height = 0;
-    bool hasAlpha = false;
-    u8* pixels = nullptr;  // width * height * 4 bytes; free with FreeDecodedImage
-};
-bool DecodeImage(const void* data, u32 size, DecodedImage* image, std::string* error);
-// The size of such a picture without decoding it; false when the bytes are not one.
-bool GetImageInfo(const void* data, u32 size, u32* width, u32* height);
-void FreeDecodedImage(DecodedImage* image);
-
 // The text of the last failure the layer met (compile logs, GL errors, SDL errors).
 const char* GetLastErrorText();
 void SetLastErrorText(const char* format, ...) __attribute__((format(printf, 1, 2)));
