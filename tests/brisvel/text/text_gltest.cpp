@@ -1,0 +1,252 @@
+// Text on OpenGL: the generated fonts loaded through the resource system with
+// their page textures, text drawn centred and right-aligned in two fonts, and
+// the frame read back: every glyph box holds lit pixels, nothing is lit outside
+// the glyph boxes, and the text's extent is where its justification puts it; a
+// clipped text stays inside its clip rectangle. VELMORACK_SCREENSHOT=<file.png>
+// keeps the frame.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "brisvel/kernel/Kernel.h"
+#include "brisvel/render/Render.h"
+#include "brisvel/render/RenderDevice.h"
+#include "brisvel/render/RenderMemoryManager.h"
+#include "brisvel/render/RenderScene.h"
+#include "brisvel/render/dx9/RenderDeviceDX9.h"
+#include "brisvel/render/dx9/RenderTargetDX9.h"
+#include "brisvel/resource/Resource.h"
+#include "brisvel/text/Font.h"
+#include "brisvel/text/TextForme.h"
+#include "brisvel/text/TextRenderer.h"
+#include "platform/gpu/Gpu.h"
+
+using namespace brisvel;
+
+namespace {
+
+const int kW = 640, kH = 360;
+
+struct Box {
+    f32 left, top, right, bottom;
+};
+
+class TextFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = testsupport::DataDir();
+        if (testsupport::ReadFile(data + "/package.toc").empty()) GTEST_SKIP() << "no generated data folder";
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("text test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        Kernel_Begin(KernelConfig());
+        gpu::SetDriverFactory(nullptr);
+        RenderDeviceDescriptionDX9 description;
+        description.colorFormat = 124;
+        device = RenderDeviceWinDX9::CreateWindowed(window, description);
+        ASSERT_NE(device, nullptr);
+        ResourceConfig resources;
+        std::strcpy(resources.baseDirectory, data.c_str());
+        Resource_Begin(resources);
+        shaderDirectory = data + "/Shaders";
+        RenderConfig config;
+        config.shaderDirectory = shaderDirectory.c_str();
+        Render_Begin(config);
+        memory = RenderMemoryManager::CreateBasic(4 << 20, 4);
+        Render_SetMemoryManager(memory);
+        Font_Begin();
+        started = true;
+    }
+    void TearDown() override {
+        if (!started) return;
+        for (FontResource* f : fonts) f->release();
+        Font_End();
+        Render_End();
+        delete memory;
+        Resource_End();
+        device->clearResources();
+        delete device;
+        RenderDeviceWinDX9::ReleaseDriver();
+        Kernel_End();
+        SDL_DestroyWindow(window);
+    }
+
+    FontResource* Load(const char* name) {
+        FontResource* font = FontResource::LoadFromFileAsync(name);
+        EXPECT_NE(font, nullptr) << name;
+        if (!font) return nullptr;
+        Resource_BlockUntilLoaded(font);
+        fonts.push_back(font);
+        EXPECT_TRUE(font->isLoaded()) << name;
+        EXPECT_TRUE(font->areAllDependenciesLoaded()) << name;
+        return font;
+    }
+
+    // Queues the text, keeps its quads (drawn pixels), draws them.
+    void Draw(TextRenderer& r, const Vector2& at, Justification j, const char* text, Box* extent) {
+        Vector2 size = r.drawJustified(at, j, text);
+        f32 x = at.x, y = at.y;
+        if ((j & 3) == 1) x -= size.x / 2;
+        if ((j & 3) >= 2) x -= size.x;
+        if ((j & 12) == 4) y -= size.y / 2;
+        if ((j & 12) >= 8) y -= size.y;
+        *extent = Box{x, y, x + size.x, y + size.y};
+        TextForme* forme = r.createForme();
+        ASSERT_NE(forme, nullptr);
+        for (int b = 0; b < forme->getNumBuckets(); ++b) {
+            GlyphVertexBucket* bucket = forme->getBucketAt(b);
+            for (int i = 0; i + 3 < bucket->getNumVertices(); i += 4) {
+                const GlyphVertex& near = bucket->getVertexAt(i);
+                const GlyphVertex& far = bucket->getVertexAt(i + 3);
+                quads.push_back(Box{near.x, far.y, far.x, near.y});
+            }
+        }
+        forme->draw(r.getTransform());
+        delete forme;
+    }
+
+    std::vector<u32> ReadBack() {
+        std::vector<u32> pixels(size_t(kW) * kH);
+        gpu::Surface* surface = device->getDisplay()->getRenderTarget()->getSurface();
+        EXPECT_EQ(device->getDevice()->readPixels(surface, 0, 0, kW, kH, pixels.data()), gpu::kOk)
+            << gpu::GetLastErrorText();
+        return pixels;
+    }
+
+    std::string data, shaderDirectory;
+    SDL_Window* window = nullptr;
+    RenderDeviceWinDX9* device = nullptr;
+    RenderMemoryManager* memory = nullptr;
+    std::vector<FontResource*> fonts;
+    std::vector<Box> quads;
+    bool started = false;
+};
+
+bool Lit(u32 pixel) { return ((pixel >> 16) & 0xFF) > 96 && ((pixel >> 8) & 0xFF) > 96 && (pixel & 0xFF) > 96; }
+
+bool Inside(const Box& b, int x, int y, f32 margin) {
+    return x + 0.5f >= b.left - margin && x + 0.5f <= b.right + margin && y + 0.5f >= b.top - margin &&
+           y + 0.5f <= b.bottom + margin;
+}
+
+}  // namespace
+
+TEST_F(TextFrame, CentredAndRightAlignedTextLandsInItsGlyphBoxes) {
+    FontResource* mono = Load("Fonts/sourceCodePro");
+    FontResource* bold = Load("Fonts/Quicksand_Bold");
+    ASSERT_TRUE(mono && bold);
+
+    ASSERT_TRUE(Render_BeginFrame());
+    device->setRenderTarget(0, device->getDisplay()->getRenderTarget());
+    device->setDepthStencil(device->getDisplay()->getDepthStencilTarget());
+    device->setViewport(0, 0, kW, kH);
+    device->setClearColor({0, 0, 0, 1});
+    device->clear(kRenderLayerColor | kRenderLayerDepth);
+    RenderScene scene;
+    ProjectionMatrix projection;
+    projection.setOrthographic(0, kW, 0, kH, 0, 100);
+    scene.setProjection(projection);
+    scene.beginScene(gIdentityMatrix);
+
+    Box centred, right;
+    {
+        TextRenderer r(mono, 24);
+        r.setColor(0xFFFFFFFFu);
+        Draw(r, Vector2(320, 90), kJustifyCentre | kJustifyMiddle, "Centred: Velmorack", &centred);
+    }
+    const size_t monoQuads = quads.size();
+    {
+        TextRenderer r(bold, 48);
+        r.setColor(0xFFFFFFFFu);
+        Draw(r, Vector2(600, 300), kJustifyRight | kJustifyBottom, "Right Edge", &right);
+    }
+    const size_t boldQuads = quads.size();
+    // Text cut by a clip rectangle through its glyphs.
+    const Box clip{100, 200, 203, 212};
+    Box clipped;
+    {
+        TextRenderer r(mono, 20);
+        r.setColor(0xFFFFFFFFu);
+        r.setClipRect(Rect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+        Draw(r, Vector2(93, 195), kJustifyLeft, "Clipped glyphs", &clipped);
+    }
+    scene.endScene();
+    std::vector<u32> pixels = ReadBack();
+    Render_EndFrame();
+    if (const char* keep = std::getenv("VELMORACK_SCREENSHOT")) gpu::WritePNG(keep, pixels.data(), kW, kH);
+
+    // Every lit pixel lies in a glyph's quad.
+    int lit = 0, stray = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (!Lit(pixels[size_t(y) * kW + size_t(x)])) continue;
+            ++lit;
+            bool found = false;
+            for (const Box& q : quads) found = found || Inside(q, x, y, 1.0f);
+            if (!found) ++stray;
+        }
+    EXPECT_GT(lit, 500);
+    EXPECT_EQ(stray, 0);
+    // Every glyph with ink shows some of it inside its quad (spaces have none).
+    int empty = 0;
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const Box& q = quads[i];
+        if (q.right - q.left < 4 || q.bottom - q.top < 4) continue;
+        int inside = 0;
+        for (int y = int(q.top); y <= int(q.bottom) && y < kH; ++y)
+            for (int x = int(q.left); x <= int(q.right) && x < kW; ++x)
+                if (y >= 0 && x >= 0 && Lit(pixels[size_t(y) * kW + size_t(x)])) ++inside;
+        if (inside == 0) ++empty;
+    }
+    EXPECT_EQ(empty, 0);
+    // The ink spans each text's extent as its justification placed it.
+    auto inkOf = [&](size_t first, size_t last, Box* ink) {
+        *ink = Box{1e9f, 1e9f, -1e9f, -1e9f};
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                if (!Lit(pixels[size_t(y) * kW + size_t(x)])) continue;
+                bool mine = false;
+                for (size_t i = first; i < last; ++i) mine = mine || Inside(quads[i], x, y, 1.0f);
+                if (!mine) continue;
+                ink->left = std::min(ink->left, f32(x));
+                ink->right = std::max(ink->right, f32(x + 1));
+                ink->top = std::min(ink->top, f32(y));
+                ink->bottom = std::max(ink->bottom, f32(y + 1));
+            }
+    };
+    Box ink;
+    inkOf(0, monoQuads, &ink);
+    EXPECT_NEAR(ink.left, centred.left, 4);
+    EXPECT_NEAR(ink.right, centred.right, 3);
+    EXPECT_GE(ink.top, centred.top - 1);
+    EXPECT_LE(ink.bottom, centred.bottom + 1);
+    EXPECT_NEAR((ink.left + ink.right) / 2, 320, 3) << "centred on x";
+    inkOf(monoQuads, boldQuads, &ink);
+    EXPECT_NEAR(ink.right, 600, 3) << "right-aligned: the last glyph ends at x";
+    EXPECT_NEAR(ink.left, right.left, 6);
+    EXPECT_GE(ink.top, right.top - 1);
+    EXPECT_LE(ink.bottom, right.bottom + 1);
+    EXPECT_LT(ink.bottom, 300 + 1) << "nothing below the bottom";
+    // The clipped text: its quads and its ink stay inside the rectangle, which
+    // its glyphs fill from edge to edge.
+    ASSERT_GT(quads.size(), boldQuads);
+    for (size_t i = boldQuads; i < quads.size(); ++i) {
+        EXPECT_GE(quads[i].left, clip.left);
+        EXPECT_LE(quads[i].right, clip.right);
+        EXPECT_GE(quads[i].top, clip.top);
+        EXPECT_LE(quads[i].bottom, clip.bottom);
+    }
+    inkOf(boldQuads, quads.size(), &ink);
+    EXPECT_GE(ink.left, clip.left - 1);
+    EXPECT_LE(ink.right, clip.right + 1);
+    EXPECT_NEAR(ink.top, clip.top, 1);
+    EXPECT_NEAR(ink.bottom, clip.bottom, 1);
+    EXPECT_GT(ink.right - ink.left, 90);
+}
