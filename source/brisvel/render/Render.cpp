@@ -18,14 +18,9 @@
 #include "brisvel/render/dx9/TextureResourceDX9.h"
 #include "brisvel/resource/Resource.h"
 
-#if __has_include("brisvel/render/Atlas.h")
+#include "brisvel/model/ModelResource.h"
 #include "brisvel/render/Atlas.h"
-#define BRISVEL_RENDER_HAS_ATLAS 1
-#endif
-#if __has_include("brisvel/render/ModelResource.h")
-#include "brisvel/render/ModelResource.h"
-#define BRISVEL_RENDER_HAS_MODEL 1
-#endif
+#include "brisvel/render/RenderLight.h"
 
 namespace brisvel {
 
@@ -47,8 +42,6 @@ namespace {
 
 RenderStats sRenderStats[2];
 int sRenderStatIndex = 0;
-RenderTargetDX9* sShadowColor = nullptr;
-DepthStencilTargetDX9* sShadowDepth = nullptr;
 RenderDashboardHook sDashboardHook = nullptr;
 
 FlexArray<RenderLight*>& ShadowLights() {
@@ -172,18 +165,14 @@ void Render_Begin(const RenderConfig& config) {
     }
     gInvalidTexture = Texture::LoadFromResource(gInvalidTextureResource, 0);
 
-#ifdef BRISVEL_RENDER_HAS_ATLAS
     Atlas_Begin();
-#endif
     textures->setInvalidResource(gInvalidTextureResource);
 
     gNullMaterial = Material::CreateEmpty(gFlatShader, 1);
     gNullMaterial->setFaceCulling(0);
 
-#ifdef BRISVEL_RENDER_HAS_MODEL
     const char* modelExtensions[] = {"qzmodel"};
     Resource_RegisterType(kResourceTypeModel, ModelResource::CreateEmpty, modelExtensions, 1);
-#endif
 
     const VertexComponent flat[] = {{kVertexPosition, kDataTypeFloat, 3, 0}, {kVertexColor0, kDataTypeUByte, 4, 12}};
     const VertexComponent texture[] = {{kVertexPosition, kDataTypeFloat, 3, 0},
@@ -200,17 +189,10 @@ void Render_Begin(const RenderConfig& config) {
 }
 
 void Render_End() {
-    delete sShadowColor;
-    sShadowColor = nullptr;
-    delete sShadowDepth;
-    sShadowDepth = nullptr;
-#ifdef BRISVEL_RENDER_HAS_MODEL
+    Render_DestroyShadowTargets();
     Resource_UnregisterType(kResourceTypeModel);
-#endif
     SafeRelease(gNullMaterial);
-#ifdef BRISVEL_RENDER_HAS_ATLAS
     Atlas_End();
-#endif
     SafeRelease(gNullTexture);
     SafeRelease(gInvalidTexture);
     SafeRelease(gInvalidTextureResource);

@@ -640,6 +640,7 @@ void RenderDeviceWinDX9::setLost() {
     if (display->depth) display->depth->setRef(nullptr);
     for (i32 i = 0; i < numSamplers; ++i) samplers[i].clear(device);
     for (int i = 0; i < Render_GetNumShadowLights(); ++i) Render_GetShadowLightAt(i)->destroyShadowMap();
+    Render_DestroyShadowTargets();
     DispatchSystemEvent(kSystemEventRenderDeviceLost);
     releaseDelayedResources();
     lost = true;
