@@ -13,14 +13,14 @@ const float kStepsPerSecond = 500.0f;
 const float kStartDelay = 0.1f;
 }  // namespace
 
-ModuleState::ModuleState(Controls& controls_, Feedback& feedback_)
-    : controls(controls_), feedback(feedback_) {}
+ModuleState::ModuleState(Controls& controls_, Feedback& feedback_, bool loadSheets_)
+    : controls(controls_), feedback(feedback_), loadSheets(loadSheets_) {}
 
 ModuleState::~ModuleState() { End(); }
 
 void ModuleState::Begin() {
     playState.reset();
-    playState.reset(new PlayState(controls, feedback));
+    playState.reset(new PlayState(controls, feedback, loadSheets));
     sElapsed = 0.0f;
     _go = false;
     _resetting = false;
@@ -36,7 +36,7 @@ void ModuleState::LoadComplete() {
 }
 
 int ModuleState::Frame(float dt) {
-    if (!playState) playState.reset(new PlayState(controls, feedback));
+    if (!playState) playState.reset(new PlayState(controls, feedback, loadSheets));
 
     sElapsed += dt;
     if (sElapsed > kStartDelay) _go = true;

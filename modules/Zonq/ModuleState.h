@@ -14,8 +14,10 @@ namespace Zonq {
 
 class ModuleState {
 public:
-    // Play states are built with these; they must outlive this object.
-    ModuleState(Controls& controls, Feedback& feedback);
+    // Play states are built with these; they must outlive this object. With
+    // loadSheets the play states open their sprite sheets (the module's own
+    // runs, which draw).
+    ModuleState(Controls& controls, Feedback& feedback, bool loadSheets = false);
     ~ModuleState();
     ModuleState(const ModuleState&) = delete;
     ModuleState& operator=(const ModuleState&) = delete;
@@ -46,6 +48,7 @@ public:
 private:
     Controls& controls;
     Feedback& feedback;
+    bool loadSheets;
     std::unique_ptr<PlayState> playState;
     float sElapsed = 0.0f;
     bool _go = false;

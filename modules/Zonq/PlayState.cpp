@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SpriteSheet.h"
+#include "TextureDraw.h"
 #include "brisvel/kernel/Time.h"
 #include "brisvel/util/Random.h"
 #include "modules/Zonq/Assets.h"
@@ -54,7 +56,7 @@ float Wrap(float a) {
 
 }  // namespace
 
-PlayState::PlayState(Controls& controls_, Feedback& feedback_)
+PlayState::PlayState(Controls& controls_, Feedback& feedback_, bool loadSheets)
     : controls(controls_), feedback(feedback_) {
     available_mice = controls.OpenMice();
 
@@ -71,6 +73,13 @@ PlayState::PlayState(Controls& controls_, Feedback& feedback_)
 
     _SetupWorld();
     camera.reset(new Camera(-15.0f, 15.0f));
+    if (loadSheets) {
+        // Both sheets add their pictures to the frame (source alpha, one).
+        sprites.reset(new SpriteSheet("Textures/zonq/sprites.ssht"));
+        sprites->SetBlendMode(2);
+        numbers.reset(new SpriteSheet("Textures/zonq/numbers.ssht"));
+        numbers->SetBlendMode(2);
+    }
     brisvel::srand(unsigned(brisvel::Time_GetHighResTimer() & 0xFFFFFFFF));
     feedback.CreateSounds();
 
@@ -95,6 +104,8 @@ PlayState::~PlayState() {
     if (world) world->SetDebugDraw(nullptr);
     debugRenderer.reset();
     world.reset();
+    sprites.reset();
+    numbers.reset();
     feedback.ReleaseSounds();
     ReleaseFrame();
     controls.CloseMice();
@@ -669,6 +680,22 @@ void PlayState::ReleaseFrame() {
     subframe = 0;
 }
 
+void PlayState::TakeBatTexCoords() {
+    batFrameReady = false;
+    if (!sprites) return;
+    const SpriteFrame* frame = sprites->GetSpriteFrame("bat");
+    brisvel::Vector2 size = TextureDraw::TextureSize(frame);
+    if (!frame || !frame->record || !(size.x > 0.0f) || !(size.y > 0.0f)) return;
+    const SpriteRecord* r = frame->record;
+    BatTexCoords uv;
+    uv.su = float(r->x) / size.x;
+    uv.sv = float(r->y) / size.y;
+    uv.du = float(r->x + r->width) / size.x - uv.su;
+    uv.dv = float(r->y + r->height) / size.y - uv.sv;
+    batTexCoords = uv;
+    batFrameReady = true;
+}
+
 void PlayState::DrawSubframe(int n) {
     // The camera's shake draws its random numbers at every step, drawn or not.
     camera->Transform();
@@ -684,6 +711,7 @@ void PlayState::DrawSubframe(int n) {
         ballTrail.assign(size_t(steps), TrailRecord{-10.0f, 0.0f, 0.0f, 0.0f});
         subframe = 0;
         gathering = true;
+        TakeBatTexCoords();
     }
 
     if (respawnPending) return;

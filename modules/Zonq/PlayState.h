@@ -20,6 +20,8 @@
 #include "modules/Zonq/DebugRender.h"
 #include "modules/Zonq/Services.h"
 
+class SpriteSheet;
+
 namespace Zonq {
 
 // Module-wide values shared by both players and by every play state.
@@ -55,8 +57,10 @@ public:
 
     // Opens the mice, picks the players' controllers, builds the arena, creates
     // the sounds and starts the opening countdown. Controls and Feedback must
-    // outlive the play state.
-    PlayState(Controls& controls, Feedback& feedback);
+    // outlive the play state. With loadSheets the play state opens its two
+    // sprite sheets, which needs the resource system; without, it still
+    // gathers what a frame draws but draws no sprites.
+    PlayState(Controls& controls, Feedback& feedback, bool loadSheets = false);
     ~PlayState() override;
     PlayState(const PlayState&) = delete;
     PlayState& operator=(const PlayState&) = delete;
@@ -87,7 +91,13 @@ public:
     // A hit of the ball on a body of player p.
     void BatContact(b2Contact* contact, const b2ContactImpulse* impulse, int p);
 
-    // What drawing a frame needs -------------------------------------------
+    // Drawing -----------------------------------------------------------------
+
+    // Draws the frame on the current render scene: the bats and the ball as
+    // the steps since the last frame left them, the scores, the physics when
+    // asked for, the opening fade; then frees what the steps gathered and
+    // advances the rumble by one frame.
+    void Draw();
 
     // The quads of both bats gathered by this frame's steps (10 vertices and 8
     // triangles per bat and step), and their triangles as vertex indices.
@@ -103,8 +113,12 @@ public:
     static brisvel::Color32 SubframeColor(int k, int n);
     // The frame's step count as the last step received it.
     int StepsThisFrame() const { return stepsThisFrame; }
-    // Sets where the "bat" picture lies in the sprite texture.
+    // Sets where the "bat" picture lies in the sprite texture (the frame's
+    // first step takes it from the sprite sheet when there is one).
     void SetBatTexCoords(const BatTexCoords& uv) { batTexCoords = uv; }
+    const BatTexCoords& GetBatTexCoords() const { return batTexCoords; }
+    SpriteSheet* GetSprites() { return sprites.get(); }
+    SpriteSheet* GetNumbers() { return numbers.get(); }
 
     Camera& GetCamera() { return *camera; }
     DebugRender* GetDebugRender() { return debugRenderer.get(); }
@@ -148,6 +162,9 @@ private:
     void UpdateSlide(int p);
     void UpdateSwing(int p);
     void DrawSubframe(int n);
+    void TakeBatTexCoords();
+    void DrawBats(const brisvel::TransformMatrix& matrix);
+    void DrawBall(const brisvel::Transform& view);
     b2Body* CreateMovingBody(const b2Shape& shape, float friction, float restitution, float density,
                              brisvel::u16 category, brisvel::u16 mask, const int* tag, const b2Vec2& at);
 
@@ -190,6 +207,9 @@ private:
     float serveTimer = 0.1f;
     float stepLength = 0.002f;
     std::unique_ptr<DebugRender> debugRenderer;
+    std::unique_ptr<SpriteSheet> sprites;  // "ball" and "bat", drawn additively
+    std::unique_ptr<SpriteSheet> numbers;  // the score digits
+    bool batFrameReady = false;            // this frame's bat coordinates came from the sheet
     bool gameOver = false;
     float fadeIn = 1.0f;
     int punchFrames = 0;

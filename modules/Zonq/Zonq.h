@@ -6,6 +6,9 @@ class RenderScene;
 }
 
 namespace Zonq {
+
+class ModuleState;
+
 void Begin();
 void End();
 bool Update();
@@ -14,4 +17,8 @@ void LoadComplete();
 void SystemPause(bool paused);
 const char* ShaderPath();
 void SetShaderParams(brisvel::RenderScene* scene);
+
+// The module's run: its play state and fixed-step clock (tools and tests).
+ModuleState& GetModuleState();
+
 }  // namespace Zonq
