@@ -4,6 +4,10 @@
 #include "Save.h"
 #include "SelectGame.h"
 #include "brisvel/kernel/Kernel.h"
+#include "brisvel/math/Matrix.h"
+#include "brisvel/render/RenderScene.h"
+#include "brisvel/text/Font.h"
+#include "brisvel/text/TextRenderer.h"
 
 namespace Launcher {
 
@@ -59,7 +63,24 @@ bool Update() {
     return shouldExit;
 }
 
-void Draw() {}
+void Draw() {
+    using namespace brisvel;
+    RenderScene scene;
+    ProjectionMatrix projection;
+    projection.setOrthographic(0.0f, 1920.0f, 0.0f, 1080.0f, 0.0f, 100.0f);
+    scene.setProjection(projection);
+    scene.beginScene(gIdentityMatrix);
+    {
+        TextRenderer text(Font_GetDefaultFont(), 24.0f);
+        for (int id = 0; id < 10; ++id)
+            text.drawf(80.0f, 80.0f + 40.0f * float(id), "%s%s", id == selectedGame ? "> " : "",
+                       Main::SelectGame::GameName(id));
+        // The save state goes below the list (its ten rows reach down to 440).
+        text.drawf(10.0f, 480.0f, "%s", Common::Save::HasLoaded() ? "Loaded save data." : "Waiting for load");
+        text.flush();
+    }
+    scene.endScene();
+}
 
 void setGame(int game) {
     while (game < 0) game += 10;

@@ -1,7 +1,10 @@
 #include "SharedRender.h"
 
+#include <cmath>
+
 #include "Loading.h"
 #include "Localization.h"
+#include "PopUp.h"
 #include "SpriteSheet.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/render/Material.h"
@@ -12,6 +15,7 @@
 #include "brisvel/render/RenderScene.h"
 #include "brisvel/render/Shader.h"
 #include "brisvel/resource/Resource.h"
+#include "brisvel/text/Font.h"
 #include "brisvel/util/String.h"
 
 using namespace brisvel;
@@ -64,6 +68,12 @@ void Init() {
         sShaders[i] = Resource_LoadFromFile(path);
     }
 
+    Kernel_Log("Common::Render: Font_Begin");
+    Font_Begin();
+    FontResource* font = FontResource::LoadFromFileAsync("Fonts/sourceCodePro.qzfnt");
+    Font_SetDefaultFont(font);
+    SafeRelease(font);  // the font module holds its own reference
+
     Kernel_Log("Common::Render: Render_SetMemoryManager");
     sMemoryManager = RenderMemoryManager::CreateBasic(4194304, 4);
     Render_SetMemoryManager(sMemoryManager);
@@ -75,13 +85,17 @@ void Init() {
     if (gRenderDevice) gRenderDevice->setClearColor(RealColor{0.0f, 0.0f, 0.0f, 0.0f});
 
     Loading::CreateScreen();
+    PopUp::Init();
 }
 
 void Shutdown() {
+    PopUp::Shutdown();
     Loading::DeleteScreen();
     Resource_UnregisterType(brisvel::kResourceTypeNames);
     Resource_UnregisterType(brisvel::kResourceTypeSpriteSheet);
     Resource_UnregisterType(brisvel::kResourceTypeLocalization);
+    Kernel_Log("Common::Render: Font_End");
+    Font_End();
     Kernel_Log("Common::Render: Unload shaders");
     for (Resource*& shader : sShaders) SafeRelease(shader);
     Kernel_Log("Common::Render: Render_End");
@@ -110,6 +124,51 @@ void DrawRect(const Rect& r, const RealColor& colour) {
     const u16 indices[6] = {0, 1, 2, 2, 3, 0};
     mesh->addIndices(indices, 6);
     scene->releaseMesh(mesh);
+}
+
+void ClippedText(TextRenderer* renderer, Justification justification, const Rect& r, float time, const char* text) {
+    if (!renderer) return;
+    const float w = renderer->getStringSize(text).x;
+    const bool overflows = w > r.width;
+    const float overflow = overflows ? w - r.width : 0.0f;
+    const float amplitude = overflows ? (50.0f + overflow) * 0.5f : 25.0f;
+    const float s = std::sin(2.0f * 3.1415927f * time);
+
+    float ax, swing;
+    switch (justification & kJustifyHorizontalMask) {
+    case kJustifyCentre:
+        ax = r.x + 0.5f * r.width;
+        swing = s * amplitude;
+        break;
+    case kJustifyLeft:
+        ax = r.x;
+        swing = 25.0f - (s + 1.0f) * amplitude;
+        break;
+    default:  // right (2, and 3, which the renderer also draws as right)
+        ax = r.x + r.width;
+        swing = (s + 1.0f) * amplitude - 25.0f;
+        break;
+    }
+    float ay;
+    switch (justification & kJustifyVerticalMask) {
+    case kJustifyMiddle:
+        ay = r.y + 0.5f * r.height;
+        break;
+    case kJustifyTop:
+        ay = r.y;
+        break;
+    default:  // bottom (8, and 12, which the renderer also draws as bottom)
+        ay = r.y + r.height;
+        break;
+    }
+
+    if (!overflows) {
+        renderer->drawJustified(Vector2(ax, ay), justification, text);
+        return;
+    }
+    renderer->setClipRect(r);
+    renderer->drawJustified(Vector2(ax + swing, ay), justification, text);
+    renderer->clearClipRect();
 }
 
 RenderMemoryManager* GetMemoryManager() { return sMemoryManager; }

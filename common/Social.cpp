@@ -39,6 +39,10 @@ void InitConfig(SocialConfig* config) {
     config->achievementKeys = AchievementKeys;
 }
 
+void UnlockAchievement(Achievements, int) {}
+
+void UnlockAchievementDefaultUser(Achievements) {}
+
 }  // namespace Achievements
 
 }  // namespace Common

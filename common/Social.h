@@ -30,6 +30,24 @@ void Shutdown();
 
 namespace Achievements {
 
+// The program's achievement ids; key i of the social layer is id i.
+enum Achievements : int {
+    kAchievementSecretGameVictory = 0,  // SecretGame's victory scene
+    kAchievementBackersRoll = 1,        // the menu's backers roll read to its end
+    kAchievement2 = 2,
+    kAchievement3 = 3,
+    kAchievement4 = 4,
+    kAchievement5 = 5,
+    kAchievementPennetSecretOptions = 6,  // the Pennet code entry
+    kAchievementPennetEveryWeekday = 7,   // Pennet played on all seven weekdays
+    kAchievementTambloBirthday = 8,
+    kAchievementTambloFerryPass = 9,
+    kAchievementTambloTauntingWin = 10,
+    kAchievement11 = 11,
+    kAchievement12 = 12,
+    kAchievement13 = 13,
+};
+
 enum { kAchievementCount = 14 };
 
 // Key i is i, for the fourteen achievements.
@@ -37,6 +55,12 @@ extern int AchievementKeys[kAchievementCount];
 
 // Fills the keys and names them in the config.
 void InitConfig(brisvel::SocialConfig* config);
+
+// Unlocks the achievement for the user playing on the controller. The
+// platform has no achievement service: nothing happens.
+void UnlockAchievement(Achievements id, int controller);
+// Unlocks the achievement for the default user; nothing happens here either.
+void UnlockAchievementDefaultUser(Achievements id);
 
 }  // namespace Achievements
 

@@ -1,0 +1,37 @@
+// The program's social glue: the social layer starts with the fourteen
+// achievement keys (key i = id i) and the program's delegate, the unlock calls
+// are safe for every id and controller on a platform without an achievement
+// service, and shutting down empties the layer.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Social.h"
+#include "TestSupport.h"
+#include "brisvel/kernel/Kernel.h"
+#include "brisvel/social/Social.h"
+
+namespace A = Common::Achievements;
+
+TEST(SocialGlue, StartsWithTheAchievementKeysAndUnlockingIsHarmless) {
+    brisvel::KernelConfig config;
+    brisvel::Kernel_Begin(config);
+    std::unique_ptr<testsupport::UserDataFolder> folder(new testsupport::UserDataFolder("social"));
+
+    Common::Social::Init();
+    ASSERT_EQ(brisvel::Social_GetNumAchievements(), A::kAchievementCount);
+    for (int i = 0; i < A::kAchievementCount; ++i) EXPECT_EQ(A::AchievementKeys[i], i);
+    EXPECT_EQ(A::kAchievementTambloTauntingWin, 10);
+
+    for (int id = 0; id < A::kAchievementCount; ++id) {
+        for (int controller = -1; controller < 8; ++controller) A::UnlockAchievement(A::Achievements(id), controller);
+        A::UnlockAchievementDefaultUser(A::Achievements(id));
+    }
+    Common::Social::Update();
+    EXPECT_EQ(brisvel::Social_GetNumAchievements(), A::kAchievementCount);
+
+    Common::Social::Shutdown();
+    EXPECT_EQ(brisvel::Social_GetNumAchievements(), 0);
+    folder.reset();
+    brisvel::Kernel_End();
+}
