@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(Font_GetDefaultFont()->isLoaded());
         Common::Localization::Init();
         localized = true;
-        for (int i = 0; i < 2000 && Resource_IsLoading(); ++i) Kernel_Update();
+        Resource_Sync();
     }
     void TearDown() override {
         if (localized) Common::Localization::Shutdown();

@@ -57,7 +57,7 @@ public:
         String_Copy(resources.baseDirectory, data.c_str(), sizeof resources.baseDirectory);
         Resource_Begin(resources);
         Common::Render::Init();
-        for (int i = 0; i < 2000 && Resource_IsLoading(); ++i) Kernel_Update();
+        Resource_Sync();
         return true;
     }
 

@@ -197,7 +197,7 @@ TEST_F(SpritePixels, SheetWithAShaderDrawsWithItInAlphaBlend) {
     SpriteSheet sheet("Textures/menu/loading.ssht");
     sheet.SetBlendMode(2);
     sheet.SetShader(shader.c_str());
-    for (int i = 0; i < 1000 && Resource_IsLoading(); ++i) Kernel_Update();
+    Resource_Sync();
     const SpriteFrame* word = sheet.GetSpriteFrame("loading");
     ASSERT_NE(word, nullptr);
     Material* m = sheet.GetMaterial();

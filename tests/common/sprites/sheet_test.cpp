@@ -142,7 +142,7 @@ protected:
         Kernel_End();
     }
     void LoadAll() {
-        for (int i = 0; i < 1000 && Resource_IsLoading(); ++i) Kernel_Update();
+        Resource_Sync();
         ASSERT_FALSE(Resource_IsLoading());
     }
     bool started = false;

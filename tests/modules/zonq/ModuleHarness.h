@@ -70,7 +70,7 @@ protected:
         brisvel::String_Copy(resources.baseDirectory, data.c_str(), sizeof resources.baseDirectory);
         brisvel::Resource_Begin(resources);
         Common::Render::Init();
-        for (int i = 0; i < 2000 && brisvel::Resource_IsLoading(); ++i) brisvel::Kernel_Update();
+        brisvel::Resource_Sync();  // waits for the reads, however slow the machine
         Main::SelectGame::Reset();
         Zonq::Assets::debug = false;
         Zonq::mouseLast = 0.0f;
@@ -112,7 +112,8 @@ protected:
         brisvel::Kernel_Update();
         Main::SelectGame::Begin();
         begun = true;
-        for (int i = 0; i < 2000 && (Common::Sound::IsLoading() || brisvel::Resource_IsLoading()); ++i) {
+        brisvel::Resource_Sync();  // waits for the reads, however slow the machine
+        for (int i = 0; i < 2000 && Common::Sound::IsLoading(); ++i) {
             brisvel::Kernel_Update();
             Common::Sound::Update();
         }
