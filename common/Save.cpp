@@ -456,6 +456,15 @@ void Reject(int state) {
     _keepSave = true;
 }
 
+// Reads the next size bytes of save.dat; false (the file rejected) when it
+// ends first or cannot be read.
+bool ReadPart(FILE* f, void* out, size_t size, const char* what) {
+    if (std::fread(out, 1, size, f) == size) return true;
+    brisvel::Kernel_Log("Failed to read %s from %s", what, _savePath);
+    Reject(std::ferror(f) ? kStateLoadFailed : kStateSaveCorrupt);
+    return false;
+}
+
 void _LoadSecret() {
     if (!_savePath[0]) return;
     FILE* f = std::fopen(_savePath, "rb");
@@ -469,26 +478,16 @@ void _LoadSecret() {
         return;
     }
     u8 version[4];
-    if (std::fread(version, 1, 4, f) != 4) {
-        brisvel::Kernel_Log("Failed to read version from %s", _savePath);
-        Reject(std::ferror(f) ? kStateLoadFailed : kStateSaveCorrupt);
-        std::fclose(f);
-        return;
-    }
-    if (brisvel::LittleEndian_ReadU32(version) != u32(kSaveVersion)) {
+    bool ok = ReadPart(f, version, 4, "version");
+    if (ok && brisvel::LittleEndian_ReadU32(version) != u32(kSaveVersion)) {
         brisvel::Kernel_Log("Invalid save version in %s", _savePath);
         Reject(kStateSaveCorrupt);
-        std::fclose(f);
-        return;
+        ok = false;
     }
     std::vector<u8> body(kBodySize);
-    if (std::fread(body.data(), 1, body.size(), f) != body.size()) {
-        brisvel::Kernel_Log("Failed to read save data from %s", _savePath);
-        Reject(std::ferror(f) ? kStateLoadFailed : kStateSaveCorrupt);
-        std::fclose(f);
-        return;
-    }
+    ok = ok && ReadPart(f, body.data(), body.size(), "save data");
     std::fclose(f);
+    if (!ok) return;
     if (brisvel::LittleEndian_ReadU32(body.data() + kBodyCheck) != u32(_saveData.checkWord)) {
         brisvel::Kernel_Log("Save file check invalid in %s", _savePath);
         Reject(kStateSaveCorrupt);

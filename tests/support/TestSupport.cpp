@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "brisvel/file/File.h"
+#include "brisvel/kernel/Log.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/kernel/Log.h"
 
@@ -137,6 +138,34 @@ void CleanupTestEnvironment() {
         std::error_code ec;
         std::filesystem::remove_all(sRoot, ec);
     }
+}
+
+namespace {
+void RecordLogLine(brisvel::SeverityLevel, const char* line) { LogCapture::Lines().push_back(line); }
+}  // namespace
+
+LogCapture::LogCapture() {
+    Lines().clear();
+    brisvel::LogManager::CreateWithCallback(RecordLogLine);
+}
+
+LogCapture::~LogCapture() { delete brisvel::gLogManager; }
+
+std::vector<std::string>& LogCapture::Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+bool LogCapture::Contains(const std::string& text) {
+    for (const std::string& line : Lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string LogCapture::AllLines() {
+    std::string all;
+    for (const std::string& line : Lines()) all += line + "\n";
+    return all;
 }
 
 }  // namespace testsupport

@@ -50,6 +50,23 @@ private:
     bool hadPrevious = false;
 };
 
+// Records every log line while it lives: the log manager is made with a
+// recording hook and deleted at the end.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // The lines logged since the capture started (a test may clear them).
+    static std::vector<std::string>& Lines();
+    // Whether a line contains the text.
+    static bool Contains(const std::string& text);
+    // Every line, each ended by a newline.
+    static std::string AllLines();
+};
+
 // The number of entries (files and folders) directly in a folder.
 int CountEntries(const std::string& dir);
 

@@ -27,6 +27,18 @@ void SetTranslationRow(TransformMatrix* out, const TransformMatrix& a, const Tra
     out->m[15] = 1.0f;
 }
 
+// The rotation part t of the way from a's to b's (each matrix's rotation read
+// as a quaternion), as a matrix.
+TransformMatrix BlendRotation(const TransformMatrix& a, const TransformMatrix& b, f32 t) {
+    Quaternion qa, qb, q;
+    qa.build(a);
+    qb.build(b);
+    Quaternion_Interpolate(&q, qa, qb, t);
+    TransformMatrix r;
+    q.getMatrix(&r);
+    return r;
+}
+
 }  // namespace
 
 bool TransformBlendMap::addInfluence(int target, int source, f32 weight) {
@@ -125,12 +137,7 @@ void TransformBlendMap::applyScaled(FlexArray<TransformMatrix>* out, const FlexA
 }
 
 void Matrix_BlendNormal(TransformMatrix* out, const TransformMatrix& a, const TransformMatrix& b, f32 t) {
-    Quaternion qa, qb, q;
-    qa.build(a);
-    qb.build(b);
-    Quaternion_Interpolate(&q, qa, qb, t);
-    TransformMatrix r;
-    q.getMatrix(&r);
+    TransformMatrix r = BlendRotation(a, b, t);
     SetTranslationRow(&r, a, b, t);
     *out = r;
 }
@@ -149,12 +156,7 @@ void Matrix_BlendScaled(TransformMatrix* out, const TransformMatrix& a, const Tr
             rb[c] *= kb;
         }
     }
-    Quaternion qa, qb, q;
-    qa.build(na);
-    qb.build(nb);
-    Quaternion_Interpolate(&q, qa, qb, t);
-    TransformMatrix r;
-    q.getMatrix(&r);
+    TransformMatrix r = BlendRotation(na, nb, t);
     for (int row = 0; row < 3; ++row) {
         f32 s = la[row] * (1.0f - t) + lb[row] * t;
         for (int c = 0; c < 3; ++c) r.m[row * 4 + c] *= s;

@@ -266,13 +266,25 @@ Window* Window::CreateWithFlags(WindowType type, int x, int y, int width, int he
     return object;
 }
 
-Window* Window::Create(WindowType type, int width, int height) {
+namespace {
+
+// Starts video and gives the main display's size and its bounds on the
+// desktop (the size at (0, 0) when SDL cannot tell).
+SDL_Rect StartMainDisplay(int* width, int* height) {
     StartVideo();
     Display* display = Display_GetMainDisplay();
-    int displayWidth = display->getWidth();
-    int displayHeight = display->getHeight();
-    SDL_Rect bounds = {0, 0, displayWidth, displayHeight};
+    *width = display->getWidth();
+    *height = display->getHeight();
+    SDL_Rect bounds = {0, 0, *width, *height};
     SDL_GetDisplayBounds(0, &bounds);
+    return bounds;
+}
+
+}  // namespace
+
+Window* Window::Create(WindowType type, int width, int height) {
+    int displayWidth = 0, displayHeight = 0;
+    SDL_Rect bounds = StartMainDisplay(&displayWidth, &displayHeight);
     int x = bounds.x + (displayWidth - width) / 2;
     int y = bounds.y + (displayHeight - height) / 2;
     Kernel_Log("window: creating %dx%d window at (%d,%d) (display %dx%d, requested %dx%d)", width, height, x, y, displayWidth,
@@ -290,12 +302,8 @@ Window* Window::Create(WindowType type, int width, int height) {
 }
 
 Window* Window::CreateFullscreen(WindowType type) {
-    StartVideo();
-    Display* display = Display_GetMainDisplay();
-    int displayWidth = display->getWidth();
-    int displayHeight = display->getHeight();
-    SDL_Rect bounds = {0, 0, displayWidth, displayHeight};
-    SDL_GetDisplayBounds(0, &bounds);
+    int displayWidth = 0, displayHeight = 0;
+    SDL_Rect bounds = StartMainDisplay(&displayWidth, &displayHeight);
     Kernel_Log("window: creating fullscreen window (display %dx%d)", displayWidth, displayHeight);
     Window* object = CreateWithFlags(type, bounds.x, bounds.y, displayWidth, displayHeight, true);
     return object;

@@ -182,4 +182,19 @@ std::vector<UniformDecl> ParseUniformDecls(const std::string& source) {
     return out;
 }
 
+Handle ConstantTableProgram::getConstantByName(const char* name) const {
+    if (!name) return nullptr;
+    for (const Constant& c : constants)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+bool ConstantTableProgram::getConstantDesc(Handle h, ConstantDesc* d) const {
+    if (!h) return false;
+    d->name = h->name.c_str();
+    d->type = h->type;
+    d->elements = h->elements;
+    return true;
+}
+
 }  // namespace gpu

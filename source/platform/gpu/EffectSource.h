@@ -18,6 +18,22 @@ struct Constant {
     int samplerUnit = -1;
 };
 
+// A program whose uniforms are a list of Constants: the queries every device
+// answers the same way.
+class ConstantTableProgram : public Program {
+public:
+    Handle getConstantByName(const char* name) const override;
+    bool getConstantDesc(Handle h, ConstantDesc* d) const override;
+    int getSamplerIndex(Handle h) const override { return h ? h->samplerUnit : -1; }
+    u32 getConstantCount() const override { return u32(constants.size()); }
+    Handle getConstant(u32 index) const override { return index < constants.size() ? &constants[index] : nullptr; }
+
+    std::vector<Constant> constants;
+
+protected:
+    ~ConstantTableProgram() override = default;
+};
+
 // Names of the layer's own uniforms.
 extern const char* const kHalfPixelUniform;   // vec2: (1 / viewport width, 1 / viewport height)
 extern const char* const kAlphaFuncUniform;   // int: Cmp value, kCmpAlways when the test is off

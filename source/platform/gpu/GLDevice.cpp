@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/DeviceBindings.h"
 #include "platform/gpu/EffectSource.h"
 #include "platform/gpu/Gpu.h"
 
@@ -169,11 +170,6 @@ void BindScratch(GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-u32 LevelSize(u32 size, u32 level) {
-    u32 s = size >> level;
-    return s ? s : 1;
-}
-
 u32 FullChain(u32 w, u32 h) {
     u32 levels = 1;
     while (w > 1 || h > 1) {
@@ -262,12 +258,7 @@ public:
     u32 getLevelCount() const override { return levels; }
     Result getLevelDesc(u32 level, SurfaceDesc* d) const override {
         if (level >= levels) return kErrInvalidCall;
-        d->format = format;
-        d->usage = usage;
-        d->pool = pool;
-        d->multiSampleType = kMultiSampleNone;
-        d->width = LevelSize(width, level);
-        d->height = LevelSize(height, level);
+        *d = TextureLevelDesc(width, height, level, usage, format, pool);
         return kOk;
     }
     Result getSurfaceLevel(u32 level, Surface** out) override;
@@ -392,6 +383,18 @@ protected:
     ~GLVertexBufferImpl() override;
 };
 
+// Gives a new buffer of either kind its shadow copy and its GL store.
+template <class B>
+B* BufferCreate(B* b, u32 usage) {
+    b->shadow.assign(b->length, 0);
+    glGenBuffers(1, &b->id);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, b->id);
+    glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(b->length), nullptr,
+                 (usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return b;
+}
+
 // Shared lock logic of the two buffer kinds.
 template <class B>
 Result BufferLock(B* b, u32 offset, u32 size, void** data, u32 flags) {
@@ -442,26 +445,9 @@ protected:
     ~GLVertexDeclaration() override = default;
 };
 
-class GLProgram final : public Program {
+class GLProgram final : public ConstantTableProgram {
 public:
     explicit GLProgram(GLContext* c) : ctx(c) { ctx->addRef(); }
-
-    Handle getConstantByName(const char* name) const override {
-        if (!name) return nullptr;
-        for (const Constant& c : constants)
-            if (c.name == name) return &c;
-        return nullptr;
-    }
-    bool getConstantDesc(Handle h, ConstantDesc* d) const override {
-        if (!h) return false;
-        d->name = h->name.c_str();
-        d->type = h->type;
-        d->elements = h->elements;
-        return true;
-    }
-    int getSamplerIndex(Handle h) const override { return h ? h->samplerUnit : -1; }
-    u32 getConstantCount() const override { return u32(constants.size()); }
-    Handle getConstant(u32 index) const override { return index < constants.size() ? &constants[index] : nullptr; }
 
     void setInt(Handle h, int v) override {
         if (!h) return;
@@ -528,7 +514,6 @@ public:
 
     GLContext* ctx;
     GLuint id = 0;
-    std::vector<Constant> constants;
     GLint halfPixelLocation = -1, alphaFuncLocation = -1, alphaRefLocation = -1;
     f32 halfPixel[2] = {-1.0f, -1.0f};
     int alphaFunc = -1, alphaRef = -1;
@@ -690,7 +675,9 @@ Result GLEffectCompiler::linkProgram(StageShader* vertex, StageShader* pixel, Pr
 
 class GLDriver;
 
-class GLDevice final : public Device {
+class GLDevice final
+    : public Device,
+      public DeviceBindings<GLSurface, GLTexture, GLVertexDeclaration, GLProgram, GLVertexBufferImpl, GLIndexBufferImpl> {
 public:
     GLDevice(GLDriver* driver, GLContext* ctx);
 
@@ -740,27 +727,13 @@ public:
     Result createVertexBuffer(u32 length, u32 usage, u32 pool, VertexBuffer** out) override {
         (void)pool;
         if (!out || length == 0) return kErrInvalidCall;
-        GLVertexBufferImpl* b = new GLVertexBufferImpl(ctx, length);
-        b->shadow.assign(length, 0);
-        glGenBuffers(1, &b->id);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, b->id);
-        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(length), nullptr,
-                     (usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-        *out = b;
+        *out = BufferCreate(new GLVertexBufferImpl(ctx, length), usage);
         return kOk;
     }
     Result createIndexBuffer(u32 length, u32 usage, u32 format, u32 pool, IndexBuffer** out) override {
         (void)pool;
         if (!out || length == 0 || (format != kFormatIndex16 && format != kFormatIndex32)) return kErrInvalidCall;
-        GLIndexBufferImpl* b = new GLIndexBufferImpl(ctx, length, format);
-        b->shadow.assign(length, 0);
-        glGenBuffers(1, &b->id);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, b->id);
-        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(length), nullptr,
-                     (usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-        *out = b;
+        *out = BufferCreate(new GLIndexBufferImpl(ctx, length, format), usage);
         return kOk;
     }
     Result createTexture(u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool, Texture** out) override;
@@ -821,9 +794,7 @@ public:
     Result setTexture(u32 sampler, Texture* texture) override {
         if (sampler >= kMaxSamplers) return kErrInvalidCall;
         GLTexture* t = static_cast<GLTexture*>(texture);
-        if (t) t->addRef();
-        if (textures[sampler]) textures[sampler]->release();
-        textures[sampler] = t;
+        replace(&textures[sampler], t);
         glActiveTexture(GL_TEXTURE0 + sampler);
         glBindTexture(GL_TEXTURE_2D, t ? t->id : 0);
         return kOk;
@@ -832,8 +803,8 @@ public:
         replace(&declaration, static_cast<GLVertexDeclaration*>(decl));
         return kOk;
     }
-    Result setProgram(Program* program) override {
-        replace(&currentProgram, static_cast<GLProgram*>(program));
+    Result setProgram(Program* p) override {
+        replace(&program, static_cast<GLProgram*>(p));
         return kOk;
     }
     Result setStreamSource(u32 stream, VertexBuffer* buffer, u32 offset, u32 stride) override {
@@ -857,9 +828,6 @@ public:
                                   u32 indexFormat, const void* vertices, u32 stride) override;
     Result readPixels(Surface* surface, u32 x, u32 y, u32 width, u32 height, void* out) override;
 
-    // Objects call this when they go away while bound.
-    void forget(const Object* o);
-
     Result init(PresentParameters* params);
     Result makeRenderbuffer(u32 width, u32 height, u32 format, u32 multiSample, u32 usage, Surface** out);
     void applyDefaultStates();
@@ -869,12 +837,6 @@ public:
     void setupAttributes(GLuint buffer, size_t base, u32 stride);
     size_t stream(GLuint buffer, size_t* capacity, size_t* position, const void* data, size_t size);
 
-    template <class T>
-    void replace(T** slot, T* o) {
-        if (o) o->addRef();
-        if (*slot) (*slot)->release();
-        *slot = o;
-    }
     void setSlot(GLSurface** slot, GLSurface* s) {
         if (*slot == s) return;
         replace(slot, s);
@@ -888,17 +850,9 @@ public:
     bool inScene = false;
     GLSurface* backBuffer = nullptr;
     GLSurface* autoDepth = nullptr;
-    GLSurface* targets[kMaxRenderTargets] = {};
-    GLSurface* depthTarget = nullptr;
-    GLTexture* textures[kMaxSamplers] = {};
     GLuint samplers[kMaxSamplers] = {};
     u32 samplerStates[kMaxSamplers][kSamplerStateCount] = {};
     u32 renderStates[kRenderStateCount] = {};
-    GLVertexDeclaration* declaration = nullptr;
-    GLProgram* currentProgram = nullptr;
-    GLVertexBufferImpl* streamBuffer = nullptr;
-    u32 streamOffset = 0, streamStride = 0;
-    GLIndexBufferImpl* indexBuffer = nullptr;
     Viewport viewport;
     GLuint vao = 0;
     GLuint drawFbo = 0, readFbo = 0;
@@ -989,13 +943,7 @@ GLDevice::GLDevice(GLDriver* d, GLContext* c) : driver(d), ctx(c) {
 
 GLDevice::~GLDevice() {
     // Bound objects hold no reference to the device; unbind them all.
-    for (GLSurface*& s : targets) replace(&s, static_cast<GLSurface*>(nullptr));
-    replace(&depthTarget, static_cast<GLSurface*>(nullptr));
-    for (GLTexture*& t : textures) replace(&t, static_cast<GLTexture*>(nullptr));
-    replace(&declaration, static_cast<GLVertexDeclaration*>(nullptr));
-    replace(&currentProgram, static_cast<GLProgram*>(nullptr));
-    replace(&streamBuffer, static_cast<GLVertexBufferImpl*>(nullptr));
-    replace(&indexBuffer, static_cast<GLIndexBufferImpl*>(nullptr));
+    unbindAll();
     if (backBuffer) backBuffer->release();
     if (autoDepth) autoDepth->release();
     glDeleteSamplers(kMaxSamplers, samplers);
@@ -1012,15 +960,6 @@ GLDevice::~GLDevice() {
 }
 
 Driver* GLDevice::getDriver() { return driver; }
-
-void GLDevice::forget(const Object* o) {
-    for (GLTexture*& t : textures)
-        if (t == o) t = nullptr;
-    if (declaration == o) declaration = nullptr;
-    if (currentProgram == o) currentProgram = nullptr;
-    if (streamBuffer == o) streamBuffer = nullptr;
-    if (indexBuffer == o) indexBuffer = nullptr;
-}
 
 Result GLDevice::makeRenderbuffer(u32 width, u32 height, u32 format, u32 multiSample, u32 usage, Surface** out) {
     if (!out || width == 0 || height == 0) return kErrInvalidCall;
@@ -1385,12 +1324,12 @@ Result GLDevice::clear(u32 flags, u32 color, f32 z, u32 stencil) {
 }
 
 bool GLDevice::prepareDraw() {
-    if (!currentProgram || !declaration) {
-        SetLastErrorText("draw without %s", currentProgram ? "a vertex declaration" : "a program");
+    if (!program || !declaration) {
+        SetLastErrorText("draw without %s", program ? "a vertex declaration" : "a program");
         return false;
     }
     if (!applyFramebuffer()) return false;
-    GLProgram* p = currentProgram;
+    GLProgram* p = program;
     p->bind();
     f32 hx = viewport.width ? 1.0f / f32(viewport.width) : 0.0f;
     f32 hy = viewport.height ? 1.0f / f32(viewport.height) : 0.0f;

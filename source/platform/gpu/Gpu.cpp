@@ -121,6 +121,22 @@ u32 FormatRowCount(u32 format, u32 height) {
     return height;
 }
 
+u32 LevelSize(u32 size, u32 level) {
+    u32 s = size >> level;
+    return s ? s : 1;
+}
+
+SurfaceDesc TextureLevelDesc(u32 width, u32 height, u32 level, u32 usage, u32 format, u32 pool) {
+    SurfaceDesc d;
+    d.format = format;
+    d.usage = usage;
+    d.pool = pool;
+    d.multiSampleType = kMultiSampleNone;
+    d.width = LevelSize(width, level);
+    d.height = LevelSize(height, level);
+    return d;
+}
+
 const char* RenderStateName(u32 state) {
     static const char* const kNames[kRenderStateCount] = {
         "ZENABLE",   "FILLMODE", "ZWRITEENABLE",     "ALPHATESTENABLE",     "SRCBLEND",

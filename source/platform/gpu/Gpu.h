@@ -293,6 +293,11 @@ struct SurfaceDesc {
     u32 height = 0;
 };
 
+// The size of a mip level: halved per level, at least 1.
+u32 LevelSize(u32 size, u32 level);
+// The description of one level of a texture of that size, usage, format and pool.
+SurfaceDesc TextureLevelDesc(u32 width, u32 height, u32 level, u32 usage, u32 format, u32 pool);
+
 struct LockedRect {
     i32 pitch = 0;
     void* bits = nullptr;

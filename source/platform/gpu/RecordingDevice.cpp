@@ -60,11 +60,6 @@ protected:
     }
 };
 
-u32 Level(u32 s, u32 l) {
-    u32 v = s >> l;
-    return v ? v : 1;
-}
-
 class RTexture final : public Texture, public RecordingTag {
 public:
     RTexture(RecordingJournal* j, u32 w, u32 h, u32 lv, u32 u, u32 f, u32 p)
@@ -72,18 +67,14 @@ public:
         init(j, "Texture");
         data.resize(levels);
         for (u32 l = 0; l < levels; ++l)
-            data[l].assign(size_t(FormatRowPitch(format, Level(w, l))) * FormatRowCount(format, Level(h, l)), 0);
+            data[l].assign(
+                size_t(FormatRowPitch(format, LevelSize(w, l))) * FormatRowCount(format, LevelSize(h, l)), 0);
         lockedLevels.assign(levels, false);
     }
     u32 getLevelCount() const override { return levels; }
     Result getLevelDesc(u32 level, SurfaceDesc* d) const override {
         if (level >= levels) return kErrInvalidCall;
-        d->format = format;
-        d->usage = usage;
-        d->pool = pool;
-        d->multiSampleType = 0;
-        d->width = Level(width, level);
-        d->height = Level(height, level);
+        *d = TextureLevelDesc(width, height, level, usage, format, pool);
         return kOk;
     }
     Result getSurfaceLevel(u32 level, Surface** out) override {
@@ -98,7 +89,7 @@ public:
         journal->add(Text("LockRect(%s, %u, %s)", label.c_str(), level,
                             (flags & kLockReadOnly) ? "READONLY" : (flags & kLockDiscard) ? "DISCARD" : "0"));
         lockedLevels[level] = true;
-        locked->pitch = i32(FormatRowPitch(format, Level(width, level)));
+        locked->pitch = i32(FormatRowPitch(format, LevelSize(width, level)));
         locked->bits = data[level].data();
         return kOk;
     }
@@ -177,26 +168,9 @@ protected:
 };
 
 
-class RProgram final : public Program, public RecordingTag {
+class RProgram final : public ConstantTableProgram, public RecordingTag {
 public:
     explicit RProgram(RecordingJournal* j) { init(j, "Program"); }
-
-    Handle getConstantByName(const char* name) const override {
-        if (!name) return nullptr;
-        for (const Constant& c : constants)
-            if (c.name == name) return &c;
-        return nullptr;
-    }
-    bool getConstantDesc(Handle h, ConstantDesc* d) const override {
-        if (!h) return false;
-        d->name = h->name.c_str();
-        d->type = h->type;
-        d->elements = h->elements;
-        return true;
-    }
-    int getSamplerIndex(Handle h) const override { return h ? h->samplerUnit : -1; }
-    u32 getConstantCount() const override { return u32(constants.size()); }
-    Handle getConstant(u32 index) const override { return index < constants.size() ? &constants[index] : nullptr; }
 
     void store(Handle h, const f32* v, u32 n) {
         RecordedUniform& u = uniforms[h->name];
@@ -238,7 +212,6 @@ public:
         store(h, m, count * 16);
     }
 
-    std::vector<Constant> constants;
     std::map<std::string, RecordedUniform> uniforms;
 
 protected:
@@ -303,6 +276,17 @@ public:
 protected:
     ~RCompiler() override { done(this); }
 };
+
+// The description of a surface made on its own (not a texture level).
+SurfaceDesc SurfaceDescOf(u32 format, u32 usage, u32 width, u32 height, u32 multiSample) {
+    SurfaceDesc d;
+    d.format = format;
+    d.usage = usage;
+    d.width = width;
+    d.height = height;
+    d.multiSampleType = multiSample;
+    return d;
+}
 
 }  // namespace
 
@@ -411,13 +395,7 @@ RecordingDevice::RecordingDevice(RecordingDriver* d, const PresentParameters& p)
 }
 
 RecordingDevice::~RecordingDevice() {
-    for (Surface*& s : targets) replace(&s, static_cast<Surface*>(nullptr));
-    replace(&depthTarget, static_cast<Surface*>(nullptr));
-    for (Texture*& t : textures) replace(&t, static_cast<Texture*>(nullptr));
-    replace(&declaration, static_cast<VertexDeclaration*>(nullptr));
-    replace(&program, static_cast<Program*>(nullptr));
-    replace(&streamBuffer, static_cast<VertexBuffer*>(nullptr));
-    replace(&indexBuffer, static_cast<IndexBuffer*>(nullptr));
+    unbindAll();
     if (backBuffer) backBuffer->release();
     if (autoDepth) autoDepth->release();
     journal->add("DestroyDevice");
@@ -427,23 +405,11 @@ RecordingDevice::~RecordingDevice() {
     driver->release();
 }
 
-template <class T>
-void RecordingDevice::replace(T** slot, T* o) {
-    if (o) o->addRef();
-    T* old = *slot;
-    *slot = o;
-    if (old) old->release();
-}
-
 void RecordingDevice::makeAutoTargets() {
     if (backBuffer) backBuffer->release();
     if (autoDepth) autoDepth->release();
-    SurfaceDesc d;
-    d.format = params.backBufferFormat;
-    d.usage = kUsageRenderTarget;
-    d.width = params.backBufferWidth;
-    d.height = params.backBufferHeight;
-    d.multiSampleType = params.multiSampleType;
+    SurfaceDesc d = SurfaceDescOf(params.backBufferFormat, kUsageRenderTarget, params.backBufferWidth,
+                                  params.backBufferHeight, params.multiSampleType);
     backBuffer = new RSurface(journal, d);
     SetRecordingLabel(backBuffer, ("BackBuffer#" + std::to_string(resetCount)).c_str());
     autoDepth = nullptr;
@@ -453,18 +419,6 @@ void RecordingDevice::makeAutoTargets() {
         autoDepth = new RSurface(journal, d);
         SetRecordingLabel(autoDepth, ("DepthBuffer#" + std::to_string(resetCount)).c_str());
     }
-}
-
-void RecordingDevice::forget(const Object* o) {
-    for (Texture*& t : textures)
-        if (t == o) t = nullptr;
-    for (Surface*& s : targets)
-        if (s == o) s = nullptr;
-    if (depthTarget == o) depthTarget = nullptr;
-    if (declaration == o) declaration = nullptr;
-    if (program == o) program = nullptr;
-    if (streamBuffer == o) streamBuffer = nullptr;
-    if (indexBuffer == o) indexBuffer = nullptr;
 }
 
 std::vector<std::string> RecordingDevice::callsStartingWith(const char* prefix) const {
@@ -605,13 +559,7 @@ Result RecordingDevice::createRenderTarget(u32 width, u32 height, u32 format, u3
     (void)lockable;
     journal->add(Text("CreateRenderTarget(%ux%u, %s, %u)", width, height, FormatName(format), multiSample));
     if (driver->unsupportedFormats.count(format)) return kErrNotAvailable;
-    SurfaceDesc d;
-    d.format = format;
-    d.usage = kUsageRenderTarget;
-    d.width = width;
-    d.height = height;
-    d.multiSampleType = multiSample;
-    *out = new RSurface(journal, d);
+    *out = new RSurface(journal, SurfaceDescOf(format, kUsageRenderTarget, width, height, multiSample));
     return kOk;
 }
 
@@ -621,13 +569,7 @@ Result RecordingDevice::createDepthStencilSurface(u32 width, u32 height, u32 for
     (void)discard;
     journal->add(Text("CreateDepthStencilSurface(%ux%u, %s, %u)", width, height, FormatName(format), multiSample));
     if (driver->unsupportedFormats.count(format)) return kErrNotAvailable;
-    SurfaceDesc d;
-    d.format = format;
-    d.usage = kUsageDepthStencil;
-    d.width = width;
-    d.height = height;
-    d.multiSampleType = multiSample;
-    *out = new RSurface(journal, d);
+    *out = new RSurface(journal, SurfaceDescOf(format, kUsageDepthStencil, width, height, multiSample));
     return kOk;
 }
 

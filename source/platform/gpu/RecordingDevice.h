@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/DeviceBindings.h"
 #include "platform/gpu/Gpu.h"
 
 namespace gpu {
@@ -83,7 +84,9 @@ struct RecordedUniform {
     u32 setCount = 0;
 };
 
-class RecordingDevice final : public Device {
+class RecordingDevice final
+    : public Device,
+      public DeviceBindings<Surface, Texture, VertexDeclaration, Program, VertexBuffer, IndexBuffer> {
 public:
     RecordingDevice(RecordingDriver* driver, const PresentParameters& params);
 
@@ -144,26 +147,14 @@ public:
     PresentParameters params;
     u32 renderStates[kRenderStateCount] = {};
     u32 samplerStates[kMaxSamplers][kSamplerStateCount] = {};
-    Texture* textures[kMaxSamplers] = {};
-    Surface* targets[kMaxRenderTargets] = {};
-    Surface* depthTarget = nullptr;
+    // (and the bound objects: DeviceBindings)
     Viewport viewport;
-    VertexDeclaration* declaration = nullptr;
-    Program* program = nullptr;
-    VertexBuffer* streamBuffer = nullptr;
-    u32 streamOffset = 0, streamStride = 0;
-    IndexBuffer* indexBuffer = nullptr;
     bool inScene = false;
     u32 presentCount = 0;
     u32 resetCount = 0;
 
-    // Unbinds an object that goes away (objects call it).
-    void forget(const Object* o);
-
 private:
     ~RecordingDevice() override;
-    template <class T>
-    void replace(T** slot, T* o);
     void makeAutoTargets();
 
     RecordingDriver* driver;

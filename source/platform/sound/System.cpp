@@ -72,6 +72,58 @@ public:
     Result result;
 };
 
+// Runs fn(access) on a live channel with the audio lock held; a stale or
+// invalid handle returns its error without calling fn.
+template <typename Fn>
+Result WithChannel(Channel* channel, Fn fn) {
+    ChannelAccess c(channel);
+    if (c.result != kOk) return c.result;
+    return fn(c);
+}
+
+// Copies one field of a live channel's voice to *out.
+template <typename T>
+Result GetVoiceField(Channel* channel, T* out, T Voice::*field) {
+    if (!out) return kErrInvalidParam;
+    return WithChannel(channel, [&](ChannelAccess& c) {
+        *out = c.voice->*field;
+        return kOk;
+    });
+}
+
+// Sets a float field of an accessed voice, clamped to [lo, hi]; NaN and
+// infinities are refused.
+Result SetVoiceFloat(ChannelAccess& c, float Voice::*field, float value, float lo, float hi) {
+    if (!IsFinite(value)) return kErrInvalidParam;
+    c.voice->*field = Clamp(value, lo, hi);
+    return kOk;
+}
+
+Result SetVoiceFloat(Channel* channel, float Voice::*field, float value, float lo, float hi) {
+    return WithChannel(channel, [&](ChannelAccess& c) { return SetVoiceFloat(c, field, value, lo, hi); });
+}
+
+// Copies one field of a channel group to *out.
+template <typename T>
+Result GetGroupField(ChannelGroup* group, T* out, T ChannelGroup::*field) {
+    if (!group || !out) return kErrInvalidParam;
+    *out = group->*field;
+    return kOk;
+}
+
+// Frees the per-channel arrays System_Init allocates.
+void FreeVoiceArrays(System* system) {
+    delete[] system->voices;
+    delete[] system->candidates;
+    delete[] system->audibility;
+    delete[] system->mix;
+    delete[] system->discard;
+    system->voices = nullptr;
+    system->candidates = nullptr;
+    system->audibility = nullptr;
+    system->mix = system->discard = nullptr;
+}
+
 void LinkSound(System* s, Sound* sound) {
     sound->prev = nullptr;
     sound->next = s->sounds;
@@ -403,15 +455,7 @@ Result System_Init(System* system, int maxChannels, unsigned flags, void*) {
     if (r != kOk) {
         delete system->output;
         system->output = nullptr;
-        delete[] system->voices;
-        delete[] system->candidates;
-        delete[] system->audibility;
-        delete[] system->mix;
-        delete[] system->discard;
-        system->voices = nullptr;
-        system->candidates = nullptr;
-        system->audibility = nullptr;
-        system->mix = system->discard = nullptr;
+        FreeVoiceArrays(system);
         return r;
     }
     system->lastUpdateMicros = NowMicros();
@@ -429,15 +473,7 @@ Result System_Close(System* system) {
     for (int i = 0; i < system->maxChannels; i++) system->endVoice(i, false);
     DetachDsps(system);
     system->initialized = false;
-    delete[] system->voices;
-    delete[] system->candidates;
-    delete[] system->audibility;
-    delete[] system->mix;
-    delete[] system->discard;
-    system->voices = nullptr;
-    system->candidates = nullptr;
-    system->audibility = nullptr;
-    system->mix = system->discard = nullptr;
+    FreeVoiceArrays(system);
     system->maxChannels = 0;
     return kOk;
 }
@@ -736,101 +772,67 @@ Result Sound_GetMode(Sound* sound, unsigned* mode) {
 // --- Channels -------------------------------------------------------------
 
 Result Channel_SetChannelGroup(Channel* channel, ChannelGroup* group) {
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    if (!group) group = c.system->master;
-    if (group->system != c.system) return kErrInvalidParam;
-    c.voice->group = group;
-    return kOk;
+    return WithChannel(channel, [&](ChannelAccess& c) {
+        ChannelGroup* target = group ? group : c.system->master;
+        if (target->system != c.system) return kErrInvalidParam;
+        c.voice->group = target;
+        return kOk;
+    });
 }
 
 Result Channel_GetChannelGroup(Channel* channel, ChannelGroup** group) {
-    if (!group) return kErrInvalidParam;
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    *group = c.voice->group;
-    return kOk;
+    return GetVoiceField(channel, group, &Voice::group);
 }
 
 Result Channel_SetVolume(Channel* channel, float volume) {
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    if (!IsFinite(volume)) return kErrInvalidParam;
-    c.voice->volume = Clamp(volume, 0.0f, 1.0f);
-    return kOk;
+    return SetVoiceFloat(channel, &Voice::volume, volume, 0.0f, 1.0f);
 }
 
 Result Channel_GetVolume(Channel* channel, float* volume) {
-    if (!volume) return kErrInvalidParam;
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    *volume = c.voice->volume;
-    return kOk;
+    return GetVoiceField(channel, volume, &Voice::volume);
 }
 
 Result Channel_SetPan(Channel* channel, float pan) {
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    if (!IsFinite(pan)) return kErrInvalidParam;
-    c.voice->pan = Clamp(pan, -1.0f, 1.0f);
-    return kOk;
+    return SetVoiceFloat(channel, &Voice::pan, pan, -1.0f, 1.0f);
 }
 
 Result Channel_GetPan(Channel* channel, float* pan) {
-    if (!pan) return kErrInvalidParam;
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    *pan = c.voice->pan;
-    return kOk;
+    return GetVoiceField(channel, pan, &Voice::pan);
 }
 
 Result Channel_SetFrequency(Channel* channel, float hertz) {
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    if (!IsFinite(hertz)) return kErrInvalidParam;
-    // No reverse playback: negative rates stop the channel in place. The fastest
-    // rate reads 64 source frames per output frame.
-    c.voice->frequency = Clamp(hertz, 0.0f, 64.0f * float(c.system->sampleRate));
-    return kOk;
+    return WithChannel(channel, [&](ChannelAccess& c) {
+        // No reverse playback: negative rates stop the channel in place. The
+        // fastest rate reads 64 source frames per output frame.
+        return SetVoiceFloat(c, &Voice::frequency, hertz, 0.0f, 64.0f * float(c.system->sampleRate));
+    });
 }
 
 Result Channel_GetFrequency(Channel* channel, float* hertz) {
-    if (!hertz) return kErrInvalidParam;
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    *hertz = c.voice->frequency;
-    return kOk;
+    return GetVoiceField(channel, hertz, &Voice::frequency);
 }
 
 Result Channel_SetPaused(Channel* channel, bool paused) {
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    c.voice->paused = paused;
-    return kOk;
+    return WithChannel(channel, [&](ChannelAccess& c) {
+        c.voice->paused = paused;
+        return kOk;
+    });
 }
 
 Result Channel_GetPaused(Channel* channel, bool* paused) {
-    if (!paused) return kErrInvalidParam;
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    *paused = c.voice->paused;
-    return kOk;
+    return GetVoiceField(channel, paused, &Voice::paused);
 }
 
 Result Channel_SetPriority(Channel* channel, int priority) {
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    if (priority < 0 || priority > 256) return kErrInvalidParam;
-    c.voice->priority = priority;
-    return kOk;
+    return WithChannel(channel, [&](ChannelAccess& c) {
+        if (priority < 0 || priority > 256) return kErrInvalidParam;
+        c.voice->priority = priority;
+        return kOk;
+    });
 }
 
 Result Channel_GetPriority(Channel* channel, int* priority) {
-    if (!priority) return kErrInvalidParam;
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    *priority = c.voice->priority;
-    return kOk;
+    return GetVoiceField(channel, priority, &Voice::priority);
 }
 
 Result Channel_IsPlaying(Channel* channel, bool* playing) {
@@ -843,18 +845,14 @@ Result Channel_IsPlaying(Channel* channel, bool* playing) {
 }
 
 Result Channel_IsVirtual(Channel* channel, bool* isVirtual) {
-    if (!isVirtual) return kErrInvalidParam;
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    *isVirtual = c.voice->isVirtual;
-    return kOk;
+    return GetVoiceField(channel, isVirtual, &Voice::isVirtual);
 }
 
 Result Channel_Stop(Channel* channel) {
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    c.system->endVoice(c.index, false);
-    return kOk;
+    return WithChannel(channel, [&](ChannelAccess& c) {
+        c.system->endVoice(c.index, false);
+        return kOk;
+    });
 }
 
 Result Channel_SetPosition(Channel* channel, unsigned position, TimeUnit unit) {
@@ -902,11 +900,7 @@ Result Channel_GetPosition(Channel* channel, unsigned* position, TimeUnit unit) 
 }
 
 Result Channel_GetCurrentSound(Channel* channel, Sound** sound) {
-    if (!sound) return kErrInvalidParam;
-    ChannelAccess c(channel);
-    if (c.result != kOk) return c.result;
-    *sound = c.voice->sound;
-    return kOk;
+    return GetVoiceField(channel, sound, &Voice::sound);
 }
 
 // --- Channel groups -------------------------------------------------------
@@ -919,9 +913,7 @@ Result ChannelGroup_SetVolume(ChannelGroup* group, float volume) {
 }
 
 Result ChannelGroup_GetVolume(ChannelGroup* group, float* volume) {
-    if (!group || !volume) return kErrInvalidParam;
-    *volume = group->volume;
-    return kOk;
+    return GetGroupField(group, volume, &ChannelGroup::volume);
 }
 
 Result ChannelGroup_SetPaused(ChannelGroup* group, bool paused) {
@@ -932,9 +924,7 @@ Result ChannelGroup_SetPaused(ChannelGroup* group, bool paused) {
 }
 
 Result ChannelGroup_GetPaused(ChannelGroup* group, bool* paused) {
-    if (!group || !paused) return kErrInvalidParam;
-    *paused = group->paused;
-    return kOk;
+    return GetGroupField(group, paused, &ChannelGroup::paused);
 }
 
 Result ChannelGroup_Stop(ChannelGroup* group) {

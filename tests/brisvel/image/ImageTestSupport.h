@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "brisvel/image/Image.h"
 #include "brisvel/kernel/Log.h"
 
@@ -19,32 +20,8 @@ using brisvel::Image;
 using brisvel::u8;
 typedef std::vector<u8> Bytes;
 
-inline std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-inline void Record(brisvel::SeverityLevel, const char* line) { Lines().push_back(line); }
-
-struct LogFixture : ::testing::Test {
-    void SetUp() override {
-        Lines().clear();
-        brisvel::LogManager::CreateWithCallback(Record);
-    }
-    void TearDown() override { delete brisvel::gLogManager; }
-
-    // Whether a log line since the start of the test contains the text.
-    static bool Logged(const std::string& text) {
-        for (const std::string& line : Lines())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    static std::string AllLines() {
-        std::string all;
-        for (const std::string& line : Lines()) all += line + "\n";
-        return all;
-    }
-};
+// Log lines of the test: Lines(), Contains(text), AllLines().
+struct LogFixture : ::testing::Test, testsupport::LogCapture {};
 
 // An 18-byte TGA header.
 struct Header {
@@ -57,6 +34,17 @@ struct Header {
     int depth = 32;
     int descriptor = 0x28;
 };
+
+// A header of the image type, size, depth and descriptor; the rest as above.
+inline Header HeaderFor(int type, int w, int h, int depth, int descriptor) {
+    Header x;
+    x.imageType = type;
+    x.width = w;
+    x.height = h;
+    x.depth = depth;
+    x.descriptor = descriptor;
+    return x;
+}
 
 inline Bytes MakeHeader(const Header& h) {
     Bytes out(18, 0);

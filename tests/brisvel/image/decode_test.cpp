@@ -95,7 +95,7 @@ TEST_F(Decode, JpgDecodesCloseToItsColour) {
     // Cut short, it is refused.
     Lines().clear();
     EXPECT_FALSE(DecodeExact(Bytes(jpg.begin(), jpg.begin() + 300)));
-    EXPECT_TRUE(Logged("image: failed to decode image")) << AllLines();
+    EXPECT_TRUE(Contains("image: failed to decode image")) << AllLines();
 }
 
 TEST_F(Decode, DamagedOrForeignBytesAreRefused) {
@@ -108,7 +108,7 @@ TEST_F(Decode, DamagedOrForeignBytesAreRefused) {
     for (const Bytes& bytes : cases) {
         Lines().clear();
         EXPECT_FALSE(DecodeExact(bytes));
-        EXPECT_TRUE(Logged("image: failed to decode image")) << AllLines();
+        EXPECT_TRUE(Contains("image: failed to decode image")) << AllLines();
     }
     // A damaged compressed stream either fails cleanly or decodes to some 4 x 4 picture.
     std::unique_ptr<Image> damaged = DecodeExact(flipped);
@@ -116,7 +116,7 @@ TEST_F(Decode, DamagedOrForeignBytesAreRefused) {
         EXPECT_EQ(damaged->width, 4);
     }
     EXPECT_FALSE(DecodeExact(Bytes()));
-    EXPECT_TRUE(Logged("image: can't decode an image of 0 bytes"));
+    EXPECT_TRUE(Contains("image: can't decode an image of 0 bytes"));
 }
 
 TEST_F(Decode, HugeDimensionsAreRefusedBeforeDecoding) {
@@ -134,7 +134,7 @@ TEST_F(Decode, HugeDimensionsAreRefusedBeforeDecoding) {
     put32(29, stbiw__crc32(png.data() + 12, 17));
     Lines().clear();
     EXPECT_FALSE(DecodeExact(png));
-    EXPECT_TRUE(Logged("image: image too large to decode: 10000 x 10000")) << AllLines();
+    EXPECT_TRUE(Contains("image: image too large to decode: 10000 x 10000")) << AllLines();
 }
 
 TEST_F(Decode, OversizedHuffmanTablesAreRefused) {
@@ -148,7 +148,7 @@ TEST_F(Decode, OversizedHuffmanTablesAreRefused) {
     bad[dht + 5 + 14] = 200;  // the counts follow the length and the class/id byte
     bad[dht + 5 + 15] = 200;
     EXPECT_FALSE(DecodeExact(bad));
-    EXPECT_TRUE(Logged("image: failed to decode image: JPG Huffman table of more than 256 codes")) << AllLines();
+    EXPECT_TRUE(Contains("image: failed to decode image: JPG Huffman table of more than 256 codes")) << AllLines();
 
     // The same table after the image data, with fill bytes before the marker.
     Bytes late(jpg.begin(), jpg.end() - 2);
@@ -157,7 +157,7 @@ TEST_F(Decode, OversizedHuffmanTablesAreRefused) {
     late.insert(late.end(), {0xFF, 0xD9});
     Lines().clear();
     EXPECT_FALSE(DecodeExact(late));
-    EXPECT_TRUE(Logged("JPG Huffman table of more than 256 codes")) << AllLines();
+    EXPECT_TRUE(Contains("JPG Huffman table of more than 256 codes")) << AllLines();
 }
 
 TEST_F(Decode, EmptyDataChunksAreAllowed) {

@@ -145,11 +145,7 @@ TEST_F(TGA, OriginsAndDescriptorsRoundTrip) {
 
 TEST_F(TGA, BottomLeftTrueColourHasOpaqueAlpha) {
     // 2 x 2, 24-bit, descriptor 0, y origin 0: the file's first row is the bottom one.
-    Header h;
-    h.width = 2;
-    h.height = 2;
-    h.depth = 24;
-    h.descriptor = 0;
+    const Header h = HeaderFor(2, 2, 2, 24, 0);
     std::unique_ptr<Image> image = Load(MakeTGA(h, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->format, kImageColorFormatBGRA8);
@@ -160,11 +156,7 @@ TEST_F(TGA, BottomLeftTrueColourHasOpaqueAlpha) {
 TEST_F(TGA, TwentyFourBitAlphaComesFromNoNeighbour) {
     // The descriptor claims alpha bits but a 24-bit pixel has no alpha byte:
     // nothing is read from the next pixel or past the end of the file.
-    Header h;
-    h.width = 2;
-    h.height = 1;
-    h.depth = 24;
-    h.descriptor = 0x28;
+    const Header h = HeaderFor(2, 2, 1, 24, 0x28);
     std::unique_ptr<Image> image = Load(MakeTGA(h, {1, 2, 3, 4, 5, 6}));
     ASSERT_TRUE(image);
     EXPECT_EQ(PixelBytes(*image), (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
@@ -172,12 +164,7 @@ TEST_F(TGA, TwentyFourBitAlphaComesFromNoNeighbour) {
 
 TEST_F(TGA, GreyRunLengthPackets) {
     // 3 x 2 grey, bottom row first: a run of four 7s, then a raw packet of 1, 2.
-    Header h;
-    h.imageType = 11;
-    h.width = 3;
-    h.height = 2;
-    h.depth = 8;
-    h.descriptor = 0;
+    const Header h = HeaderFor(11, 3, 2, 8, 0);
     std::unique_ptr<Image> image = Load(MakeTGA(h, {0x83, 7, 0x01, 1, 2}));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->format, kImageColorFormatGrey);
@@ -185,16 +172,11 @@ TEST_F(TGA, GreyRunLengthPackets) {
 
     // Packets that stop early fail.
     EXPECT_FALSE(Load(MakeTGA(h, {0x83, 7, 0x00, 1})));
-    EXPECT_TRUE(Logged("image: TGA run-length data ends after 5 of 6 pixels"));
+    EXPECT_TRUE(Contains("image: TGA run-length data ends after 5 of 6 pixels"));
 }
 
 TEST_F(TGA, PacketsPastTheLastPixelAreCut) {
-    Header h;
-    h.imageType = 11;
-    h.width = 2;
-    h.height = 2;
-    h.depth = 8;
-    h.descriptor = 0x20;
+    const Header h = HeaderFor(11, 2, 2, 8, 0x20);
     // A run of 128 fills the 4 pixels and stops there.
     std::unique_ptr<Image> image = Load(MakeTGA(h, {0xFF, 9}));
     ASSERT_TRUE(image);
@@ -206,23 +188,14 @@ TEST_F(TGA, PacketsPastTheLastPixelAreCut) {
 }
 
 TEST_F(TGA, MalformedFilesAreRefused) {
-    auto header = [](int type, int w, int h, int depth, int descriptor) {
-        Header x;
-        x.imageType = type;
-        x.width = w;
-        x.height = h;
-        x.depth = depth;
-        x.descriptor = descriptor;
-        return x;
-    };
     auto file = [](const Header& h, size_t bodyBytes) { return MakeTGA(h, Bytes(bodyBytes, 0x11)); };
     auto truncated = [](Bytes b, size_t size) {
         b.resize(size);
         return b;
     };
-    Header withId = header(2, 2, 1, 32, 8);
+    Header withId = HeaderFor(2, 2, 1, 32, 8);
     withId.idLength = 5;
-    Header longId = header(2, 1, 1, 32, 8);
+    Header longId = HeaderFor(2, 1, 1, 32, 8);
     longId.idLength = 200;
     Bytes run200(1, 0x7F);
     run200.resize(1 + 128 * 4, 3);
@@ -241,63 +214,59 @@ TEST_F(TGA, MalformedFilesAreRefused) {
          kImageColorFormatNone},
         // 26 bytes hold a header and 8 pixel bytes, but 5 of them are the id text.
         {"id length counted", truncated(file(withId, 8), 26), "image: TGA too small: 26 < 31", kImageColorFormatNone},
-        {"pixels truncated", file(header(2, 2, 2, 32, 8), 15), "image: TGA too small: 33 < 34",
+        {"pixels truncated", file(HeaderFor(2, 2, 2, 32, 8), 15), "image: TGA too small: 33 < 34",
          kImageColorFormatNone},
-        {"RLE raw packet past input end", MakeTGA(header(11, 4, 1, 8, 0), {0x03, 1}),
+        {"RLE raw packet past input end", MakeTGA(HeaderFor(11, 4, 1, 8, 0), {0x03, 1}),
          "image: TGA run-length packet runs past the end of the data at pixel 1", kImageColorFormatNone},
-        {"RLE run value past input end", MakeTGA(header(10, 200, 1, 32, 8), run200),
+        {"RLE run value past input end", MakeTGA(HeaderFor(10, 200, 1, 32, 8), run200),
          "image: TGA run-length packet runs past the end of the data at pixel 128", kImageColorFormatNone},
-        {"RLE too short for its pixels", MakeTGA(header(11, 8192, 8192, 8, 0), {0xFF, 1}),
+        {"RLE too short for its pixels", MakeTGA(HeaderFor(11, 8192, 8192, 8, 0), {0xFF, 1}),
          "image: TGA too small: 20 < 1048594", kImageColorFormatNone},
-        {"huge uncompressed", file(header(2, 65535, 65535, 32, 8), 4), "image: TGA too large: 65535 x 65535",
+        {"huge uncompressed", file(HeaderFor(2, 65535, 65535, 32, 8), 4), "image: TGA too large: 65535 x 65535",
          kImageColorFormatNone},
-        {"huge RLE", MakeTGA(header(11, 65535, 65535, 8, 0), {0xFF, 1}), "image: TGA too large: 65535 x 65535",
+        {"huge RLE", MakeTGA(HeaderFor(11, 65535, 65535, 8, 0), {0xFF, 1}), "image: TGA too large: 65535 x 65535",
          kImageColorFormatNone},
-        {"too large once converted", file(header(2, 8192, 8192, 32, 8), 4), "image: TGA too large: 8192 x 8192",
+        {"too large once converted", file(HeaderFor(2, 8192, 8192, 32, 8), 4), "image: TGA too large: 8192 x 8192",
          kImageColorFormatFloat},
-        {"zero width", file(header(2, 0, 4, 32, 8), 4), "image: invalid TGA size 0 x 4", kImageColorFormatNone},
-        {"no image data", file(header(0, 1, 1, 32, 8), 4), "image: unsupported TGA type 0 (color map 0)",
+        {"zero width", file(HeaderFor(2, 0, 4, 32, 8), 4), "image: invalid TGA size 0 x 4", kImageColorFormatNone},
+        {"no image data", file(HeaderFor(0, 1, 1, 32, 8), 4), "image: unsupported TGA type 0 (color map 0)",
          kImageColorFormatNone},
-        {"colour mapped", file(header(1, 1, 1, 8, 0), 4), "image: unsupported TGA type 1", kImageColorFormatNone},
-        {"colour mapped RLE", file(header(9, 1, 1, 8, 0), 4), "image: unsupported TGA type 9", kImageColorFormatNone},
-        {"unknown type", file(header(32, 1, 1, 8, 0), 4), "image: unsupported TGA type 32", kImageColorFormatNone},
+        {"colour mapped", file(HeaderFor(1, 1, 1, 8, 0), 4), "image: unsupported TGA type 1", kImageColorFormatNone},
+        {"colour mapped RLE", file(HeaderFor(9, 1, 1, 8, 0), 4), "image: unsupported TGA type 9", kImageColorFormatNone},
+        {"unknown type", file(HeaderFor(32, 1, 1, 8, 0), 4), "image: unsupported TGA type 32", kImageColorFormatNone},
         {"true colour with a colour map", [&] {
-             Bytes b = file(header(2, 1, 1, 32, 8), 4);
+             Bytes b = file(HeaderFor(2, 1, 1, 32, 8), 4);
              b[1] = 1;
              return b;
          }(),
          "image: unsupported TGA type 2 (color map 1)", kImageColorFormatNone},
-        {"16-bit true colour", file(header(2, 1, 1, 16, 1), 4), "image: unsupported TGA bitdepth: 16 (551)",
+        {"16-bit true colour", file(HeaderFor(2, 1, 1, 16, 1), 4), "image: unsupported TGA bitdepth: 16 (551)",
          kImageColorFormatNone},
-        {"16-bit true colour RLE", file(header(10, 1, 1, 16, 0), 4), "image: unsupported TGA bitdepth: 16 (732)",
+        {"16-bit true colour RLE", file(HeaderFor(10, 1, 1, 16, 0), 4), "image: unsupported TGA bitdepth: 16 (732)",
          kImageColorFormatNone},
-        {"15-bit true colour", file(header(2, 1, 1, 15, 0), 4), "image: unsupported TGA bitdepth: 15 (551)",
+        {"15-bit true colour", file(HeaderFor(2, 1, 1, 15, 0), 4), "image: unsupported TGA bitdepth: 15 (551)",
          kImageColorFormatNone},
-        {"8-bit true colour", file(header(2, 1, 1, 8, 0), 4), "image: unsupported TGA bitdepth: 8 (551)",
+        {"8-bit true colour", file(HeaderFor(2, 1, 1, 8, 0), 4), "image: unsupported TGA bitdepth: 8 (551)",
          kImageColorFormatNone},
-        {"24-bit grey", file(header(3, 1, 1, 24, 0), 4), "image: unsupported TGA bitdepth: 24 (551)",
+        {"24-bit grey", file(HeaderFor(3, 1, 1, 24, 0), 4), "image: unsupported TGA bitdepth: 24 (551)",
          kImageColorFormatNone},
-        {"32-bit grey RLE", file(header(11, 1, 1, 32, 8), 8), "image: unsupported TGA bitdepth: 32 (732)",
+        {"32-bit grey RLE", file(HeaderFor(11, 1, 1, 32, 8), 8), "image: unsupported TGA bitdepth: 32 (732)",
          kImageColorFormatNone},
-        {"16-bit grey without alpha", file(header(3, 1, 1, 16, 0), 4), "image: unsupported TGA bitdepth: 16 (551)",
+        {"16-bit grey without alpha", file(HeaderFor(3, 1, 1, 16, 0), 4), "image: unsupported TGA bitdepth: 16 (551)",
          kImageColorFormatNone},
-        {"16-bit grey RLE without 8 alpha bits", file(header(11, 1, 1, 16, 4), 4),
+        {"16-bit grey RLE without 8 alpha bits", file(HeaderFor(11, 1, 1, 16, 4), 4),
          "image: unsupported TGA bitdepth: 16 (732)", kImageColorFormatNone},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Lines().clear();
         EXPECT_FALSE(Load(k.bytes, k.format));
-        EXPECT_TRUE(Logged(k.log)) << AllLines();
+        EXPECT_TRUE(Contains(k.log)) << AllLines();
     }
 }
 
 TEST_F(TGA, RequestedFormatIsConvertedTo) {
-    Header h;
-    h.width = 2;
-    h.height = 1;
-    h.depth = 24;
-    h.descriptor = 0x20;
+    const Header h = HeaderFor(2, 2, 1, 24, 0x20);
     Bytes file = MakeTGA(h, {30, 60, 90, 0, 0, 3});
     std::unique_ptr<Image> grey = Load(file, kImageColorFormatGrey);
     ASSERT_TRUE(grey);
@@ -330,8 +299,8 @@ TEST_F(TGA, RunLengthPacketsFollowTheBlockRule) {
     // 128 equal pixels make a full run; the short rest is raw.
     Lines().clear();
     EXPECT_EQ(body(*grey(row)), (Bytes{0xFF, 5, 0x03, 5, 5, 7, 9}));
-    EXPECT_TRUE(Logged("image: successfully wrote RLE TGA:"));
-    EXPECT_TRUE(Logged("identical:     1 blocks ( 50%),    128 pixels ( 96%)\n"
+    EXPECT_TRUE(Contains("image: successfully wrote RLE TGA:"));
+    EXPECT_TRUE(Contains("identical:     1 blocks ( 50%),    128 pixels ( 96%)\n"
                        "varying  :     1 blocks ( 50%),      4 pixels (  3%)"))
         << AllLines();
     // One-byte pixels need more than 8 in a row to make a run.
@@ -380,7 +349,7 @@ TEST_F(TGA, RunLengthWriterStaysInsideItsBuffer) {
         fitted = ref->writeRunLengthEncodedTGA(data);
         EXPECT_LE(data->size, capacity);
         if (!fitted) {
-            EXPECT_TRUE(Logged("image: failed to fit RLE TGA into " + std::to_string(capacity) + " bytes:"));
+            EXPECT_TRUE(Contains("image: failed to fit RLE TGA into " + std::to_string(capacity) + " bytes:"));
         } else {
             std::unique_ptr<Image> again = Load(ToBytes(data));
             ASSERT_TRUE(again);
@@ -397,7 +366,7 @@ TEST_F(TGA, ChoosingTheWrittenForm) {
     Image flat(32, 32, kImageColorFormatBGRA8, true);
     flat.fill(0x80112233);
     Data* data = flat.createTGAData();
-    EXPECT_TRUE(Logged("image: failed to fit RLE TGA into 2048 bytes:"));
+    EXPECT_TRUE(Contains("image: failed to fit RLE TGA into 2048 bytes:"));
     EXPECT_EQ(data->size, 4114u);
     EXPECT_EQ(data->bytes[2], 2);
     EXPECT_EQ(data->bytes[17], 0x28);
@@ -408,7 +377,7 @@ TEST_F(TGA, ChoosingTheWrittenForm) {
     Image noisy(16, 16, kImageColorFormatGrey, false);
     for (int i = 0; i < 256; ++i) noisy.pixels[i] = u8(i);
     data = noisy.createTGAData();
-    EXPECT_TRUE(Logged("image: less than 10% identical; skipping RLE"));
+    EXPECT_TRUE(Contains("image: less than 10% identical; skipping RLE"));
     EXPECT_EQ(data->size, 18u + 256u);
     EXPECT_EQ(data->bytes[2], 3);
     EXPECT_EQ(data->bytes[16], 8);
@@ -455,7 +424,7 @@ TEST_F(TGA, FilesAndMemory) {
     ASSERT_TRUE(loaded);
     ExpectSameImage(*loaded, *ref);
     EXPECT_FALSE(Image::LoadFromMemory(bytes.data(), unsigned(bytes.size()), kImageFileTypePNG));
-    EXPECT_TRUE(Logged("ERROR image: can't load file type 2"));
+    EXPECT_TRUE(Contains("ERROR image: can't load file type 2"));
     // The extension decides when reading files.
     EXPECT_FALSE(Image::LoadFromFile(typed.c_str(), kImageColorFormatNone));
     EXPECT_FALSE(Image::GetFileInfo(typed.c_str(), &w, &h, &format, &alpha));
@@ -472,7 +441,7 @@ TEST_F(TGA, FilesAndMemory) {
 
     Lines().clear();
     EXPECT_FALSE(ref->writeTGA((dir + "/no/such/dir/x.tga").c_str()));
-    EXPECT_TRUE(Logged("data: could not create file"));
+    EXPECT_TRUE(Contains("data: could not create file"));
 }
 
 TEST_F(TGA, ImagesATGACannotHoldAreNotWritten) {
@@ -486,10 +455,10 @@ TEST_F(TGA, ImagesATGACannotHoldAreNotWritten) {
     data->release();
     std::string dir = testsupport::MakeTempDir("wide");
     EXPECT_FALSE(wide.writeTGA((dir + "/wide.tga").c_str()));
-    EXPECT_TRUE(Logged("image: can't write a 70000 x 1 image as TGA"));
+    EXPECT_TRUE(Contains("image: can't write a 70000 x 1 image as TGA"));
     Image empty;
     EXPECT_EQ(empty.writeToMemory(kImageFileTypeTGA), nullptr);
-    EXPECT_TRUE(Logged("image: can't write a 0 x 0 image as TGA"));
+    EXPECT_TRUE(Contains("image: can't write a 0 x 0 image as TGA"));
 }
 
 TEST_F(TGA, PngAndUnknownTypesStopTheProgram) {

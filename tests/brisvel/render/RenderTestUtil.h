@@ -13,13 +13,18 @@
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/render/Render.h"
 #include "brisvel/render/RenderDevice.h"
+#include "brisvel/render/RenderMesh.h"
+#include "brisvel/render/RenderScene.h"
 #include "brisvel/render/Shader.h"
 #include "brisvel/render/Texture.h"
 #include "brisvel/render/VertexDeclaration.h"
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/ShaderDX9.h"
 #include "brisvel/render/dx9/TextureResourceDX9.h"
+#include "brisvel/resource/Resource.h"
+#include "brisvel/util/String.h"
 #include "platform/gpu/RecordingDevice.h"
+#include "TestSupport.h"
 
 namespace rendertest {
 
@@ -167,6 +172,55 @@ inline TextureResourceDX9* MakeTexture(int w, int h, TextureFilterMode filter = 
     return TextureResourceDX9::CreateFromRef(t, w, h, format, filter, wrap);
 }
 
+// The shader files of the generated data folder, by name.
+const char* const kGeneratedShaders[] = {"error",      "flat",     "texture", "shadowMap",  "bloom",     "cracktro",
+                                         "cracktrobg", "drxwhite", "flicker", "pennetchar", "kvtshader", "zonq"};
+
+// Starts the resource module on the generated data folder with ".qzshader"
+// files as shaders; EndShaderResources stops it.
+inline void BeginShaderResources() {
+    ResourceConfig config;
+    String_Copy(config.baseDirectory, testsupport::DataDir().c_str(), int(sizeof config.baseDirectory));
+    Resource_Begin(config);
+    const char* extensions[] = {"qzshader"};
+    Resource_RegisterType(kResourceTypeShader, ShaderResource::CreateEmpty, extensions, 1);
+}
+
+inline void EndShaderResources() {
+    Resource_UnregisterType(kResourceTypeShader);
+    Resource_End();
+}
+
+// A white quad of the material's texture over pixels [x, x + w) x [y, y + h)
+// of a pixel scene, corners on -0.5 so that texels land on pixels one to one.
+inline void AddPixelQuad(RenderScene& scene, Material* material, int x, int y, int w, int h) {
+    TextureRenderMesh* quad = scene.getTextureMesh(material, 4, 6, kPrimitiveIndexedTriangles);
+    TextureVertex* q = quad->getVertices();
+    const f32 left = f32(x) - 0.5f, top = f32(y) - 0.5f, right = f32(x + w) - 0.5f, bottom = f32(y + h) - 0.5f;
+    q[0] = {left, top, 0, 0xFFFFFFFF, 0, 0};
+    q[1] = {right, top, 0, 0xFFFFFFFF, 1, 0};
+    q[2] = {left, bottom, 0, 0xFFFFFFFF, 0, 1};
+    q[3] = {right, bottom, 0, 0xFFFFFFFF, 1, 1};
+    const u16 indices[6] = {0, 1, 2, 1, 3, 2};
+    quad->addIndices(indices, 6);
+    quad->numVertices = 4;
+    scene.releaseMesh(quad);
+}
+
+// What drawing needs when the render module is not started: the engine's
+// vertex formats and the null texture.
+inline void MakeDrawBasics() {
+    MakeVertexFormats();
+    TextureResourceDX9* null = TextureResourceDX9::CreateNullTexture();
+    gNullTexture = Texture::LoadFromResource(null, 0);
+    null->release();
+}
+
+inline void ReleaseDrawBasics() {
+    SafeRelease(gNullTexture);
+    ReleaseVertexFormats();
+}
+
 // A device over the recording driver with the engine's formats and null texture.
 class RecordingFixture : public ::testing::Test {
 protected:
@@ -188,15 +242,11 @@ protected:
         device = RenderDeviceWinDX9::CreateWindowed(static_cast<SDL_Window*>(nullptr), description);
         driver = Driver();
         recorder = driver->lastDevice;
-        MakeVertexFormats();
-        TextureResourceDX9* null = TextureResourceDX9::CreateNullTexture();
-        gNullTexture = Texture::LoadFromResource(null, 0);
-        null->release();
+        MakeDrawBasics();
     }
 
     void TearDown() override {
-        SafeRelease(gNullTexture);
-        ReleaseVertexFormats();
+        ReleaseDrawBasics();
         delete device;
         RenderDeviceWinDX9::ReleaseDriver();
         gpu::SetDriverFactory(nullptr);

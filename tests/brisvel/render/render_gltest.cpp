@@ -3,13 +3,11 @@
 // and a textured quad, read back pixel by pixel and kept as a screenshot.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "GlTestSupport.h"
 #include "RenderTestUtil.h"
 #include "TestSupport.h"
 #include "brisvel/render/Material.h"
@@ -27,48 +25,27 @@ const int kW = 160, kH = 120;
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("render test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        Kernel_Begin(KernelConfig());
-        gpu::SetDriverFactory(nullptr);
-        RenderDeviceDescriptionDX9 description;
-        description.colorFormat = 124;
-        device = RenderDeviceWinDX9::CreateWindowed(window, description);
-        rendertest::MakeVertexFormats();
-        TextureResourceDX9* null = TextureResourceDX9::CreateNullTexture();
-        gNullTexture = Texture::LoadFromResource(null, 0);
-        null->release();
+        std::string why;
+        ASSERT_TRUE(gl.open("render test", kW, kH, &why)) << why;
+        device = gl.device;
+        rendertest::MakeDrawBasics();
         shader = rendertest::MakeStandardShader();
         gTextureShader = shader;
         memory = RenderMemoryManager::CreateBasic(1 << 20, 4);
         Render_SetMemoryManager(memory);
     }
     void TearDown() override {
+        if (!device) return;
         Render_SetMemoryManager(nullptr);
         delete memory;
         device->clearResources();
         gTextureShader = nullptr;
         shader->release();
-        SafeRelease(gNullTexture);
-        rendertest::ReleaseVertexFormats();
-        delete device;
-        RenderDeviceWinDX9::ReleaseDriver();
-        Kernel_End();
-        SDL_DestroyWindow(window);
-        // The video subsystem stays up: quitting it unloads the GL driver, whose
-        // remaining bookkeeping would then show up as leaks of an unknown module.
+        rendertest::ReleaseDrawBasics();
+        gl.close();
     }
 
-    std::vector<u32> readBackBuffer() {
-        std::vector<u32> pixels(size_t(kW) * kH);
-        gpu::Surface* surface = device->getDisplay()->getRenderTarget()->getSurface();
-        EXPECT_EQ(device->getDevice()->readPixels(surface, 0, 0, kW, kH, pixels.data()), gpu::kOk)
-            << gpu::GetLastErrorText();
-        return pixels;
-    }
-
-    SDL_Window* window = nullptr;
+    testsupport::GLRenderDevice gl;
     RenderDeviceWinDX9* device = nullptr;
     ShaderResource* shader = nullptr;
     RenderMemoryManager* memory = nullptr;
@@ -86,33 +63,17 @@ TEST_F(FrameTest, ClearsDrawsATriangleListAndAOneToOneTexturedQuad) {
     ASSERT_TRUE(device->beginFrame());
     memory->beginFrame();
 
-    device->setRenderTarget(0, device->getDisplay()->getRenderTarget());
-    device->setDepthStencil(device->getDisplay()->getDepthStencilTarget());
-    device->setViewport(0, 0, kW, kH);
-    device->setClearColor({0.2f, 0.4f, 0.6f, 1.0f});
-    device->clear(kRenderLayerColor | kRenderLayerDepth);
+    gl.clearWindow({0.2f, 0.4f, 0.6f, 1.0f});
 
     // A 4x4 texture of distinct texels, linearly filtered.
-    gpu::Texture* deviceTexture = nullptr;
-    ASSERT_EQ(device->getDevice()->createTexture(4, 4, 1, 0, gpu::kFormatA8R8G8B8, gpu::kPoolManaged, &deviceTexture),
-              gpu::kOk);
-    gpu::LockedRect locked;
-    ASSERT_EQ(deviceTexture->lockRect(0, &locked, gpu::kLockDiscard), gpu::kOk);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) reinterpret_cast<u32*>(static_cast<u8*>(locked.bits) + y * locked.pitch)[x] = Texel(x, y);
-    deviceTexture->unlockRect(0);
-    TextureResourceDX9* resource = TextureResourceDX9::CreateFromRef(deviceTexture, 4, 4, 2, 1, 0);
-    Texture* texture = Texture::LoadFromResource(resource, 0);
-    resource->release();
+    Texture* texture = testsupport::MakeTexture(device->getDevice(), 4, 4, Texel, 1);
+    ASSERT_NE(texture, nullptr);
 
     Material* flat = Material::CreateEmpty(shader, 0);
     Material* textured = Material::CreateFromTexture(texture, 0);
 
     RenderScene scene;
-    ProjectionMatrix projection;
-    projection.setOrthographic(0, kW, 0, kH, 0, 100);
-    scene.setProjection(projection);
-    scene.beginScene(gIdentityMatrix);
+    testsupport::BeginPixelScene(scene, kW, kH);
 
     // A red right triangle with its right angle at (10, 10).
     FlatRenderMesh* triangle = scene.getFlatMesh(flat, 3, 0, kPrimitiveTriangles);
@@ -124,22 +85,12 @@ TEST_F(FrameTest, ClearsDrawsATriangleListAndAOneToOneTexturedQuad) {
     scene.releaseMesh(triangle);
 
     // The texture 1:1 on pixels (100..103, 20..23): corners at -0.5.
-    TextureRenderMesh* quad = scene.getTextureMesh(textured, 4, 6, kPrimitiveIndexedTriangles);
-    TextureVertex* q = quad->getVertices();
-    q[0] = {100 - 0.5f, 20 - 0.5f, 0, 0xFFFFFFFF, 0, 0};
-    q[1] = {104 - 0.5f, 20 - 0.5f, 0, 0xFFFFFFFF, 1, 0};
-    q[2] = {100 - 0.5f, 24 - 0.5f, 0, 0xFFFFFFFF, 0, 1};
-    q[3] = {104 - 0.5f, 24 - 0.5f, 0, 0xFFFFFFFF, 1, 1};
-    const u16 indices[6] = {0, 1, 2, 1, 3, 2};
-    quad->addIndices(indices, 6);
-    quad->numVertices = 4;
-    scene.releaseMesh(quad);
+    rendertest::AddPixelQuad(scene, textured, 100, 20, 4, 4);
     scene.endScene();
 
-    std::vector<u32> p = readBackBuffer();
-    const std::string shot = testsupport::MakeTempDir("render") + "/frame.png";
-    ASSERT_TRUE(gpu::WritePNG(shot.c_str(), p.data(), kW, kH));
-    if (const char* keep = std::getenv("VELMORACK_SCREENSHOT")) gpu::WritePNG(keep, p.data(), kW, kH);
+    std::vector<u32> p = gl.readBackBuffer();
+    ASSERT_TRUE(testsupport::SaveScreenshot("render", "frame.png", p, kW, kH));
+    testsupport::KeepScreenshot(p, kW, kH);
 
     const u32 clear = 0x336699;
     EXPECT_EQ(At(p, 0, 0), clear) << "row 0 is the top";

@@ -5,13 +5,11 @@
 // into the window; both read back pixel by pixel and kept as a screenshot.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "GlTestSupport.h"
 #include "TestSupport.h"
 #include "brisvel/file/Data.h"
 #include "brisvel/kernel/Kernel.h"
@@ -37,44 +35,18 @@ const int kW = 1920, kH = 1080;
 class RenderModuleGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("render module test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        Kernel_Begin(KernelConfig());
-        gpu::SetDriverFactory(nullptr);
-        RenderDeviceDescriptionDX9 description;
-        description.colorFormat = 124;
-        device = RenderDeviceWinDX9::CreateWindowed(window, description);
-
-        ResourceConfig resources;
-        std::strcpy(resources.baseDirectory, testsupport::DataDir().c_str());
-        Resource_Begin(resources);
-        shaderDirectory = testsupport::DataDir() + "/Shaders";
+        std::string why;
+        ASSERT_TRUE(gl.open("render module test", kW, kH, &why)) << why;
+        device = gl.device;
         RenderConfig config;
-        config.shaderDirectory = shaderDirectory.c_str();
         config.nullTextureFile = "Textures/null.qztex";
         config.invalidTextureFile = "Textures/invalid.qztex";
-        Render_Begin(config);
-        memory = RenderMemoryManager::CreateBasic(4 << 20, 4);
-        Render_SetMemoryManager(memory);
+        gl.startRenderModule(config, 4 << 20);
     }
 
-    void TearDown() override {
-        Render_End();
-        delete memory;
-        Resource_End();
-        delete device;
-        RenderDeviceWinDX9::ReleaseDriver();
-        Kernel_End();
-        SDL_DestroyWindow(window);
-    }
+    void TearDown() override { gl.close(); }
 
-    std::vector<u32> read(gpu::Surface* surface, int w, int h) {
-        std::vector<u32> pixels(size_t(w) * size_t(h));
-        EXPECT_EQ(device->getDevice()->readPixels(surface, 0, 0, u32(w), u32(h), pixels.data()), gpu::kOk)
-            << gpu::GetLastErrorText();
-        return pixels;
-    }
+    std::vector<u32> read(gpu::Surface* surface, int w, int h) { return gl.read(surface, w, h); }
 
     // Draws the material's texture with its top-left texel on pixel (x, y), one
     // texel per pixel (corners on -0.5), over the used part of the texture.
@@ -83,10 +55,8 @@ protected:
         Render_DrawRect(gIdentityMatrix, Rect(f32(x) - 0.5f, f32(y) - 0.5f, f32(w), f32(h)), material, 0xFFFFFFFFu);
     }
 
-    SDL_Window* window = nullptr;
+    testsupport::GLRenderDevice gl;
     RenderDeviceWinDX9* device = nullptr;
-    RenderMemoryManager* memory = nullptr;
-    std::string shaderDirectory;
 };
 
 // The pixels of a ".qztex" file decoded on the CPU: the reference picture.
@@ -147,10 +117,7 @@ TEST_F(RenderModuleGLTest, DataTexturesGoThroughTheOffscreenTargetToTheWindow) {
     device->clear(kRenderLayerColor);
     {
         RenderScene scene;
-        ProjectionMatrix projection;
-        projection.setOrthographic(0, f32(kW), 0, f32(kH), 0, 100);
-        scene.setProjection(projection);
-        scene.beginScene(gIdentityMatrix);
+        testsupport::BeginPixelScene(scene, kW, kH);
         drawAt(numbersMaterial, numbers, 100, 200, usedW, usedH);
         drawAt(numbersBlended, numbers, 300, 200, usedW, usedH);
         drawAt(missingMaterial, missing, 600, 200, 32, 32);
@@ -183,10 +150,7 @@ TEST_F(RenderModuleGLTest, DataTexturesGoThroughTheOffscreenTargetToTheWindow) {
     device->clear(kRenderLayerColor);
     {
         RenderScene scene;
-        ProjectionMatrix projection;
-        projection.setOrthographic(0, f32(kW), 0, f32(kH), 0, 100);
-        scene.setProjection(projection);
-        scene.beginScene(gIdentityMatrix);
+        testsupport::BeginPixelScene(scene, kW, kH);
         Render_DrawRect(gIdentityMatrix, Rect(-0.5f, -0.5f, f32(kW), f32(kH)), screen, 0xFFFFFFFFu);
         scene.endScene();
     }
@@ -194,9 +158,8 @@ TEST_F(RenderModuleGLTest, DataTexturesGoThroughTheOffscreenTargetToTheWindow) {
     device->sendToDisplay(backBuffer, device->getDisplay());
     Render_EndFrame();
 
-    const std::string shot = testsupport::MakeTempDir("render_module") + "/window.png";
-    ASSERT_TRUE(gpu::WritePNG(shot.c_str(), window.data(), kW, kH));
-    if (const char* keep = std::getenv("VELMORACK_SCREENSHOT")) gpu::WritePNG(keep, window.data(), kW, kH);
+    ASSERT_TRUE(testsupport::SaveScreenshot("render_module", "window.png", window, kW, kH));
+    testsupport::KeepScreenshot(window, kW, kH);
 
     // The data texture, texel for texel, alpha included (blending off).
     TextureImage reference = DecodeFile(testsupport::DataDir() + "/Textures/zonq/numbers.qztex");

@@ -5,13 +5,11 @@
 // data folder is loaded through the resource system and compiled the same way.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "GlTestSupport.h"
 #include "RenderTestUtil.h"
 #include "TestSupport.h"
 #include "brisvel/file/Data.h"
@@ -65,59 +63,23 @@ vec4 psFlat() { return vColor * tint; }
 class ShaderGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("shader test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        Kernel_Begin(KernelConfig());
-        gpu::SetDriverFactory(nullptr);
-        RenderDeviceDescriptionDX9 description;
-        description.colorFormat = 124;
-        device = RenderDeviceWinDX9::CreateWindowed(window, description);
-        rendertest::MakeVertexFormats();
-        TextureResourceDX9* null = TextureResourceDX9::CreateNullTexture();
-        gNullTexture = Texture::LoadFromResource(null, 0);
-        null->release();
+        std::string why;
+        ASSERT_TRUE(gl.open("shader test", kW, kH, &why)) << why;
+        device = gl.device;
+        rendertest::MakeDrawBasics();
         memory = RenderMemoryManager::CreateBasic(1 << 20, 4);
         Render_SetMemoryManager(memory);
     }
     void TearDown() override {
+        if (!device) return;
         Render_SetMemoryManager(nullptr);
         delete memory;
         device->clearResources();
-        SafeRelease(gNullTexture);
-        rendertest::ReleaseVertexFormats();
-        delete device;
-        RenderDeviceWinDX9::ReleaseDriver();
-        Kernel_End();
-        SDL_DestroyWindow(window);
+        rendertest::ReleaseDrawBasics();
+        gl.close();
     }
 
-    // A texture of w x h texels from a function of (x, y) giving A8R8G8B8 words.
-    Texture* MakeTexture(int w, int h, u32 (*texel)(int, int)) {
-        gpu::Texture* t = nullptr;
-        EXPECT_EQ(device->getDevice()->createTexture(unsigned(w), unsigned(h), 1, 0, gpu::kFormatA8R8G8B8,
-                                                     gpu::kPoolManaged, &t),
-                  gpu::kOk);
-        gpu::LockedRect locked;
-        EXPECT_EQ(t->lockRect(0, &locked, gpu::kLockDiscard), gpu::kOk);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) reinterpret_cast<u32*>(static_cast<u8*>(locked.bits) + y * locked.pitch)[x] = texel(x, y);
-        t->unlockRect(0);
-        TextureResourceDX9* r = TextureResourceDX9::CreateFromRef(t, w, h, 2, 0, 0);
-        Texture* texture = Texture::LoadFromResource(r, 0);
-        r->release();
-        return texture;
-    }
-
-    std::vector<u32> readBack() {
-        std::vector<u32> pixels(size_t(kW) * kH);
-        gpu::Surface* surface = device->getDisplay()->getRenderTarget()->getSurface();
-        EXPECT_EQ(device->getDevice()->readPixels(surface, 0, 0, kW, kH, pixels.data()), gpu::kOk)
-            << gpu::GetLastErrorText();
-        return pixels;
-    }
-
-    SDL_Window* window = nullptr;
+    testsupport::GLRenderDevice gl;
     RenderDeviceWinDX9* device = nullptr;
     RenderMemoryManager* memory = nullptr;
 };
@@ -152,8 +114,8 @@ TEST_F(ShaderGLTest, ATestShaderFileDrawsThroughAMaterialWithItsConstantAndTheSc
     ShaderBinding* flatBinding = shader->getVariantAt(0)->getBinding(nullptr, nullptr);
     EXPECT_EQ(flatBinding->getSamplerLocation(0), -1) << "the flat program samples nothing";
 
-    Texture* color = MakeTexture(2, 2, Texel);
-    Texture* sceneTexture = MakeTexture(2, 2, SceneTexel);
+    Texture* color = testsupport::MakeTexture(device->getDevice(), 2, 2, Texel, 0);
+    Texture* sceneTexture = testsupport::MakeTexture(device->getDevice(), 2, 2, SceneTexel, 0);
     Material* m = Material::CreateEmpty(shader, 0);
     ASSERT_EQ(m->getNumTextureSlots(), 3);
     m->getTextureSlotWithUsage("color")->setTexture(color);
@@ -163,30 +125,14 @@ TEST_F(ShaderGLTest, ATestShaderFileDrawsThroughAMaterialWithItsConstantAndTheSc
     gRenderStats = &stats;
     ASSERT_TRUE(device->beginFrame());
     memory->beginFrame();
-    device->setRenderTarget(0, device->getDisplay()->getRenderTarget());
-    device->setDepthStencil(device->getDisplay()->getDepthStencilTarget());
-    device->setViewport(0, 0, kW, kH);
-    device->setClearColor({0.0f, 0.0f, 0.0f, 1.0f});
-    device->clear(kRenderLayerColor | kRenderLayerDepth);
+    gl.clearWindow({0.0f, 0.0f, 0.0f, 1.0f});
 
     RenderScene scene;
-    ProjectionMatrix projection;
-    projection.setOrthographic(0, kW, 0, kH, 0, 100);
-    scene.setProjection(projection);
     scene.setSceneTexture(1, sceneTexture);
-    scene.beginScene(gIdentityMatrix);
+    testsupport::BeginPixelScene(scene, kW, kH);
 
     // The texture 1:1 on pixels (20..21, 10..11).
-    TextureRenderMesh* quad = scene.getTextureMesh(m, 4, 6, kPrimitiveIndexedTriangles);
-    TextureVertex* q = quad->getVertices();
-    q[0] = {20 - 0.5f, 10 - 0.5f, 0, 0xFFFFFFFF, 0, 0};
-    q[1] = {22 - 0.5f, 10 - 0.5f, 0, 0xFFFFFFFF, 1, 0};
-    q[2] = {20 - 0.5f, 12 - 0.5f, 0, 0xFFFFFFFF, 0, 1};
-    q[3] = {22 - 0.5f, 12 - 0.5f, 0, 0xFFFFFFFF, 1, 1};
-    const u16 indices[6] = {0, 1, 2, 1, 3, 2};
-    quad->addIndices(indices, 6);
-    quad->numVertices = 4;
-    scene.releaseMesh(quad);
+    rendertest::AddPixelQuad(scene, m, 20, 10, 2, 2);
 
     // Flat vertices take the flat variant: colour (0x80, 0x40, 0x20) times the tint.
     FlatRenderMesh* triangle = scene.getFlatMesh(m, 3, 0, kPrimitiveTriangles);
@@ -198,8 +144,8 @@ TEST_F(ShaderGLTest, ATestShaderFileDrawsThroughAMaterialWithItsConstantAndTheSc
     scene.releaseMesh(triangle);
     scene.endScene();
 
-    std::vector<u32> p = readBack();
-    if (const char* keep = std::getenv("VELMORACK_SCREENSHOT")) gpu::WritePNG(keep, p.data(), kW, kH);
+    std::vector<u32> p = gl.readBackBuffer();
+    testsupport::KeepScreenshot(p, kW, kH);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
             EXPECT_EQ(At(p, 20 + x, 10 + y), (Texel(x, y) & 0xFFFFFF) + 0x40) << x << "," << y << ": texel plus scene blue";
@@ -224,14 +170,8 @@ TEST_F(ShaderGLTest, ATestShaderFileDrawsThroughAMaterialWithItsConstantAndTheSc
 }
 
 TEST_F(ShaderGLTest, EveryGeneratedShaderCompilesThroughTheResourceSystem) {
-    ResourceConfig config;
-    String_Copy(config.baseDirectory, testsupport::DataDir().c_str(), int(sizeof config.baseDirectory));
-    Resource_Begin(config);
-    const char* extensions[] = {"qzshader"};
-    Resource_RegisterType(kResourceTypeShader, ShaderResource::CreateEmpty, extensions, 1);
-    const char* names[] = {"error", "flat", "texture", "shadowMap", "bloom", "cracktro", "cracktrobg",
-                           "drxwhite", "flicker", "pennetchar", "kvtshader", "zonq"};
-    for (const char* name : names) {
+    rendertest::BeginShaderResources();
+    for (const char* name : rendertest::kGeneratedShaders) {
         std::string path = std::string("Shaders/") + name + ".qzshader";
         ShaderResource* s = static_cast<ShaderResource*>(Resource_LoadFromFile(path.c_str()));
         ASSERT_TRUE(s->isLoaded()) << path;
@@ -245,6 +185,5 @@ TEST_F(ShaderGLTest, EveryGeneratedShaderCompilesThroughTheResourceSystem) {
         s->release();
     }
     device->clearResources();
-    Resource_UnregisterType(kResourceTypeShader);
-    Resource_End();
+    rendertest::EndShaderResources();
 }

@@ -373,17 +373,11 @@ TEST_F(ShaderFileTest, EveryTruncationOfAFileIsRefused) {
 
 // The generated data folder's shaders, loaded by name as the render module loads them.
 TEST_F(ShaderFileTest, LoadsTheGeneratedShadersThroughTheResourceSystem) {
-    ResourceConfig config;
-    String_Copy(config.baseDirectory, testsupport::DataDir().c_str(), int(sizeof config.baseDirectory));
-    Resource_Begin(config);
-    const char* extensions[] = {"qzshader"};
-    Resource_RegisterType(kResourceTypeShader, ShaderResource::CreateEmpty, extensions, 1);
+    rendertest::BeginShaderResources();
 
-    const char* names[] = {"error", "flat", "texture", "shadowMap", "bloom", "cracktro", "cracktrobg",
-                           "drxwhite", "flicker", "pennetchar", "kvtshader", "zonq"};
     std::vector<ShaderResource*> shaders;
     std::set<u32> keys;
-    for (const char* name : names) {
+    for (const char* name : rendertest::kGeneratedShaders) {
         std::string path = std::string("Shaders/") + name + ".qzshader";
         Resource* r = Resource_LoadFromFile(path.c_str());
         ASSERT_NE(r, nullptr) << path;
@@ -410,6 +404,5 @@ TEST_F(ShaderFileTest, LoadsTheGeneratedShadersThroughTheResourceSystem) {
     again->release();
 
     for (ShaderResource* s : shaders) s->release();
-    Resource_UnregisterType(kResourceTypeShader);
-    Resource_End();
+    rendertest::EndShaderResources();
 }

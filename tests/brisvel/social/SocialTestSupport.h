@@ -16,38 +16,35 @@
 
 namespace socialtest {
 
-inline std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-inline void Record(brisvel::SeverityLevel, const char* line) { Lines().push_back(line); }
+using testsupport::LogCapture;
 
 class Fixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        brisvel::LogManager::CreateWithCallback(Record);
+        log.reset(new LogCapture);
         userData.reset(new testsupport::UserDataFolder("social"));
         home = userData->home;
         saves = userData->saves;
-        Lines().clear();  // only what the test itself logs
+        LogCapture::Lines().clear();  // only what the test itself logs
     }
     void TearDown() override {
         brisvel::Social_End();
         userData.reset();
-        delete brisvel::gLogManager;
+        log.reset();
     }
 
     bool Logged(const std::string& line) const {
-        return std::find(Lines().begin(), Lines().end(), line) != Lines().end();
+        const std::vector<std::string>& lines = LogCapture::Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
     bool LoggedStartingWith(const std::string& prefix) const {
-        for (const std::string& l : Lines())
+        for (const std::string& l : LogCapture::Lines())
             if (l.compare(0, prefix.size(), prefix) == 0) return true;
         return false;
     }
     std::string SavePath(const std::string& name) const { return saves + "/" + name; }
 
+    std::unique_ptr<LogCapture> log;
     std::unique_ptr<testsupport::UserDataFolder> userData;
     std::string home;
     std::string saves;

@@ -115,12 +115,12 @@ TEST_F(SaveContainer, MalformedHeadersAreRefusedAndKeepTheBlobs) {
         ASSERT_TRUE(ReadExact(&file, Container("old", "old", "old-icon", "old-data")));
         std::vector<unsigned char> bad = good;
         c.mutate(bad);
-        socialtest::Lines().clear();
+        testsupport::LogCapture::Lines().clear();
         EXPECT_FALSE(ReadExact(&file, bad));
         if (c.log)
-            EXPECT_EQ(socialtest::Lines(), std::vector<std::string>({c.log}));
+            EXPECT_EQ(testsupport::LogCapture::Lines(), std::vector<std::string>({c.log}));
         else
-            EXPECT_TRUE(socialtest::Lines().empty());
+            EXPECT_TRUE(testsupport::LogCapture::Lines().empty());
         EXPECT_STREQ(file.getTitle(), "old");
         const std::string oldIcon = "old-icon";
         EXPECT_EQ(Bytes(file.getIconData()), std::vector<unsigned char>(oldIcon.begin(), oldIcon.end()));
@@ -194,6 +194,6 @@ TEST_F(SaveContainer, ShortOrMissingFilesFail) {
     testsupport::WriteFile(path, std::string(119, '\0'));
     MetaSaveFile file;
     EXPECT_FALSE(file.readFromFile(path.c_str()));
-    EXPECT_TRUE(socialtest::Lines().empty());
+    EXPECT_TRUE(testsupport::LogCapture::Lines().empty());
     EXPECT_FALSE(file.readFromFile(SavePath("missing.sav").c_str()));
 }

@@ -6,14 +6,11 @@
 // keeps the frame.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "GlTestSupport.h"
 #include "TestSupport.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/render/Render.h"
@@ -41,26 +38,12 @@ struct Box {
 class TextFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        data = testsupport::DataDir();
-        if (testsupport::ReadFile(data + "/package.toc").empty()) GTEST_SKIP() << "no generated data folder";
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("text test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        Kernel_Begin(KernelConfig());
-        gpu::SetDriverFactory(nullptr);
-        RenderDeviceDescriptionDX9 description;
-        description.colorFormat = 124;
-        device = RenderDeviceWinDX9::CreateWindowed(window, description);
-        ASSERT_NE(device, nullptr);
-        ResourceConfig resources;
-        std::strcpy(resources.baseDirectory, data.c_str());
-        Resource_Begin(resources);
-        shaderDirectory = data + "/Shaders";
-        RenderConfig config;
-        config.shaderDirectory = shaderDirectory.c_str();
-        Render_Begin(config);
-        memory = RenderMemoryManager::CreateBasic(4 << 20, 4);
-        Render_SetMemoryManager(memory);
+        if (testsupport::ReadFile(testsupport::DataDir() + "/package.toc").empty())
+            GTEST_SKIP() << "no generated data folder";
+        std::string why;
+        ASSERT_TRUE(gl.open("text test", kW, kH, &why)) << why;
+        device = gl.device;
+        gl.startRenderModule(RenderConfig(), 4 << 20);
         Font_Begin();
         started = true;
     }
@@ -68,14 +51,7 @@ protected:
         if (!started) return;
         for (FontResource* f : fonts) f->release();
         Font_End();
-        Render_End();
-        delete memory;
-        Resource_End();
-        device->clearResources();
-        delete device;
-        RenderDeviceWinDX9::ReleaseDriver();
-        Kernel_End();
-        SDL_DestroyWindow(window);
+        gl.close();
     }
 
     FontResource* Load(const char* name) {
@@ -112,18 +88,8 @@ protected:
         delete forme;
     }
 
-    std::vector<u32> ReadBack() {
-        std::vector<u32> pixels(size_t(kW) * kH);
-        gpu::Surface* surface = device->getDisplay()->getRenderTarget()->getSurface();
-        EXPECT_EQ(device->getDevice()->readPixels(surface, 0, 0, kW, kH, pixels.data()), gpu::kOk)
-            << gpu::GetLastErrorText();
-        return pixels;
-    }
-
-    std::string data, shaderDirectory;
-    SDL_Window* window = nullptr;
+    testsupport::GLRenderDevice gl;
     RenderDeviceWinDX9* device = nullptr;
-    RenderMemoryManager* memory = nullptr;
     std::vector<FontResource*> fonts;
     std::vector<Box> quads;
     bool started = false;
@@ -144,16 +110,9 @@ TEST_F(TextFrame, CentredAndRightAlignedTextLandsInItsGlyphBoxes) {
     ASSERT_TRUE(mono && bold);
 
     ASSERT_TRUE(Render_BeginFrame());
-    device->setRenderTarget(0, device->getDisplay()->getRenderTarget());
-    device->setDepthStencil(device->getDisplay()->getDepthStencilTarget());
-    device->setViewport(0, 0, kW, kH);
-    device->setClearColor({0, 0, 0, 1});
-    device->clear(kRenderLayerColor | kRenderLayerDepth);
+    gl.clearWindow({0, 0, 0, 1});
     RenderScene scene;
-    ProjectionMatrix projection;
-    projection.setOrthographic(0, kW, 0, kH, 0, 100);
-    scene.setProjection(projection);
-    scene.beginScene(gIdentityMatrix);
+    testsupport::BeginPixelScene(scene, kW, kH);
 
     Box centred, right;
     {
@@ -178,9 +137,9 @@ TEST_F(TextFrame, CentredAndRightAlignedTextLandsInItsGlyphBoxes) {
         Draw(r, Vector2(93, 195), kJustifyLeft, "Clipped glyphs", &clipped);
     }
     scene.endScene();
-    std::vector<u32> pixels = ReadBack();
+    std::vector<u32> pixels = gl.readBackBuffer();
     Render_EndFrame();
-    if (const char* keep = std::getenv("VELMORACK_SCREENSHOT")) gpu::WritePNG(keep, pixels.data(), kW, kH);
+    testsupport::KeepScreenshot(pixels, kW, kH);
 
     // Every lit pixel lies in a glyph's quad.
     int lit = 0, stray = 0;

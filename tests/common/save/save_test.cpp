@@ -10,12 +10,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "../../platform/sound/SoundTestUtil.h"
 #include "Save.h"
 #include "TestSupport.h"
 
 namespace Save = Common::Save;
-using soundtest::LogCapture;
+using testsupport::LogCapture;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 

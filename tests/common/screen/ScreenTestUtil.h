@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "GlTestSupport.h"
 #include "Program.h"
 #include "SharedRender.h"
 #include "TestSupport.h"
@@ -20,7 +18,6 @@
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
 #include "brisvel/resource/Resource.h"
-#include "brisvel/util/String.h"
 
 namespace screentest {
 
@@ -37,25 +34,11 @@ public:
             *why = "no generated data at " + data;
             return false;
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            *why = SDL_GetError();
-            return false;
-        }
-        window = SDL_CreateWindow("screen test", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) {
-            *why = SDL_GetError();
-            return false;
-        }
         KernelConfig config;
         config.systemDelegate = delegate;
-        Kernel_Begin(config);
-        gpu::SetDriverFactory(nullptr);
-        RenderDeviceDescriptionDX9 description;
-        description.colorFormat = kTextureFormatDisplay;
-        device = RenderDeviceWinDX9::CreateWindowed(window, description);
-        ResourceConfig resources;
-        String_Copy(resources.baseDirectory, data.c_str(), sizeof resources.baseDirectory);
-        Resource_Begin(resources);
+        if (!gl.open("screen test", w, h, why, config, kTextureFormatDisplay)) return false;
+        device = gl.device;
+        gl.startResources();
         Common::Render::Init();
         Resource_Sync();
         return true;
@@ -66,40 +49,26 @@ public:
         Program::ReleaseRenderTargets();
         Program::destroyTargets();
         Common::Render::Shutdown();
-        Resource_End();
-        device->clearResources();
-        delete device;
+        gl.close();
         device = nullptr;
-        RenderDeviceWinDX9::ReleaseDriver();
-        Kernel_End();
-        SDL_DestroyWindow(window);
-        window = nullptr;
-        // The video subsystem stays up: quitting it unloads the GL driver.
     }
 
     // The display's back buffer, 0xAARRGGBB per pixel, row 0 at the top.
-    std::vector<u32> readBack() {
-        std::vector<u32> pixels(size_t(width) * size_t(height));
-        gpu::Surface* surface = device->getDisplay()->getRenderTarget()->getSurface();
-        EXPECT_EQ(device->getDevice()->readPixels(surface, 0, 0, u32(width), u32(height), pixels.data()), gpu::kOk)
-            << gpu::GetLastErrorText();
-        return pixels;
-    }
+    std::vector<u32> readBack() { return gl.readBackBuffer(); }
 
     // Keeps a picture in the test's folder, and where VELMORACK_SCREENSHOT_DIR
     // points when it is set.
     void keep(const std::vector<u32>& pixels, const std::string& name) {
-        std::string path = testsupport::MakeTempDir("screen") + "/" + name;
-        EXPECT_TRUE(gpu::WritePNG(path.c_str(), pixels.data(), u32(width), u32(height)));
-        if (const char* dir = std::getenv("VELMORACK_SCREENSHOT_DIR"))
-            gpu::WritePNG((std::string(dir) + "/" + name).c_str(), pixels.data(), u32(width), u32(height));
+        EXPECT_TRUE(testsupport::SaveScreenshot("screen", name, pixels, width, height));
     }
 
     u32 at(const std::vector<u32>& p, int x, int y) const { return p[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
 
     int width = 0, height = 0;
-    SDL_Window* window = nullptr;
     RenderDeviceWinDX9* device = nullptr;
+
+private:
+    testsupport::GLRenderDevice gl;
 };
 
 }  // namespace screentest

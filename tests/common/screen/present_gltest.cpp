@@ -2,6 +2,7 @@
 // 2560x1080, the canvas and its material across a lost device, and the
 // program's own start-up, loop and shutdown showing the loading screen and
 // then the module.
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -28,10 +29,7 @@ const u32 kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFF
 // bottom tenth, and a white block at the left edge of the middle.
 void PaintCanvas() {
     RenderScene scene;
-    ProjectionMatrix projection;
-    projection.setOrthographic(0, 1920, 0, 1080, 0, 100);
-    scene.setProjection(projection);
-    scene.beginScene(gIdentityMatrix);
+    testsupport::BeginPixelScene(scene, 1920, 1080);
     Common::Render::DrawRect(Rect(0, 0, 1920, 1080), RealColor{1, 0, 0, 1});
     Common::Render::DrawRect(Rect(0, 0, 1920, 108), RealColor{0, 1, 0, 1});
     Common::Render::DrawRect(Rect(0, 972, 1920, 108), RealColor{0, 0, 1, 1});
@@ -172,10 +170,7 @@ void LoaderLoadComplete() { ++sLoadCompletes; }
 void LoaderDraw() {
     ++sDraws;
     RenderScene scene;
-    ProjectionMatrix projection;
-    projection.setOrthographic(0, 1920, 0, 1080, 0, 100);
-    scene.setProjection(projection);
-    scene.beginScene(gIdentityMatrix);
+    testsupport::BeginPixelScene(scene, 1920, 1080);
     Common::Render::DrawRect(Rect(0, 0, 1920, 1080), RealColor{0, 0.5f, 0.5f, 1});
     scene.endScene();
 }
@@ -214,19 +209,10 @@ TEST(ProgramRun, StartsShowsTheLoadingScreenThenTheModuleAndQuitsWithCodeZero) {
 
     RenderDisplayWinDX9* display = static_cast<RenderDisplayWinDX9*>(gRenderDevice->getMainDisplay());
     const int w = display->getWidth(), h = display->getHeight();
-    std::vector<u32> p(size_t(w) * size_t(h));
+    std::vector<u32> p;
     RenderDeviceWinDX9* device = static_cast<RenderDeviceWinDX9*>(gRenderDevice);
-    auto read = [&]() {
-        EXPECT_EQ(device->getDevice()->readPixels(display->getRenderTarget()->getSurface(), 0, 0, u32(w), u32(h),
-                                                  p.data()),
-                  gpu::kOk);
-    };
-    auto keep = [&](const char* name) {
-        std::string path = testsupport::MakeTempDir("run") + "/" + name;
-        gpu::WritePNG(path.c_str(), p.data(), u32(w), u32(h));
-        if (const char* dir = std::getenv("VELMORACK_SCREENSHOT_DIR"))
-            gpu::WritePNG((std::string(dir) + "/" + name).c_str(), p.data(), u32(w), u32(h));
-    };
+    auto read = [&]() { p = testsupport::ReadPixels(device->getDevice(), display->getRenderTarget()->getSurface(), w, h); };
+    auto keep = [&](const char* name) { testsupport::SaveScreenshot("run", name, p, w, h); };
     read();
     keep("run_loading.png");
     // The loading screen: a dark curtain, and the white word "Loading" at

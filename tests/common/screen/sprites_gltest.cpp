@@ -5,12 +5,12 @@
 #include "ScreenTestUtil.h"
 #include "SpriteSheet.h"
 #include "TextureDraw.h"
+#include "common/sprites/SpriteTestUtil.h"
 #include "brisvel/math/Matrix.h"
 #include "brisvel/render/Material.h"
 #include "brisvel/render/RenderScene.h"
 #include "brisvel/render/Shader.h"
 #include "brisvel/render/Texture.h"
-#include "brisvel/render/dx9/TextureResourceDX9.h"
 
 using namespace brisvel;
 using screentest::Screen;
@@ -29,20 +29,9 @@ protected:
     void SetUp() override {
         std::string why;
         if (!screen.open(kW, kH, nullptr, &why)) GTEST_SKIP() << why;
-        gpu::Texture* deviceTexture = nullptr;
-        ASSERT_EQ(screen.device->getDevice()->createTexture(kTex, kTex, 1, 0, gpu::kFormatA8R8G8B8, gpu::kPoolManaged,
-                                                            &deviceTexture),
-                  gpu::kOk);
-        gpu::LockedRect locked;
-        ASSERT_EQ(deviceTexture->lockRect(0, &locked, gpu::kLockDiscard), gpu::kOk);
-        for (int y = 0; y < kTex; ++y)
-            for (int x = 0; x < kTex; ++x)
-                reinterpret_cast<u32*>(static_cast<u8*>(locked.bits) + y * locked.pitch)[x] = Texel(x, y);
-        deviceTexture->unlockRect(0);
         // Point sampling, so magnified and turned texels stay exact.
-        TextureResourceDX9* resource = TextureResourceDX9::CreateFromRef(deviceTexture, kTex, kTex, 2, 0, 0);
-        texture = Texture::LoadFromResource(resource, 0);
-        resource->release();
+        texture = testsupport::MakeTexture(screen.device->getDevice(), kTex, kTex, Texel, 0);
+        ASSERT_NE(texture, nullptr);
         material = Material::CreateFromTexture(texture, 1);
         std::memset(&record, 0, sizeof record);
         std::strcpy(record.name, "piece");
@@ -73,10 +62,7 @@ protected:
         gRenderDevice->setClearColor(RealColor{0.5f, 0.5f, 0.5f, 1.0f});
         gRenderDevice->clear(kRenderLayerColor);
         RenderScene scene;
-        ProjectionMatrix projection;
-        projection.setOrthographic(0, float(kW), 0, float(kH), 0, 100);
-        scene.setProjection(projection);
-        scene.beginScene(gIdentityMatrix);
+        testsupport::BeginPixelScene(scene, kW, kH);
         body();
         scene.endScene();
         Render_EndFrame();
@@ -109,23 +95,6 @@ protected:
     SpriteFrame* frame = nullptr;
 };
 
-TextureDraw::DrawOptions Options(const SpriteFrame* f, float x, float y, float w, float h) {
-    TextureDraw::DrawOptions o = {};
-    o.srcX = float(f->record->x);
-    o.srcY = float(f->record->y);
-    o.srcWidth = float(f->record->width);
-    o.srcHeight = float(f->record->height);
-    o.destX = x;
-    o.destY = y;
-    o.destWidth = w;
-    o.destHeight = h;
-    o.color = 0xFFFFFFFFu;
-    o.srcWidthScale = 1;
-    o.srcHeightScale = 1;
-    o.frame = f;
-    return o;
-}
-
 }  // namespace
 
 TEST_F(SpritePixels, FramesLandOnTheirPixelsPlainAndFlipped) {
@@ -145,11 +114,11 @@ TEST_F(SpritePixels, FramesLandOnTheirPixelsPlainAndFlipped) {
 TEST_F(SpritePixels, TurnedAndScaledFramesLandWhereTheyShould) {
     std::vector<u32> p = draw([&] {
         // A quarter turn clockwise about the first corner.
-        TextureDraw::DrawOptions turned = Options(frame, 20, 40, 3, 2);
+        TextureDraw::DrawOptions turned = spritetest::FrameOptions(frame, 20, 40, 3, 2);
         turned.rotation = 1.5707964f;
         TextureDraw::Draw(&turned);
         // Twice the size: every texel covers 2 x 2 pixels.
-        TextureDraw::DrawOptions scaled = Options(frame, 60, 40, 6, 4);
+        TextureDraw::DrawOptions scaled = spritetest::FrameOptions(frame, 60, 40, 6, 4);
         TextureDraw::Draw(&scaled);
     });
     screen.keep(p, "sprites_turned.png");
@@ -173,7 +142,7 @@ TEST_F(SpritePixels, BatchedFramesLandLikeSingleOnes) {
         batch.Draw(frame, 20.f, 60.f, 0.f, 1.0f, TextureDraw::kFlipHorizontal);
         TextureDraw::Draw(frame, 30.f, 60.f, 0.f, 1.0f, TextureDraw::kFlipVertical);  // between batched draws
         batch.Draw(frame, 40.f, 60.f, 0.f, 1.0f, TextureDraw::kFlipBoth);            // a second mesh
-        TextureDraw::DrawOptions turned = Options(frame, 60, 60, 3, 2);
+        TextureDraw::DrawOptions turned = spritetest::FrameOptions(frame, 60, 60, 3, 2);
         turned.rotation = 1.5707964f;
         batch.Draw(&turned);
         batch.Draw(material, 80.f, 60.f, 0.f, 1.0f, TextureDraw::kFlipNone);  // the whole texture

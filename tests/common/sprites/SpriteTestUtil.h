@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SpriteSheet.h"
+#include "TextureDraw.h"
 #include "brisvel/render/DrawList.h"
 #include "brisvel/render/Material.h"
 #include "brisvel/render/RenderMesh.h"
@@ -77,6 +78,24 @@ inline int EntryCount(RenderScene& scene) {
     int n = 0;
     for (int i = 0; i < RenderScene::kNumDrawLists; ++i) n += scene.getDrawList(i)->getNumEntries();
     return n;
+}
+
+// Draw options showing the whole frame on (x, y, w, h), untinted and unscaled.
+inline TextureDraw::DrawOptions FrameOptions(const SpriteFrame* f, float x, float y, float w, float h) {
+    TextureDraw::DrawOptions o = {};
+    o.srcX = float(f->record->x);
+    o.srcY = float(f->record->y);
+    o.srcWidth = float(f->record->width);
+    o.srcHeight = float(f->record->height);
+    o.destX = x;
+    o.destY = y;
+    o.destWidth = w;
+    o.destHeight = h;
+    o.color = 0xFFFFFFFFu;
+    o.srcWidthScale = 1;
+    o.srcHeightScale = 1;
+    o.frame = f;
+    return o;
 }
 
 }  // namespace spritetest

@@ -54,22 +54,7 @@ protected:
     RenderScene scene;
 };
 
-TextureDraw::DrawOptions Options(const SpriteFrame* f) {
-    TextureDraw::DrawOptions o = {};
-    o.srcX = float(f->record->x);
-    o.srcY = float(f->record->y);
-    o.srcWidth = float(f->record->width);
-    o.srcHeight = float(f->record->height);
-    o.destX = 10;
-    o.destY = 20;
-    o.destWidth = 40;
-    o.destHeight = 30;
-    o.color = 0xFFFFFFFFu;
-    o.srcWidthScale = 1;
-    o.srcHeightScale = 1;
-    o.frame = f;
-    return o;
-}
+TextureDraw::DrawOptions Options(const SpriteFrame* f) { return FrameOptions(f, 10, 20, 40, 30); }
 
 }  // namespace
 

@@ -3,12 +3,11 @@
 // B, G, R, A vertex colours, texture and render-target rows, depth.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "GlTestSupport.h"
 #include "TestSupport.h"
 #include "platform/gpu/Gpu.h"
 
@@ -41,9 +40,9 @@ struct Vertex {
 class GLDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("gpu test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
+        std::string why;
+        window = testsupport::OpenGLWindow("gpu test", kW, kH, &why);
+        ASSERT_NE(window, nullptr) << why;
         driver = CreateGLDriver();
         PresentParameters p;
         p.backBufferWidth = kW;
@@ -69,9 +68,7 @@ protected:
     void TearDown() override {
         for (Object* o : std::vector<Object*>{decl, colorProgram, textureProgram, backBuffer, device, driver})
             if (o) o->release();
-        if (window) SDL_DestroyWindow(window);
-        // The video subsystem stays up: quitting it unloads the GL driver, whose
-        // remaining bookkeeping would then show up as leaks of an unknown module.
+        testsupport::CloseGLWindow(window);
     }
 
     VertexDeclaration* makeDeclaration() {
@@ -98,11 +95,7 @@ protected:
         ASSERT_EQ(device->drawIndexedPrimitiveUP(kPrimTriangleList, 0, 4, 2, indices, kFormatIndex16, v, sizeof(Vertex)),
                   kOk);
     }
-    std::vector<u32> read(Surface* s, int w, int h) {
-        std::vector<u32> pixels(size_t(w) * size_t(h));
-        EXPECT_EQ(device->readPixels(s, 0, 0, u32(w), u32(h), pixels.data()), kOk) << GetLastErrorText();
-        return pixels;
-    }
+    std::vector<u32> read(Surface* s, int w, int h) { return testsupport::ReadPixels(device, s, w, h); }
     u32 at(const std::vector<u32>& p, int x, int y, int w = kW) { return p[size_t(y) * size_t(w) + size_t(x)]; }
 
     SDL_Window* window = nullptr;

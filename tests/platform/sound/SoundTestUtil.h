@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "brisvel/kernel/Log.h"
 
 namespace soundtest {
@@ -79,26 +80,6 @@ inline double Rms(const std::vector<float>& samples) {
     return std::sqrt(sum / double(samples.size()));
 }
 
-// Records every log line while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        Lines().clear();
-        brisvel::LogManager::CreateWithCallback(&LogCapture::Record);
-    }
-    ~LogCapture() { delete brisvel::gLogManager; }
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static bool Contains(const std::string& text) {
-        for (const auto& l : Lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    static void Record(brisvel::SeverityLevel, const char* line) { Lines().push_back(line); }
-};
+using testsupport::LogCapture;
 
 }  // namespace soundtest

@@ -46,19 +46,61 @@ bool CanAsk(const char* kind, int w, int h, TextureFormat format, AntiAliasMode 
     return true;
 }
 
-Texture* Capture(Texture* texture, gpu::Surface* surface, AntiAliasMode aa) {
-    if (!texture) return nullptr;
-    if (aa != 0 && surface) {
-        gpu::Texture* t = static_cast<TextureResourceDX9*>(texture->getResource())->getDeviceTexture();
-        gpu::Surface* level = LevelZero(t);
-        if (level) {
-            gpu::Result r = Device()->stretchRect(surface, level, gpu::kFilterPoint);
-            if (gpu::Failed(r)) RenderDeviceDX9::logError(r, "captureToTexture");
-            level->release();
+// Makes a colour or depth-stencil surface.
+gpu::Result CreateSurface(gpu::Device* device, bool depth, u32 w, u32 h, u32 deviceFormat, AntiAliasMode aa,
+                          gpu::Surface** s) {
+    u32 multiSample = Render_GetMultiSampleType(aa);
+    return depth ? device->createDepthStencilSurface(w, h, deviceFormat, multiSample, 0, false, s)
+                 : device->createRenderTarget(w, h, deviceFormat, multiSample, 0, false, s);
+}
+
+// The surface of a display target; a failure stops the program.
+gpu::Surface* CreateDisplaySurface(bool depth, int w, int h, TextureFormat format, AntiAliasMode aa) {
+    gpu::Device* device = Device();
+    u32 deviceFormat = Render_GetSurfaceFormat(format);
+    gpu::Surface* s = nullptr;
+    if (!device || gpu::Failed(CreateSurface(device, depth, u32(w > 0 ? w : 0), u32(h > 0 ? h : 0), deviceFormat,
+                                             aa, &s)) ||
+        !s)
+        Kernel_Panic("dx9: failed to create display surface (size %dx%d, format %d / %x, aa %d)", w, h, format,
+                     deviceFormat, aa);
+    return s;
+}
+
+// The device texture of a texture target and the surface drawn into: a
+// multisampled one of its own, else the texture's level 0. False (logged, and
+// nothing kept) when either cannot be made. kind names the target in messages.
+bool CreateTextureTarget(const char* kind, bool depth, int w, int h, TextureFormat format, AntiAliasMode aa,
+                         gpu::Texture** texture, gpu::Surface** surface) {
+    gpu::Device* device = Device();
+    u32 deviceFormat = Render_GetSurfaceFormat(format);
+    gpu::Surface* s = nullptr;
+    if (aa != 0) {
+        gpu::Result r = CreateSurface(device, depth, u32(w), u32(h), deviceFormat, aa, &s);
+        if (gpu::Failed(r) || !s) {
+            Kernel_Log("dx9: failed to create %s surface (size %dx%d, format %d / %x, aa %d)", kind, w, h, format,
+                       deviceFormat, aa);
+            return false;
         }
     }
-    texture->addReference();
-    return texture;
+    gpu::Texture* t = nullptr;
+    u32 usage = depth ? gpu::kUsageDepthStencil : gpu::kUsageRenderTarget;
+    gpu::Result r = device->createTexture(u32(w), u32(h), 1, usage, deviceFormat, gpu::kPoolDefault, &t);
+    if (!gpu::Failed(r) && t && !s) {
+        s = LevelZero(t);
+        if (!s) {
+            t->release();
+            t = nullptr;
+        }
+    }
+    if (gpu::Failed(r) || !t) {
+        Kernel_Log("dx9: failed to create %s texture (size %dx%d, format %d / %x)", kind, w, h, format, deviceFormat);
+        if (s) s->release();
+        return false;
+    }
+    *texture = t;
+    *surface = s;
+    return true;
 }
 
 }  // namespace
@@ -85,24 +127,54 @@ Texture* DepthStencilTarget::captureToTexture() {
 Image* DepthStencilTarget::captureToImage() { return static_cast<DepthStencilTargetDX9*>(this)->captureToImage(); }
 
 // ---------------------------------------------------------------------------
-// RenderTargetDX9
+// TargetSurfacesDX9
 
-RenderTargetDX9::RenderTargetDX9(gpu::Texture* t, gpu::Surface* s, int w, int h, TextureFormat f, AntiAliasMode aa)
+TargetSurfacesDX9::TargetSurfacesDX9(gpu::Texture* t, gpu::Surface* s, int w, int h, TextureFormat f,
+                                     AntiAliasMode aa, TextureFilterMode filter)
     : width(w), height(h), format(f), antiAliasMode(aa), surface(s) {
     if (t) {
-        texture = WrapTexture(t, w, h, f, 1);
+        texture = WrapTexture(t, w, h, f, filter);
         if (!surface) surface = LevelZero(t);
     }
 }
+
+TargetSurfacesDX9::~TargetSurfacesDX9() {
+    if (surface) surface->release();
+    surface = nullptr;
+    SafeRelease(texture);
+}
+
+void TargetSurfacesDX9::setRef(gpu::Surface* s) {
+    if (surface) surface->release();
+    surface = s;
+}
+
+Texture* TargetSurfacesDX9::capture() {
+    if (!texture) return nullptr;
+    if (antiAliasMode != 0 && surface) {
+        gpu::Texture* t = static_cast<TextureResourceDX9*>(texture->getResource())->getDeviceTexture();
+        gpu::Surface* level = LevelZero(t);
+        if (level) {
+            gpu::Result r = Device()->stretchRect(surface, level, gpu::kFilterPoint);
+            if (gpu::Failed(r)) RenderDeviceDX9::logError(r, "captureToTexture");
+            level->release();
+        }
+    }
+    texture->addReference();
+    return texture;
+}
+
+// ---------------------------------------------------------------------------
+// RenderTargetDX9
+
+RenderTargetDX9::RenderTargetDX9(gpu::Texture* t, gpu::Surface* s, int w, int h, TextureFormat f, AntiAliasMode aa)
+    : TargetSurfacesDX9(t, s, w, h, f, aa, 1) {}
 
 RenderTargetDX9::~RenderTargetDX9() {
     // The device must not keep a target that is gone.
     if (RenderDeviceDX9* d = DX9())
         for (int i = 0; i < d->getMaxRenderTargets(); ++i)
             if (d->getRenderTargetAt(i) == this) d->setRenderTarget(i, nullptr);
-    if (surface) surface->release();
-    surface = nullptr;
-    SafeRelease(texture);
 }
 
 bool RenderTargetDX9::IsValidFormat(TextureFormat format) {
@@ -118,48 +190,14 @@ bool RenderTargetDX9::IsValidFormat(TextureFormat format) {
 }
 
 RenderTargetDX9* RenderTargetDX9::CreateForDisplay(int w, int h, TextureFormat format, AntiAliasMode aa) {
-    gpu::Device* device = Device();
-    u32 deviceFormat = Render_GetSurfaceFormat(format);
-    gpu::Surface* s = nullptr;
-    if (!device || gpu::Failed(device->createRenderTarget(u32(w > 0 ? w : 0), u32(h > 0 ? h : 0), deviceFormat,
-                                                          Render_GetMultiSampleType(aa), 0, false, &s)) ||
-        !s)
-        Kernel_Panic("dx9: failed to create display surface (size %dx%d, format %d / %x, aa %d)", w, h, format,
-                     deviceFormat, aa);
-    return new RenderTargetDX9(nullptr, s, w, h, format, aa);
+    return new RenderTargetDX9(nullptr, CreateDisplaySurface(false, w, h, format, aa), w, h, format, aa);
 }
 
 RenderTargetDX9* RenderTargetDX9::CreateForTexture(int w, int h, TextureFormat format, AntiAliasMode aa) {
     if (!CanAsk("render target", w, h, format, aa)) return nullptr;
-    gpu::Device* device = Device();
-    u32 deviceFormat = Render_GetSurfaceFormat(format);
-    gpu::Surface* s = nullptr;
-    if (aa != 0) {
-        gpu::Result r = device->createRenderTarget(u32(w), u32(h), deviceFormat, Render_GetMultiSampleType(aa), 0,
-                                                   false, &s);
-        if (gpu::Failed(r) || !s) {
-            Kernel_Log("dx9: failed to create render target surface (size %dx%d, format %d / %x, aa %d)", w, h, format,
-                       deviceFormat, aa);
-            return nullptr;
-        }
-    }
     gpu::Texture* t = nullptr;
-    gpu::Result r = device->createTexture(u32(w), u32(h), 1, gpu::kUsageRenderTarget, deviceFormat, gpu::kPoolDefault, &t);
-    if (gpu::Failed(r) || !t) {
-        Kernel_Log("dx9: failed to create render target texture (size %dx%d, format %d / %x)", w, h, format,
-                   deviceFormat);
-        if (s) s->release();
-        return nullptr;
-    }
-    if (!s) {
-        s = LevelZero(t);
-        if (!s) {
-            Kernel_Log("dx9: failed to create render target texture (size %dx%d, format %d / %x)", w, h, format,
-                       deviceFormat);
-            t->release();
-            return nullptr;
-        }
-    }
+    gpu::Surface* s = nullptr;
+    if (!CreateTextureTarget("render target", false, w, h, format, aa, &t, &s)) return nullptr;
     return new RenderTargetDX9(t, s, w, h, format, aa);
 }
 
@@ -190,13 +228,6 @@ RenderTargetDX9* RenderTargetDX9::CreateWithRef(gpu::Surface* s, TextureFormat f
                                Render_GetAntiAliasMode(d.multiSampleType));
 }
 
-void RenderTargetDX9::setRef(gpu::Surface* s) {
-    if (surface) surface->release();
-    surface = s;
-}
-
-Texture* RenderTargetDX9::captureToTexture() { return Capture(texture, surface, antiAliasMode); }
-
 Image* RenderTargetDX9::captureToImage() { Kernel_Panic("not implemented"); }
 
 // ---------------------------------------------------------------------------
@@ -204,19 +235,11 @@ Image* RenderTargetDX9::captureToImage() { Kernel_Panic("not implemented"); }
 
 DepthStencilTargetDX9::DepthStencilTargetDX9(gpu::Texture* t, gpu::Surface* s, int w, int h, TextureFormat f,
                                              AntiAliasMode aa)
-    : width(w), height(h), format(f), antiAliasMode(aa), surface(s) {
-    if (t) {
-        texture = WrapTexture(t, w, h, f, 0);
-        if (!surface) surface = LevelZero(t);
-    }
-}
+    : TargetSurfacesDX9(t, s, w, h, f, aa, 0) {}
 
 DepthStencilTargetDX9::~DepthStencilTargetDX9() {
     if (RenderDeviceDX9* d = DX9())
         if (d->getDepthStencil() == this) d->setDepthStencil(nullptr);
-    if (surface) surface->release();
-    surface = nullptr;
-    SafeRelease(texture);
 }
 
 bool DepthStencilTargetDX9::IsValidFormat(TextureFormat format) {
@@ -229,48 +252,14 @@ bool DepthStencilTargetDX9::IsValidFormat(TextureFormat format) {
 }
 
 DepthStencilTargetDX9* DepthStencilTargetDX9::CreateForDisplay(int w, int h, TextureFormat format, AntiAliasMode aa) {
-    gpu::Device* device = Device();
-    u32 deviceFormat = Render_GetSurfaceFormat(format);
-    gpu::Surface* s = nullptr;
-    if (!device || gpu::Failed(device->createDepthStencilSurface(u32(w > 0 ? w : 0), u32(h > 0 ? h : 0), deviceFormat,
-                                                                 Render_GetMultiSampleType(aa), 0, false, &s)) ||
-        !s)
-        Kernel_Panic("dx9: failed to create display surface (size %dx%d, format %d / %x, aa %d)", w, h, format,
-                     deviceFormat, aa);
-    return new DepthStencilTargetDX9(nullptr, s, w, h, format, aa);
+    return new DepthStencilTargetDX9(nullptr, CreateDisplaySurface(true, w, h, format, aa), w, h, format, aa);
 }
 
 DepthStencilTargetDX9* DepthStencilTargetDX9::CreateForTexture(int w, int h, TextureFormat format, AntiAliasMode aa) {
     if (!CanAsk("depth stencil target", w, h, format, aa)) return nullptr;
-    gpu::Device* device = Device();
-    u32 deviceFormat = Render_GetSurfaceFormat(format);
-    gpu::Surface* s = nullptr;
-    if (aa != 0) {
-        gpu::Result r = device->createDepthStencilSurface(u32(w), u32(h), deviceFormat, Render_GetMultiSampleType(aa),
-                                                          0, false, &s);
-        if (gpu::Failed(r) || !s) {
-            Kernel_Log("dx9: failed to create depth stencil surface (size %dx%d, format %d / %x, aa %d)", w, h, format,
-                       deviceFormat, aa);
-            return nullptr;
-        }
-    }
     gpu::Texture* t = nullptr;
-    gpu::Result r = device->createTexture(u32(w), u32(h), 1, gpu::kUsageDepthStencil, deviceFormat, gpu::kPoolDefault, &t);
-    if (gpu::Failed(r) || !t) {
-        Kernel_Log("dx9: failed to create depth stencil texture (size %dx%d, format %d / %x)", w, h, format,
-                   deviceFormat);
-        if (s) s->release();
-        return nullptr;
-    }
-    if (!s) {
-        s = LevelZero(t);
-        if (!s) {
-            Kernel_Log("dx9: failed to create depth stencil texture (size %dx%d, format %d / %x)", w, h, format,
-                       deviceFormat);
-            t->release();
-            return nullptr;
-        }
-    }
+    gpu::Surface* s = nullptr;
+    if (!CreateTextureTarget("depth stencil", true, w, h, format, aa, &t, &s)) return nullptr;
     return new DepthStencilTargetDX9(t, s, w, h, format, aa);
 }
 
@@ -282,13 +271,6 @@ DepthStencilTargetDX9* DepthStencilTargetDX9::CreateWithRef(gpu::Surface* s) {
     return new DepthStencilTargetDX9(nullptr, s, i32(d.width), i32(d.height), Render_GetTextureFormat(d.format),
                                      Render_GetAntiAliasMode(d.multiSampleType));
 }
-
-void DepthStencilTargetDX9::setRef(gpu::Surface* s) {
-    if (surface) surface->release();
-    surface = s;
-}
-
-Texture* DepthStencilTargetDX9::captureToTexture() { return Capture(texture, surface, antiAliasMode); }
 
 Image* DepthStencilTargetDX9::captureToImage() { Kernel_Panic("not implemented"); }
 

@@ -17,7 +17,39 @@ namespace brisvel {
 
 class Texture;
 
-class RenderTargetDX9 : public RenderTarget {
+// What colour and depth-stencil targets share: the size and format, the
+// engine texture showing the target and the surface it draws into.
+class TargetSurfacesDX9 {
+public:
+    // Releases the held surface and holds the given one (null allowed).
+    void setRef(gpu::Surface* surface);
+
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    TextureFormat getFormat() const { return format; }
+    AntiAliasMode getAntiAliasMode() const { return antiAliasMode; }
+    gpu::Surface* getSurface() const { return surface; }
+    Texture* getTexture() const { return texture; }
+
+    i32 width = 0, height = 0;
+    TextureFormat format = 0;
+    AntiAliasMode antiAliasMode = 0;
+    Texture* texture = nullptr;       // counted, null for a plain surface
+    gpu::Surface* surface = nullptr;  // owned; null while the device is lost
+
+protected:
+    TargetSurfacesDX9() = default;
+    // Takes over the given references; the texture is shown with the given
+    // filter and, without a surface of its own, drawn into at its level 0.
+    TargetSurfacesDX9(gpu::Texture* texture, gpu::Surface* surface, int width, int height, TextureFormat format,
+                      AntiAliasMode antiAliasMode, TextureFilterMode filter);
+    // Releases the surface and the texture.
+    ~TargetSurfacesDX9();
+    // The texture (one more reference), resolved first when multisampled.
+    Texture* capture();
+};
+
+class RenderTargetDX9 : public RenderTarget, public TargetSurfacesDX9 {
 public:
     // The target around a surface, a texture, or both (see the construction in
     // the source); takes over the given references.
@@ -43,29 +75,14 @@ public:
     // Wraps an existing surface (the back buffer); takes over the caller's reference.
     static RenderTargetDX9* CreateWithRef(gpu::Surface* surface, TextureFormat format);
 
-    // Releases the held surface and holds the given one (null allowed).
-    void setRef(gpu::Surface* surface);
     // The texture showing the target (one more reference), resolved first when
     // multisampled; null for a target without texture.
-    Texture* captureToTexture();
+    Texture* captureToTexture() { return capture(); }
     // Not available: stops the program.
     Image* captureToImage();
-
-    int getWidth() const { return width; }
-    int getHeight() const { return height; }
-    TextureFormat getFormat() const { return format; }
-    AntiAliasMode getAntiAliasMode() const { return antiAliasMode; }
-    gpu::Surface* getSurface() const { return surface; }
-    Texture* getTexture() const { return texture; }
-
-    i32 width = 0, height = 0;
-    TextureFormat format = 0;
-    AntiAliasMode antiAliasMode = 0;
-    Texture* texture = nullptr;       // counted, null for a plain surface
-    gpu::Surface* surface = nullptr;  // owned; null while the device is lost
 };
 
-class DepthStencilTargetDX9 : public DepthStencilTarget {
+class DepthStencilTargetDX9 : public DepthStencilTarget, public TargetSurfacesDX9 {
 public:
     DepthStencilTargetDX9(gpu::Texture* texture, gpu::Surface* surface, int width, int height, TextureFormat format,
                           AntiAliasMode antiAliasMode);
@@ -84,21 +101,8 @@ public:
     // Wraps an existing depth surface; its format comes from the surface.
     static DepthStencilTargetDX9* CreateWithRef(gpu::Surface* surface);
 
-    void setRef(gpu::Surface* surface);
-    Texture* captureToTexture();
+    Texture* captureToTexture() { return capture(); }
     Image* captureToImage();
-
-    int getWidth() const { return width; }
-    int getHeight() const { return height; }
-    TextureFormat getFormat() const { return format; }
-    gpu::Surface* getSurface() const { return surface; }
-    Texture* getTexture() const { return texture; }
-
-    i32 width = 0, height = 0;
-    TextureFormat format = 0;
-    AntiAliasMode antiAliasMode = 0;
-    Texture* texture = nullptr;
-    gpu::Surface* surface = nullptr;
 };
 
 class RenderDisplayWinDX9 : public RenderDisplay {
