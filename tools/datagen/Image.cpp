@@ -102,7 +102,7 @@ static void TgaHeader(Bytes& out, int type, const Image& img) {
     out.u8(0);     // no image id
     out.u8(0);     // no colour map
     out.u8(static_cast<uint8_t>(type));
-    out.zeros(5);  // colour map specification
+    out.zeros(5);  // colour map fields (no colour map)
     out.u16(0);    // x origin
     out.u16(0);    // y origin
     out.u16(static_cast<uint16_t>(img.width()));
