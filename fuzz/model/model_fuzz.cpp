@@ -33,11 +33,6 @@
 
 using namespace brisvel;
 
-namespace brisvel {
-// The debug drawing module's sphere: nothing to draw here.
-void Debug_DrawSolidSphere(const Vector3&, float, u32) {}
-}  // namespace brisvel
-
 namespace {
 
 gpu::RecordingDriver* sDriver = nullptr;

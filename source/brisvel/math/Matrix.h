@@ -72,6 +72,13 @@ public:
 // The identity transform.
 inline constexpr TransformMatrix gIdentityMatrix{};
 
+// The point p x M of an affine matrix (the projective column is ignored).
+inline Vector3 Matrix_TransformPoint(const Vector3& p, const Matrix& m) {
+    return Vector3(p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8] + m.m[12],
+                   p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9] + m.m[13],
+                   p.x * m.m[2] + p.y * m.m[6] + p.z * m.m[10] + m.m[14]);
+}
+
 // A projection with the parameters it was built from.
 class ProjectionMatrix : public Matrix {
 public:

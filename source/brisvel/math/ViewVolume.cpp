@@ -10,12 +10,6 @@ const int kFaceCorners[6][4] = {
 
 f32 Sign(f32 v) { return v < 0.0f ? -1.0f : 1.0f; }
 
-Vector3 TransformPoint(const TransformMatrix& m, const Vector3& p) {
-    return Vector3(p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8] + m.m[12],
-                   p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9] + m.m[13],
-                   p.x * m.m[2] + p.y * m.m[6] + p.z * m.m[10] + m.m[14]);
-}
-
 }  // namespace
 
 void ViewVolume::build(const TransformMatrix& camera, const ProjectionMatrix& p) {
@@ -60,7 +54,7 @@ void ViewVolume::buildBox(const TransformMatrix& camera, f32 left, f32 right, f3
 }
 
 void ViewVolume::buildFacesFromCorners(const TransformMatrix& camera, const Vector3 cameraCorners[8], f32 faceScale) {
-    for (int i = 0; i < 8; ++i) corners[i] = TransformPoint(camera, cameraCorners[i]);
+    for (int i = 0; i < 8; ++i) corners[i] = Matrix_TransformPoint(cameraCorners[i], camera);
     for (int f = 0; f < kFaceCount; ++f) {
         const Vector3& c0 = corners[kFaceCorners[f][0]];
         const Vector3& c1 = corners[kFaceCorners[f][1]];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "brisvel/debug/DebugDraw.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/model/ModelResource.h"
 #include "brisvel/render/Material.h"
@@ -30,11 +31,6 @@ FlexArray<TransformMatrix>& PaletteScratch() {
 }
 
 const u32 kJointColours[6] = {0x80FF0000u, 0x8000FF00u, 0x800000FFu, 0x80FF00FFu, 0x80FFFF00u, 0x8000FFFFu};
-
-Vector3 TransformPoint(const Vector3& p, const Matrix& m) {
-    return Vector3(p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8] + m.m[12], p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9] + m.m[13],
-                   p.x * m.m[2] + p.y * m.m[6] + p.z * m.m[10] + m.m[14]);
-}
 
 VertexBuffer* VertexBufferOf(RenderMesh* mesh) {
     return mesh && mesh->getMeshType() == kRenderMeshCustom ? static_cast<CustomRenderMesh*>(mesh)->getVertexBuffer()
@@ -260,7 +256,7 @@ void RenderModel::drawJointSpheres(const TransformMatrix* joints, int count) {
     int n = count < resource->getNumJoints() ? count : resource->getNumJoints();
     for (int j = 0; j < n; ++j) {
         const Sphere& sphere = resource->getJoint(j).sphere;
-        Debug_DrawSolidSphere(TransformPoint(sphere.centre, joints[j]), sphere.radius, kJointColours[j % 6]);
+        Debug_DrawSolidSphere(Matrix_TransformPoint(sphere.centre, joints[j]), sphere.radius, kJointColours[j % 6]);
     }
 }
 
@@ -292,7 +288,7 @@ bool VisibilityTester::initView() {
 }
 
 bool VisibilityTester::testSphere(const Sphere& sphere, const TransformMatrix& m) const {
-    Vector3 v = TransformPoint(TransformPoint(sphere.centre, m), view);
+    Vector3 v = Matrix_TransformPoint(Matrix_TransformPoint(sphere.centre, m), view);
     Vector3 scale = m.getScale();
     f32 largest = scale.x > scale.y ? scale.x : scale.y;
     if (scale.z > largest) largest = scale.z;

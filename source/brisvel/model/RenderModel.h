@@ -19,11 +19,6 @@ class Material;
 class ModelResource;
 struct ModelData;
 
-// Queues a filled sphere at the centre into the current render scene; colour
-// with alpha in the top byte, then red, green and blue. Provided by the debug
-// drawing module of the scene layer.
-void Debug_DrawSolidSphere(const Vector3& centre, float radius, u32 colour);
-
 class RenderModelSection {
 public:
     RenderModelSection() = default;

@@ -24,10 +24,6 @@
 using namespace brisvel;
 using namespace modeltest;
 
-namespace brisvel {
-void Debug_DrawSolidSphere(const Vector3&, float, u32) {}
-}  // namespace brisvel
-
 namespace {
 
 const int kW = 160, kH = 120;

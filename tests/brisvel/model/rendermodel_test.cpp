@@ -15,24 +15,15 @@ using namespace modeltest;
 
 namespace {
 
-struct SphereCall {
+// The joint spheres queued into the scene's blended list, read back from their
+// meshes: the two poles give the centre and radius.
+struct QueuedSphere {
     Vector3 centre;
     float radius;
     u32 colour;
 };
-std::vector<SphereCall>& Spheres() {
-    static std::vector<SphereCall> calls;
-    return calls;
-}
 
 }  // namespace
-
-// The debug drawing module's sphere, recorded.
-namespace brisvel {
-void Debug_DrawSolidSphere(const Vector3& centre, float radius, u32 colour) {
-    Spheres().push_back({centre, radius, colour});
-}
-}  // namespace brisvel
 
 namespace {
 
@@ -81,6 +72,18 @@ protected:
     }
 
     int Queued() { return scene.getDrawList(0)->getNumEntries(); }
+
+    std::vector<QueuedSphere> Spheres() {
+        std::vector<QueuedSphere> out;
+        DrawList* list = scene.getDrawList(RenderScene::ChooseDrawList(gNullMaterial));
+        for (int i = 0; i < list->getNumEntries(); ++i) {
+            const FlatVertex* v = static_cast<FlatRenderMesh*>(list->getEntryAt(i).mesh)->getVertices();
+            const Vector3 top(v[0].x, v[0].y, v[0].z), bottom(v[1].x, v[1].y, v[1].z);
+            const Vector3 d = top - bottom;
+            out.push_back({(top + bottom) * 0.5f, 0.5f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), v[0].color});
+        }
+        return out;
+    }
 
     static TransformMatrix At(const Vector3& p, f32 scale = 1.0f) {
         TransformMatrix m;
@@ -241,17 +244,19 @@ TEST_F(RenderModelTest, SectionsMaterialsAndDuplicates) {
 }
 
 TEST_F(RenderModelTest, JointSpheresCycleThroughSixColours) {
-    Spheres().clear();
     TransformMatrix joints[8];
     for (int j = 0; j < 8; ++j) joints[j] = At(Vector3(0, f32(j), 0));
     model->drawJointSpheres(joints, 8);
-    ASSERT_EQ(Spheres().size(), 8u);
-    EXPECT_EQ(Spheres()[0].colour, 0x80FF0000u);
-    EXPECT_EQ(Spheres()[5].colour, 0x8000FFFFu);
-    EXPECT_EQ(Spheres()[6].colour, 0x80FF0000u);
-    EXPECT_EQ(Spheres()[2].centre, Vector3(3, 6, 0)) << "joint 2's centre (3, 4, 0) posed at (0, 2, 0)";
-    EXPECT_EQ(Spheres()[2].radius, 1.0f);
-    Spheres().clear();
+    std::vector<QueuedSphere> spheres = Spheres();
+    ASSERT_EQ(spheres.size(), 8u);
+    EXPECT_EQ(spheres[0].colour, 0x80FF0000u);
+    EXPECT_EQ(spheres[5].colour, 0x8000FFFFu);
+    EXPECT_EQ(spheres[6].colour, 0x80FF0000u);
+    EXPECT_NEAR(spheres[2].centre.x, 3.0f, 1e-5f) << "joint 2's centre (3, 4, 0) posed at (0, 2, 0)";
+    EXPECT_NEAR(spheres[2].centre.y, 6.0f, 1e-5f);
+    EXPECT_NEAR(spheres[2].centre.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(spheres[2].radius, 1.0f, 1e-5f);
+    Perspective();
     model->drawJointSpheres(joints, 3);
     EXPECT_EQ(Spheres().size(), 3u) << "no more joints than matrices";
     rigid->drawJointSpheres(joints, 8);
