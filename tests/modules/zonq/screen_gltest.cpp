@@ -280,6 +280,12 @@ TEST_F(ZonqProgram, StartsOnZonqDrawsItAndAShortMatchChangesTheScore) {
     long r1, g1, b1;
     after.sums(kRightDigitX, kDigitY, kRightDigitX + kDigitW, kDigitY + kDigitH, &r1, &g1, &b1);
     EXPECT_GT(b1, r1 * 2) << "still blue";
+
+    // Every file of start-up and of the module was found and every sound loaded.
+    const std::string log = testsupport::ReadFile(std::string(std::getenv("XDG_DATA_HOME")) + "/velmorack/log.txt");
+    EXPECT_NE(log.find("zonq.qzshader"), std::string::npos) << "the run's log";
+    EXPECT_EQ(log.find("could not find"), std::string::npos) << log;
+    EXPECT_EQ(log.find("FMOD error"), std::string::npos) << log;
 }
 
 TEST_F(ZonqProgram, ADebugRunDrawsTheWallsAndTheMovingBodies) {

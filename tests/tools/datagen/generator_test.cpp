@@ -10,7 +10,12 @@
 #include <map>
 
 #include "DataReaders.h"
+#include "Localization.h"
 #include "TestSupport.h"
+#include "brisvel/file/Data.h"
+#include "brisvel/kernel/Kernel.h"
+#include "brisvel/resource/StringTableResource.h"
+#include "platform/sound/SoundInternal.h"
 
 using namespace datacheck;
 namespace fs = std::filesystem;
@@ -194,6 +199,70 @@ TEST_F(GeneratorTest, NamesAndStringTablesFollowTheirLayouts) {
     EXPECT_EQ(lookup("Zebra"), "Zebra");
     EXPECT_EQ(lookup("Mango"), "A longer text, with punctuation!");
     EXPECT_EQ(lookup("Banana"), "MISSING STRING");
+}
+
+// What the generator writes, read by the engine's own readers: the name list,
+// the string table and a sound in each container.
+TEST_F(GeneratorTest, TablesAndSoundsReadBackThroughTheEngine) {
+    std::string src = Sources(
+        "names Text/people.names\n"
+        "  name \"Ada Lovelace\"\n"
+        "  name \"Alan Turing\"\n"
+        "strings Text/menu.qzstring\n"
+        "  string Title \"Velmorack\"\n"
+        "  string Apple \"Apfel\"\n"
+        "  string Mango \"A longer text, with punctuation!\"\n"
+        "sound Sound/t/blip.wav blip freq=660 to=330 length=0.1\n"
+        "sound Sound/t/chord.ogg chord notes=261.6,329.6,392 length=0.5\n"
+        "sound Sound/t/chord.mp3 chord notes=261.6,329.6,392 length=0.5\n");
+    std::string out = testsupport::MakeTempDir("datagen-engine");
+    RunResult r = RunGenerator(src, out);
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    brisvel::Kernel_Begin(brisvel::KernelConfig());
+    auto load = [](brisvel::Resource* resource, const std::string& path) {
+        std::string bytes = testsupport::ReadFile(path);
+        brisvel::Data* data = brisvel::Data::CreateWithCopy(bytes.data(), unsigned(bytes.size()));
+        resource->loadFromData(data);
+        data->release();
+    };
+    Common::Names::NamesResource names(0);
+    load(&names, out + "/Text/people.names");
+    EXPECT_EQ(names.Length(), 2);
+    EXPECT_STREQ(names.GetString(0), "Ada Lovelace");
+    EXPECT_STREQ(names.GetString(1), "Alan Turing");
+
+    brisvel::StringTableResource table(0);
+    load(&table, out + "/Text/menu.qzstring");
+    EXPECT_TRUE(table.isLoaded());
+    EXPECT_EQ(table.getNumStrings(), 3);
+    EXPECT_STREQ(table.getStringWithName("Title"), "Velmorack");
+    EXPECT_STREQ(table.getStringWithName("Apple"), "Apfel");
+    EXPECT_STREQ(table.getStringWithName("Mango"), "A longer text, with punctuation!");
+    EXPECT_STREQ(table.getStringWithName("Zebra"), "MISSING STRING");
+    brisvel::Kernel_End();
+
+    // The chord lasts half a second in every container; the compressed ones may
+    // pad it by a frame or so of encoder delay.
+    for (const char* name : {"blip.wav", "chord.ogg", "chord.mp3"}) {
+        SCOPED_TRACE(name);
+        sound::Decoder* decoder = nullptr;
+        ASSERT_EQ(sound::Decoder::Open((out + "/Sound/t/" + name).c_str(), &decoder), sound::kOk);
+        std::vector<float> samples(4096 * size_t(decoder->channels()));
+        int64_t frames = 0, n = 0;
+        float peak = 0;
+        while ((n = decoder->read(samples.data(), 4096)) > 0) {
+            frames += n;
+            for (int64_t i = 0; i < n * decoder->channels(); ++i) peak = std::max(peak, std::fabs(samples[size_t(i)]));
+        }
+        EXPECT_EQ(n, 0) << "read to the end without an error";
+        const double seconds = double(frames) / decoder->sampleRate();
+        if (std::strcmp(name, "blip.wav") == 0) EXPECT_NEAR(seconds, 0.1, 0.005);
+        else EXPECT_NEAR(seconds, 0.5, 0.1);
+        EXPECT_GT(peak, 0.1f) << "audible";
+        EXPECT_LE(peak, 1.0f);
+        delete decoder;
+    }
 }
 
 TEST_F(GeneratorTest, StaleFilesAreRemovedAndForeignFoldersLeftAlone) {
