@@ -156,16 +156,19 @@ TEST_F(GeneratorTest, EverySoundKindInEveryFormat) {
     EXPECT_GE(pages, 3u);
 }
 
+// A name list of two and a string table of four.
+const char* const kTablesManifest =
+    "names Text/people.names\n"
+    "  name \"Ada Lovelace\"\n"
+    "  name \"Alan Turing\"\n"
+    "strings Text/menu.qzstring\n"
+    "  string Title \"Velmorack\"\n"
+    "  string Apple \"Apfel\"\n"
+    "  string Zebra \"Zebra\"\n"
+    "  string Mango \"A longer text, with punctuation!\"\n";
+
 TEST_F(GeneratorTest, NamesAndStringTablesFollowTheirLayouts) {
-    std::string src = Sources(
-        "names Text/people.names\n"
-        "  name \"Ada Lovelace\"\n"
-        "  name \"Alan Turing\"\n"
-        "strings Text/menu.qzstring\n"
-        "  string Title \"Velmorack\"\n"
-        "  string Apple \"Apfel\"\n"
-        "  string Zebra \"Zebra\"\n"
-        "  string Mango \"A longer text, with punctuation!\"\n");
+    std::string src = Sources(kTablesManifest);
     std::string out = testsupport::MakeTempDir("datagen-tables");
     RunResult r = RunGenerator(src, out);
     ASSERT_EQ(r.status, 0) << r.output;
@@ -205,13 +208,7 @@ TEST_F(GeneratorTest, NamesAndStringTablesFollowTheirLayouts) {
 // the string table and a sound in each container.
 TEST_F(GeneratorTest, TablesAndSoundsReadBackThroughTheEngine) {
     std::string src = Sources(
-        "names Text/people.names\n"
-        "  name \"Ada Lovelace\"\n"
-        "  name \"Alan Turing\"\n"
-        "strings Text/menu.qzstring\n"
-        "  string Title \"Velmorack\"\n"
-        "  string Apple \"Apfel\"\n"
-        "  string Mango \"A longer text, with punctuation!\"\n"
+        std::string(kTablesManifest) +
         "sound Sound/t/blip.wav blip freq=660 to=330 length=0.1\n"
         "sound Sound/t/chord.ogg chord notes=261.6,329.6,392 length=0.5\n"
         "sound Sound/t/chord.mp3 chord notes=261.6,329.6,392 length=0.5\n");
@@ -235,11 +232,12 @@ TEST_F(GeneratorTest, TablesAndSoundsReadBackThroughTheEngine) {
     brisvel::StringTableResource table(0);
     load(&table, out + "/Text/menu.qzstring");
     EXPECT_TRUE(table.isLoaded());
-    EXPECT_EQ(table.getNumStrings(), 3);
+    EXPECT_EQ(table.getNumStrings(), 4);
     EXPECT_STREQ(table.getStringWithName("Title"), "Velmorack");
     EXPECT_STREQ(table.getStringWithName("Apple"), "Apfel");
+    EXPECT_STREQ(table.getStringWithName("Zebra"), "Zebra");
     EXPECT_STREQ(table.getStringWithName("Mango"), "A longer text, with punctuation!");
-    EXPECT_STREQ(table.getStringWithName("Zebra"), "MISSING STRING");
+    EXPECT_STREQ(table.getStringWithName("Banana"), "MISSING STRING");
     brisvel::Kernel_End();
 
     // The chord lasts half a second in every container; the compressed ones may
