@@ -1,5 +1,6 @@
 // One virtual game controller on SDL's virtual joysticks: every button and
-// axis of a game controller, its rumble requests recorded.
+// axis of a game controller, its rumble requests recorded; and key presses
+// queued as SDL events.
 #pragma once
 
 #include <SDL.h>
@@ -9,6 +10,16 @@
 #include <vector>
 
 namespace testsupport {
+
+// Queues a key press or release for the next message pump.
+inline void PushKey(SDL_Keycode key, bool down) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
 
 struct VirtualPad {
     VirtualPad() = default;

@@ -159,14 +159,7 @@ protected:
         return ps && ps->GetPhaseTimer() == 0.0f && !ps->IsRespawnPending() && ps->GetBall();
     }
 
-    static void Key(SDL_Keycode key, bool down) {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        SDL_PushEvent(&e);
-    }
+    static void Key(SDL_Keycode key, bool down) { testsupport::PushKey(key, down); }
 
     Zonq::ModuleState& State() { return Zonq::GetModuleState(); }
     Zonq::PlayState* Play() { return Zonq::GetModuleState().GetPlayState(); }

@@ -103,14 +103,7 @@ std::string Keep(const Picture& p, const std::string& name) {
     return path;
 }
 
-void Key(SDL_Keycode key, bool down) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    SDL_PushEvent(&e);
-}
+void Key(SDL_Keycode key, bool down) { testsupport::PushKey(key, down); }
 
 // Where the score digits of the two players lie on the canvas: a 64 x 96
 // frame centred on x 300 and x 1640, top at y 100.

@@ -1,0 +1,144 @@
+// Zonq's cost per frame on this machine: the program started as its entry
+// starts it (a 1920x1080 window, the generated data), a match served and played
+// by itself, and for each frame the main thread's CPU time in the module's
+// Update and Draw, then the whole frame's rate unpaced (as fast as the GL
+// driver presents) and paced by the main loop (its 16 ms frame interval).
+//
+//   bench_zonq [frames per run, default 600]
+//
+// Run it from the build folder (the program finds "data" there) on an X
+// display; under Xvfb the GL driver is Mesa's llvmpipe.
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "MainLoop.h"
+#include "Program.h"
+#include "SelectGame.h"
+#include "brisvel/kernel/Kernel.h"
+#include "modules/Zonq/ModuleState.h"
+#include "modules/Zonq/PlayState.h"
+#include "modules/Zonq/Zonq.h"
+#include "platform/sound/Sound.h"
+
+namespace {
+
+double ThreadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Space held for one pass of the loop: the input that starts serving.
+void TapSpace(Common::MainLoop& loop) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_SPACE;
+        SDL_PushEvent(&e);
+        loop.Pass();
+    }
+}
+
+struct Stats {
+    double mean = 0, median = 0, p95 = 0;
+};
+
+Stats Summarise(std::vector<double> v) {
+    Stats s;
+    if (v.empty()) return s;
+    for (double x : v) s.mean += x;
+    s.mean /= double(v.size());
+    std::sort(v.begin(), v.end());
+    s.median = v[v.size() / 2];
+    s.p95 = v[std::min(v.size() - 1, v.size() * 95 / 100)];
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
+    if (access("data/package.toc", R_OK) != 0) {
+        std::fprintf(stderr, "bench_zonq: run it from the build folder (no data/package.toc here)\n");
+        return 2;
+    }
+    // The mix is made but not played: the figures are the game's, not the sound card's.
+    sound::SetDefaultOutput(sound::kOutputOffline);
+
+    Program::CommandLine options;
+    options.screenType = Program::kScreenWindowed;
+    options.windowWidth = 1920;
+    options.windowHeight = 1080;
+    Program::Start(options);
+    Program::ProgramLoopHost host;
+    Common::MainLoop loop(&host);
+    loop.Start();
+    for (int i = 0; i < 5000 && loop.IsLoadCompletePending(); ++i) loop.Pass();
+    if (loop.IsLoadCompletePending()) {
+        std::fprintf(stderr, "bench_zonq: the module never finished loading\n");
+        return 1;
+    }
+    if (Main::SelectGame::GetCurrentGame() != Main::SelectGame::Zonq) {
+        std::fprintf(stderr, "bench_zonq: the program did not boot into Zonq\n");
+        return 1;
+    }
+    // Past the opening, then serve.
+    for (int i = 0; i < 150; ++i) loop.Pass();
+    TapSpace(loop);
+
+    // Unpaced: the loop's own steps without its frame wait.
+    std::vector<double> update, draw, whole;
+    double start = WallSeconds();
+    for (int i = 0; i < frames; ++i) {
+        double w0 = WallSeconds();
+        host.UpdateServices();
+        double c0 = ThreadCpuMs();
+        Main::SelectGame::Update();
+        double c1 = ThreadCpuMs();
+        if (!host.BeginFrame()) continue;
+        if (host.BeginOffscreen()) {
+            double c2 = ThreadCpuMs();
+            Main::SelectGame::Draw();
+            draw.push_back(ThreadCpuMs() - c2);
+        }
+        host.Present();
+        update.push_back(c1 - c0);
+        whole.push_back((WallSeconds() - w0) * 1e3);
+    }
+    double unpacedFps = double(whole.size()) / (WallSeconds() - start);
+
+    // Paced: the main loop as the program runs it.
+    start = WallSeconds();
+    for (int i = 0; i < frames; ++i) loop.Pass();
+    double pacedFps = double(frames) / (WallSeconds() - start);
+
+    Stats u = Summarise(update), d = Summarise(draw), f = Summarise(whole);
+    std::printf("Zonq at 1920x1080, %d frames per run, renderer: %s\n", frames,
+                SDL_GL_GetCurrentContext() ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : "none");
+    std::printf("%-34s %10s %10s %10s\n", "", "mean", "median", "p95");
+    std::printf("%-34s %10.3f %10.3f %10.3f\n", "Update, main-thread CPU ms", u.mean, u.median, u.p95);
+    std::printf("%-34s %10.3f %10.3f %10.3f\n", "Draw (queueing), main-thread CPU ms", d.mean, d.median, d.p95);
+    std::printf("%-34s %10.3f %10.3f %10.3f\n", "whole frame unpaced, wall ms", f.mean, f.median, f.p95);
+    std::printf("frames per second: unpaced %.1f, paced by the main loop %.1f\n", unpacedFps, pacedFps);
+    if (Zonq::PlayState* play = Zonq::GetModuleState().GetPlayState())
+        std::printf("ball served: %s; score after the runs %d : %d\n", play->InputSeen() ? "yes" : "no",
+                    play->GetScore(0), play->GetScore(1));
+
+    brisvel::Kernel_Shutdown(0);
+    loop.Pass();
+    return Program::Stop();
+}
