@@ -48,6 +48,9 @@ void SetBoxAnswer(os::MessageBoxAnswer answer) {
     sAnswerSet = true;
 }
 
+UnrecordedBoxes::UnrecordedBoxes() { os::SetMessageBoxHook(nullptr); }
+UnrecordedBoxes::~UnrecordedBoxes() { os::SetMessageBoxHook(RecordBox); }
+
 bool CatchPanic(const std::function<void()>& fn, std::string* message) {
     brisvel::Kernel_SetHaltCallback(ThrowOnHalt);
     bool panicked = false;

@@ -22,6 +22,16 @@ void ClearBoxes();
 // The answer the next boxes give (default: OK / Yes / Abort, the first button).
 void SetBoxAnswer(os::MessageBoxAnswer answer);
 
+// Takes the recording hook away while it lives, so that boxes take the path
+// of a program outside the tests; the hook is back at the end.
+class UnrecordedBoxes {
+public:
+    UnrecordedBoxes();
+    ~UnrecordedBoxes();
+    UnrecordedBoxes(const UnrecordedBoxes&) = delete;
+    UnrecordedBoxes& operator=(const UnrecordedBoxes&) = delete;
+};
+
 // Runs fn; when it panics (Kernel_Panic / Kernel_Halt) returns true and the
 // last log line in *message. The engine's halt path throws a test-only
 // exception through the halt callback, so fn must not catch (...).

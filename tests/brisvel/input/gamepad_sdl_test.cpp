@@ -1,5 +1,6 @@
 // SDL game controllers in the four slots, driven by SDL's virtual joysticks:
-// connection, buttons and sticks, rumble, hot-plug and the re-scan.
+// connection, buttons and sticks, rumble, hot-plug and the re-scan; the built-in
+// mappings beside SDL's own and the mapping file.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -407,6 +408,39 @@ TEST(PadMappings, EveryBuiltInPadEndsUpWithAWorkingMapping) {
         SDL_free(mapping);
     }
     Kernel_End();
+}
+
+TEST(PadMappings, MappingsSDLAlreadyHasAreKept) {
+    int count = 0;
+    const char* const* mappings = GamepadSDL_GetBuiltInMappings(&count);
+    auto mappingFor = [&](int i) {
+        char* m = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(std::string(mappings[i], 32).c_str()));
+        std::string text = m ? m : "";
+        SDL_free(m);
+        return text;
+    };
+    // SDL's controllers are up before the engine starts, with SDL's own
+    // database and an application's mapping for the second built-in pad.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const std::string custom = std::string(mappings[1], 32) + ",Custom pad,a:b1,b:b0,x:b3,y:b2,leftx:a0,lefty:a1";
+    EXPECT_GE(SDL_GameControllerAddMapping(custom.c_str()), 0) << SDL_GetError();
+    std::vector<std::string> before;
+    for (int i = 0; i < count; ++i) before.push_back(mappingFor(i));
+    EXPECT_EQ(before[1].rfind(custom, 0), 0u) << before[1];
+
+    KernelConfig config;
+    config.applicationName = "velmorack-input-test";
+    Kernel_Begin(config);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(mappings[i]);
+        const std::string after = mappingFor(i);
+        if (before[i].empty())
+            EXPECT_EQ(after.rfind(mappings[i], 0), 0u) << "a pad SDL has no mapping for gets ours: " << after;
+        else
+            EXPECT_EQ(after, before[i]) << "SDL's mapping stays";
+    }
+    Kernel_End();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 TEST(PadMappings, MappingFileLinesAreAddedOneByOne) {
