@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     TapSpace(loop);
 
     // Unpaced: the loop's own steps without its frame wait.
-    std::vector<double> update, draw, whole;
+    std::vector<double> update, draw, begin, whole;
     double start = WallSeconds();
     for (int i = 0; i < frames; ++i) {
         double w0 = WallSeconds();
@@ -109,7 +109,9 @@ int main(int argc, char** argv) {
         double c0 = ThreadCpuMs();
         Main::SelectGame::Update();
         double c1 = ThreadCpuMs();
+        double b0 = WallSeconds();
         if (!host.BeginFrame()) continue;
+        begin.push_back((WallSeconds() - b0) * 1e3);
         if (host.BeginOffscreen()) {
             double c2 = ThreadCpuMs();
             Main::SelectGame::Draw();
@@ -126,12 +128,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < frames; ++i) loop.Pass();
     double pacedFps = double(frames) / (WallSeconds() - start);
 
-    Stats u = Summarise(update), d = Summarise(draw), f = Summarise(whole);
+    Stats u = Summarise(update), d = Summarise(draw), b = Summarise(begin), f = Summarise(whole);
     std::printf("Zonq at 1920x1080, %d frames per run, renderer: %s\n", frames,
                 SDL_GL_GetCurrentContext() ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : "none");
     std::printf("%-34s %10s %10s %10s\n", "", "mean", "median", "p95");
     std::printf("%-34s %10.3f %10.3f %10.3f\n", "Update, main-thread CPU ms", u.mean, u.median, u.p95);
     std::printf("%-34s %10.3f %10.3f %10.3f\n", "Draw (queueing), main-thread CPU ms", d.mean, d.median, d.p95);
+    std::printf("%-34s %10.3f %10.3f %10.3f\n", "BeginFrame, wall ms", b.mean, b.median, b.p95);
     std::printf("%-34s %10.3f %10.3f %10.3f\n", "whole frame unpaced, wall ms", f.mean, f.median, f.p95);
     std::printf("frames per second: unpaced %.1f, paced by the main loop %.1f\n", unpacedFps, pacedFps);
     if (Zonq::PlayState* play = Zonq::GetModuleState().GetPlayState())
