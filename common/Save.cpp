@@ -85,8 +85,9 @@ namespace {
 enum { kPathSize = 260 };
 // The body of save.dat: everything after the version word.
 enum { kBodySize = kSaveFileSize - 4, kSlotBytes = int(sizeof(TambloArenaSlot)) };
-// Arena grid positions lie on the 1920 x 1080 screen in 20-pixel cells.
-enum { kGridWidth = 1920 / 20, kGridHeight = 1080 / 20, kIconCount = 24, kMaxDrossifaxCounter = 12 };
+// Arena cells are 20 units square on the 1280 x 720 field: x 0 to 63, y 0 to 35.
+// The editor offers 24 icons; the hidden-arena countdown starts at 12.
+enum { kGridWidth = 1280 / 20, kGridHeight = 720 / 20, kIconCount = 24, kMaxDrossifaxCounter = 12 };
 
 Game _saveData;
 const Game kDefaults;
@@ -204,8 +205,6 @@ bool ReplaceFile(os::FileReplacement* replacement, const char* path, bool keepOl
     return os::FileReplacement_Commit(replacement);
 }
 
-int StateForWriteError(int error) { return error == ENOSPC || error == EDQUOT ? kStateNotEnoughSpace : kStateSaveFailed; }
-
 // --- config.ini ---------------------------------------------------------------
 
 f32 GetFloat(const dictionary* d, Settings row, f32 def) {
@@ -271,13 +270,13 @@ void SectionOf(const char* key, char* out, int size) {
     if (colon) *colon = 0;
 }
 
-// Writes config.ini; returns kStateReady or the State of the failure.
-int _SaveConfig() {
-    if (!_configPath[0]) return kStateSaveFailed;
+// Writes config.ini; false (logged) when it could not be written.
+bool _SaveConfig() {
+    if (!_configPath[0]) return false;
     dictionary* d = dictionary_new(0);
     if (!d) {
         brisvel::Kernel_Log("Cannot open config file %s for save", _configPath);
-        return kStateSaveFailed;
+        return false;
     }
     char number[32];
     std::snprintf(number, sizeof(number), "%u", unsigned(_saveData.version));
@@ -305,17 +304,17 @@ int _SaveConfig() {
     if (!os::FileReplacement_Begin(&replacement, _configPath, nullptr, false)) {
         brisvel::Kernel_Log("Cannot open config file %s for save", _configPath);
         iniparser_freedict(d);
-        return StateForWriteError(replacement.error);
+        return false;
     }
     iniparser_dump_ini(d, replacement.file);
     iniparser_freedict(d);
     if (!ReplaceFile(&replacement, _configPath, _keepConfig)) {
         brisvel::Kernel_Log("Failed to write config file %s", _configPath);
-        return StateForWriteError(replacement.error);
+        return false;
     }
     _keepConfig = false;
     brisvel::Kernel_Log("Saved config to %s", _configPath);
-    return kStateReady;
+    return true;
 }
 
 void _LoadConfig() {
@@ -382,41 +381,63 @@ void BuildBody(u8* body) {
     body[kBodySkelvanti] = _saveData.skelvantiLevel5Unlocked;
 }
 
-bool IsValidPosition(u8 x, u8 y) { return x < kGridWidth && y < kGridHeight; }
+bool IsOnGrid(u8 x, u8 y) { return x < kGridWidth && y < kGridHeight; }
 
-// Checks one arena slot read from the file; false when it cannot be used.
-bool CheckSlot(TambloArenaSlot& slot) {
-    slot.nameEnd = 0;  // the name stays within its 16 characters
-    if (slot.icon >= kIconCount) slot.icon = 0;
-    if (slot.name[0] == 0) return true;  // an empty slot: the rest is not read
-    for (u16 start : slot.starts)
-        if (!IsValidPosition(u8(start & 0xFF), u8(start >> 8))) return false;
-    for (const TambloArenaSlot::Cell& cell : slot.cells) {
-        switch (cell.type) {
-            case kCellUnused: break;
-            case kCellGoalTeam1:
-            case kCellGoalTeam2:
-            case kCellObstacle:
-            case kCellMarsh:
-                if (!IsValidPosition(cell.position[0], cell.position[1])) return false;
-                break;
-            default: return false;
-        }
+// The start cells of a new arena: the ball's, then the four players'.
+const u8 kDefaultStarts[5][2] = {{31, 17}, {13, 3}, {50, 3}, {13, 32}, {50, 32}};
+
+// Checks one arena slot read from the file and mends what cannot be used, so
+// that nothing off the arena grid reaches the game or the editor. A slot is
+// used while its first record has a type; a free slot may hold stale bytes,
+// which nothing reads. Returns the number of mended fields.
+int CheckSlot(TambloArenaSlot& slot) {
+    int mended = 0;
+    if (slot.nameEnd != 0) {
+        slot.nameEnd = 0;  // the name stays within its 16 characters
+        mended++;
     }
-    return true;
+    if (slot.icon >= kIconCount) {
+        slot.icon = 0;
+        mended++;
+    }
+    if (slot.cells[0].type == kCellUnused) return mended;
+    for (int i = 0; i < 5; i++) {
+        u16 start = slot.starts[i];
+        if (IsOnGrid(u8(start & 0xFF), u8(start >> 8))) continue;
+        slot.starts[i] = u16(kDefaultStarts[i][0] | (kDefaultStarts[i][1] << 8));
+        mended++;
+    }
+    // The records up to the first of type 0. An object off the grid is taken
+    // out of the list; a record of an unknown type stays (every reader skips
+    // it).
+    int kept = 0;
+    int end = 0;
+    while (end < kArenaCellCount && slot.cells[end].type != kCellUnused) end++;
+    for (int i = 0; i < end; i++) {
+        const TambloArenaSlot::Cell cell = slot.cells[i];
+        bool object = cell.type == kCellGoalTeam1 || cell.type == kCellGoalTeam2 || cell.type == kCellObstacle ||
+                      cell.type == kCellMarsh;
+        if (object && !IsOnGrid(cell.position[0], cell.position[1])) {
+            mended++;
+            continue;
+        }
+        slot.cells[kept++] = cell;
+    }
+    for (int i = kept; i < end; i++) slot.cells[i].type = kCellUnused;
+    return mended;
 }
 
 // A flag byte is 0 or 1.
 u8 Flag(u8 byte) { return byte ? 1 : 0; }
 
-// Writes save.dat; returns kStateReady or the State of the failure.
-int _SaveSecret() {
-    if (!_savePath[0]) return kStateSaveFailed;
+// Writes save.dat; false (logged) when it could not be written.
+bool _SaveSecret() {
+    if (!_savePath[0]) return false;
     // Nothing is written for a record of another version: the file on disk
     // stays as it is.
     if (_saveData.version != u32(kSaveVersion)) {
         brisvel::Kernel_Log("Trying to save invalid version %d", int(_saveData.version));
-        return kStateSaveFailed;
+        return false;
     }
     std::vector<u8> body(kBodySize);
     BuildBody(body.data());
@@ -427,24 +448,24 @@ int _SaveSecret() {
     os::FileReplacement replacement;
     if (!os::FileReplacement_Begin(&replacement, _savePath, nullptr, false)) {
         brisvel::Kernel_Log("Cannot open %s for save", _savePath);
-        return StateForWriteError(replacement.error);
+        return false;
     }
     if (!os::FileReplacement_Write(&replacement, version, 4)) {
         brisvel::Kernel_Log("Failed to write version to %s", _savePath);
         os::FileReplacement_Abort(&replacement);
-        return StateForWriteError(replacement.error);
+        return false;
     }
     bool ok = os::FileReplacement_Write(&replacement, body.data(), body.size());
     if (!ok) os::FileReplacement_Abort(&replacement);
     if (!ok || !ReplaceFile(&replacement, _savePath, _keepSave)) {
         brisvel::Kernel_Log("Failed to write save data to %s", _savePath);
-        return StateForWriteError(replacement.error);
+        return false;
     }
     // The file on disk now holds the record.
     _keepSave = false;
     _loaded = true;
     brisvel::Kernel_Log("Saved data to %s", _savePath);
-    return kStateReady;
+    return true;
 }
 
 // A save.dat that is there but could not be used: the record keeps its
@@ -472,7 +493,7 @@ void _LoadSecret() {
         int error = errno;
         brisvel::Kernel_Log("Cannot open %s for load", _savePath);
         if (error == ENOENT)
-            _state = _SaveSecret();  // a first run: the file is made
+            _SaveSecret();  // a first run: the file is made
         else
             Reject(kStateLoadFailed);
         return;
@@ -501,10 +522,8 @@ void _LoadSecret() {
     _saveData.tambloFlagB = Flag(body[kBodyTambloFlagB]);
     std::memcpy(_saveData.arenaSlots, body.data() + kBodySlots, sizeof(_saveData.arenaSlots));
     for (int i = 0; i < kArenaSlotCount; i++) {
-        if (!CheckSlot(_saveData.arenaSlots[i])) {
-            brisvel::Kernel_Log("Invalid arena in slot %d of %s; the slot is emptied", i, _savePath);
-            std::memset(&_saveData.arenaSlots[i], 0, sizeof(TambloArenaSlot));
-        }
+        if (int mended = CheckSlot(_saveData.arenaSlots[i]))
+            brisvel::Kernel_Log("Invalid arena in slot %d of %s: %d fields mended", i, _savePath, mended);
     }
     u32 counter = brisvel::LittleEndian_ReadU32(body.data() + kBodyDrossifax);
     _saveData.drossifaxCounter = counter > u32(kMaxDrossifaxCounter) ? u32(kMaxDrossifaxCounter) : counter;
@@ -531,11 +550,14 @@ void Load() {
     _LoadSecret();
 }
 
+// A save answers a rejected save.dat: the record is written over it (the old
+// file kept aside), and the menu goes on whether or not the write succeeds
+// (a failed write is logged; HasLoaded stays false until one succeeds).
 void Save() {
     if (!_configPath[0]) BuildPaths();
-    int configState = _SaveConfig();
-    int saveState = _SaveSecret();
-    _state = saveState != kStateReady ? saveState : configState;
+    _SaveConfig();
+    _SaveSecret();
+    _state = kStateReady;
 }
 
 void Save(const Game& record) {

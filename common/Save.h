@@ -178,13 +178,13 @@ struct Game {
 };
 
 // The save system's state. kStateReady is the usual one; the others report
-// what went wrong with save.dat, so that the menu can ask what to do.
+// that Load found a save.dat it could not use, so that the menu can ask whether
+// to write over it. The next Save answers them. (A failed write is only
+// logged: a state the menu cannot clear would keep it on its title screen.)
 enum State {
     kStateReady = 3,
-    kStateSaveCorrupt = 5,     // save.dat was rejected: short, another version or a bad check
-    kStateLoadFailed = 7,      // save.dat exists but could not be read
-    kStateNotEnoughSpace = 8,  // the last save ran out of disk space
-    kStateSaveFailed = 9,      // the last save could not be written
+    kStateSaveCorrupt = 5,  // save.dat was rejected: short, another version or a bad check
+    kStateLoadFailed = 7,   // save.dat exists but could not be read
 };
 
 void Init();
@@ -193,7 +193,8 @@ void Save();
 void Save(const Game& record);
 Game* Get();
 const SettingMeta* GetMeta(Settings setting);
-// kStateReady, or the State of the last problem with save.dat.
+// kStateReady, or the State of a save.dat that Load could not use, until the
+// next Save.
 int GetState();
 // False after save.dat was rejected or could not be read, until a save
 // succeeds; true otherwise.

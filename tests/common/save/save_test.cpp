@@ -75,7 +75,7 @@ protected:
         slot.icon = 5;
         slot.starts[0] = uint16_t(10 | (20 << 8));
         slot.cells[0] = {Save::kCellGoalTeam1, {3, 4}};
-        slot.cells[1] = {Save::kCellMarsh, {95, 53}};
+        slot.cells[1] = {Save::kCellMarsh, {62, 34}};
     }
 
     LogCapture log;
@@ -359,10 +359,10 @@ TEST_F(SaveData, ARecordOfAnotherVersionLeavesTheFileAlone) {
     Save::Save();
     EXPECT_TRUE(LogCapture::Contains("Trying to save invalid version 20140710"));
     EXPECT_EQ(ReadFile(Path("save.dat")), good);
-    EXPECT_EQ(Save::GetState(), Save::kStateSaveFailed);
+    EXPECT_EQ(Save::GetState(), Save::kStateReady);  // logged, never a state the menu cannot leave
     Save::Get()->version = Save::kSaveVersion;
     Save::Save();
-    EXPECT_EQ(Save::GetState(), Save::kStateReady);
+    EXPECT_EQ(ReadFile(Path("save.dat")).size(), 477820u);
 }
 
 TEST_F(SaveData, ACrashBetweenWriteAndRenameLosesNothing) {
@@ -401,11 +401,35 @@ TEST_F(SaveData, AFailedWriteKeepsTheOldFiles) {
     EXPECT_TRUE(LogCapture::Contains("Cannot open config file " + Path("config.ini") + " for save"));
     EXPECT_EQ(ReadFile(Path("save.dat")), good);
     EXPECT_EQ(ReadFile(Path("config.ini")), ini);
-    EXPECT_EQ(Save::GetState(), Save::kStateSaveFailed);
+    EXPECT_EQ(Save::GetState(), Save::kStateReady);
     std::filesystem::remove(Path("save.dat.tmp"));
     std::filesystem::remove(Path("config.ini.tmp"));
     Save::Save();
+    Save::Init();
+    Save::Load();
+    EXPECT_EQ(Save::Get()->drossifaxCounter, 1u);
+    EXPECT_EQ(Save::Get()->menuMusicVolume, 2.0f);
+}
+
+// A rejected save.dat that cannot be written over either: the answer to the
+// menu's question still lets it go on, and the old file stays.
+TEST_F(SaveData, AnswerToARejectedSaveGoesOnWhenTheWriteFails) {
+    Save::Save();
+    std::string bad = ReadFile(Path("save.dat"));
+    PutU32(bad, 4, 0);
+    WriteFile(Path("save.dat"), bad);
+    Save::Init();
+    Save::Load();
+    ASSERT_EQ(Save::GetState(), Save::kStateSaveCorrupt);
+    std::filesystem::create_directory(Path("save.dat.tmp"));
+    Save::Save();
     EXPECT_EQ(Save::GetState(), Save::kStateReady);
+    EXPECT_FALSE(Save::HasLoaded());
+    EXPECT_EQ(ReadFile(Path("save.dat")), bad);
+    std::filesystem::remove(Path("save.dat.tmp"));
+    Save::Save();
+    EXPECT_TRUE(Save::HasLoaded());
+    EXPECT_EQ(ReadFile(Path("save.dat.bak")), bad);
 }
 
 TEST_F(SaveData, AnUnreadableSaveIsNeverOverwrittenOnLoad) {
@@ -452,22 +476,37 @@ TEST_F(SaveData, EveryFieldOfSaveDatIsChecked) {
     PutU32(bytes, 477812, 999);            // drossifaxCounter
     bytes[477816] = char(0x80);            // skelvantiLevel5Unlocked
     auto slot = [&](int i) { return size_t(18 + i * 8848); };
-    // Slot 0: a good arena.
+    auto record = [&](int i, int r, int type, int x, int y) {
+        size_t at = slot(i) + 28 + 3 * size_t(r);
+        bytes[at] = char(type);
+        bytes[at + 1] = char(x);
+        bytes[at + 2] = char(y);
+    };
+    // Slot 0: a good arena in the far corner of the 64 x 36 grid.
     bytes.replace(slot(0), 5, "FIELD");
-    bytes[slot(0) + 28] = 5;
-    bytes[slot(0) + 29] = 95;
-    bytes[slot(0) + 30] = 53;
+    record(0, 0, 5, 63, 35);
     // Slot 1: a 16-character name without its end, an icon out of range.
     bytes.replace(slot(1), 16, "ABCDEFGHIJKLMNOP");
     bytes[slot(1) + 16] = 'Q';
     bytes[slot(1) + 17] = char(200);
-    // Slot 2: an unknown object type. Slot 3: a start off the grid.
-    bytes.replace(slot(2), 3, "BAD");
-    bytes[slot(2) + 28 + 3 * 100] = 9;
+    record(1, 0, 3, 1, 1);
+    // Slot 2, without a name: a goal, an obstacle off the grid, a record of
+    // an unknown type (skipped by every reader), a marsh tile; the list ends
+    // with type 0 and the rest is not read.
+    record(2, 0, 3, 2, 2);
+    record(2, 1, 5, 64, 3);
+    record(2, 2, 9, 200, 200);
+    record(2, 3, 6, 10, 35);
+    record(2, 5, 5, 99, 99);
+    // Slot 3: starts off the grid (the ball's and player 4's).
     bytes.replace(slot(3), 3, "OFF");
-    bytes[slot(3) + 18] = char(96);
-    // Slot 4: an empty slot may hold anything after its name byte.
-    bytes[slot(4) + 28] = 9;
+    record(3, 0, 4, 5, 5);
+    bytes[slot(3) + 18] = char(64);
+    bytes[slot(3) + 27] = char(36);
+    // Slot 4: a free slot (first record type 0) may hold anything else.
+    bytes.replace(slot(4), 5, "STALE");
+    record(4, 1, 5, 200, 200);
+    bytes[slot(4) + 18] = char(250);
     WriteFile(Path("save.dat"), bytes);
 
     Save::Load();
@@ -480,14 +519,29 @@ TEST_F(SaveData, EveryFieldOfSaveDatIsChecked) {
     EXPECT_EQ(g->skelvantiLevel5Unlocked, 1);
     EXPECT_STREQ(g->arenaSlots[0].name, "FIELD");
     EXPECT_EQ(g->arenaSlots[0].cells[0].type, 5);
+    EXPECT_EQ(g->arenaSlots[0].cells[0].position[0], 63);
     EXPECT_EQ(std::string(g->arenaSlots[1].name, 16), "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(g->arenaSlots[1].nameEnd, 0);
     EXPECT_EQ(g->arenaSlots[1].icon, 0);
-    EXPECT_EQ(g->arenaSlots[2].name[0], 0);
-    EXPECT_EQ(g->arenaSlots[2].cells[100].type, 0);
-    EXPECT_EQ(g->arenaSlots[3].name[0], 0);
+    EXPECT_EQ(g->arenaSlots[1].cells[0].type, 3);
+    // The object off the grid is taken out; the others keep their order.
+    const Save::TambloArenaSlot& two = g->arenaSlots[2];
+    const int types[] = {3, 9, 6, 0, 0};
+    for (int r = 0; r < 5; r++) EXPECT_EQ(two.cells[r].type, types[r]) << r;
+    EXPECT_EQ(two.cells[2].position[0], 10);
+    EXPECT_EQ(two.cells[5].type, 5);  // after the end of the list: not read, kept
+    // Off-grid starts become the default start cells.
+    const Save::TambloArenaSlot& three = g->arenaSlots[3];
+    EXPECT_EQ(three.starts[0], uint16_t(31 | (17 << 8)));
+    EXPECT_EQ(three.starts[4], uint16_t(50 | (32 << 8)));
+    EXPECT_EQ(three.starts[1], 0);
+    EXPECT_EQ(three.cells[0].type, 4);
+    EXPECT_STREQ(g->arenaSlots[4].name, "STALE");
+    EXPECT_EQ(g->arenaSlots[4].cells[1].type, 5);
+    EXPECT_TRUE(LogCapture::Contains("Invalid arena in slot 1 of"));
     EXPECT_TRUE(LogCapture::Contains("Invalid arena in slot 2 of"));
     EXPECT_TRUE(LogCapture::Contains("Invalid arena in slot 3 of"));
+    EXPECT_FALSE(LogCapture::Contains("Invalid arena in slot 0 of"));
     EXPECT_FALSE(LogCapture::Contains("Invalid arena in slot 4 of"));
 }
 
