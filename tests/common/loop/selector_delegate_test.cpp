@@ -76,6 +76,7 @@ TEST(SelectorTable, EveryModuleReachesItsOwnEntryFunctions) {
     EXPECT_EQ(SelectGame::GetModule(SelectGame::Zonq).begin, Zonq::Begin);
     EXPECT_EQ(SelectGame::GetModule(SelectGame::Menu).begin, Menu::Begin);
     EXPECT_STREQ(Zonq::ShaderPath(), "Shaders/zonq.qzshader");
+    EXPECT_STREQ(SecretGame::ShaderPath(), "Shaders/bloom.qzshader");
 }
 
 namespace {
