@@ -16,7 +16,18 @@ namespace Common {
 namespace BrisvelHelper {
 
 Material* CreateMaterial(Texture* texture, const char* shaderPath, FragmentBlendMode mode, const char* usage) {
-    ShaderResource* shader = static_cast<ShaderResource*>(Resource_LoadFromFile(shaderPath));
+    Resource* loaded = shaderPath ? Resource_LoadFromFile(shaderPath) : nullptr;
+    if (loaded && loaded->getType() != kResourceTypeShader) {
+        // A path to some other kind of file: the material draws with the
+        // invalid shader rather than reading that file as a shader.
+        Kernel_Log("BrisvelHelper: %s is not a shader file", shaderPath);
+        SafeRelease(loaded);
+    }
+    ShaderResource* shader = static_cast<ShaderResource*>(loaded);
+    if (!shader && gInvalidShader) {
+        shader = gInvalidShader;
+        shader->addReference();
+    }
     Material* material = Material::CreateEmpty(shader, mode);
     if (TextureSlot* slot = material->getTextureSlotWithUsage(usage)) {
         slot->setTexture(texture);

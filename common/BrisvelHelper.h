@@ -14,7 +14,8 @@ namespace Common {
 namespace BrisvelHelper {
 
 // A new material of the shader at shaderPath (loaded synchronously) whose slot
-// of the given usage holds the texture. The caller owns the one reference.
+// of the given usage holds the texture. The caller owns the one reference. A
+// path to another kind of file gives a material of the invalid shader.
 brisvel::Material* CreateMaterial(brisvel::Texture* texture, const char* shaderPath, brisvel::FragmentBlendMode mode,
                                   const char* usage);
 // The same with the texture of the source material's first slot.

@@ -23,7 +23,7 @@ struct Span {
 
 bool Build(Quad* out, Material* material, float textureWidth, float textureHeight, const Span& src,
            const Rectangle& dest, float depth, Color32 color, int flip, float rotation, float pivotX,
-           float pivotY) {
+           float pivotY, float shiftX = -0.5f) {
     if (!material || !(textureWidth > 0.0f) || !(textureHeight > 0.0f)) return false;
     out->material = material;
     float s0 = src.x0 / textureWidth, s1 = src.x1 / textureWidth;
@@ -36,7 +36,7 @@ bool Build(Quad* out, Material* material, float textureWidth, float textureHeigh
     out->t1 = t1;
     out->color = color;
 
-    float x0 = dest.x - 0.5f, y0 = dest.y - 0.5f;
+    float x0 = dest.x + shiftX, y0 = dest.y - 0.5f;
     float x1 = x0 + dest.width, y1 = y0 + dest.height;
     const float cx[4] = {x0, x1, x0, x1};
     const float cy[4] = {y0, y0, y1, y1};
@@ -147,15 +147,23 @@ bool MakeQuad(Quad* out, Material* material, const Rectangle* dest, float depth,
     return MakeQuad(out, material, size, *dest, source, depth, alpha, flip);
 }
 
-bool MakeQuad(Quad* out, const DrawOptions* o) {
+namespace {
+
+// The quad of a DrawOptions; shiftX is where the first corner lies left of the
+// destination x.
+bool MakeOptionsQuad(Quad* out, const DrawOptions* o, float shiftX) {
     if (!o || !o->frame || (o->color >> 24) == 0) return false;
     Vector2 size = TextureSize(o->frame);
     Span span{o->srcX + o->uOffset, o->srcY + o->vOffset, o->srcX + o->srcWidth * o->srcWidthScale + o->uOffset,
               o->srcY + o->srcHeight * o->srcHeightScale + o->vOffset};
     Rectangle dest{o->destX, o->destY, o->destWidth, o->destHeight};
     return Build(out, o->frame->material, size.x, size.y, span, dest, o->depth, o->color, o->flip, o->rotation,
-                 o->pivotX, o->pivotY);
+                 o->pivotX, o->pivotY, shiftX);
 }
+
+}  // namespace
+
+bool MakeQuad(Quad* out, const DrawOptions* o) { return MakeOptionsQuad(out, o, -0.5f); }
 
 void AppendQuad(TextureRenderMesh* mesh, const Quad& quad) {
     int base = mesh->getNumVertices();
@@ -234,7 +242,9 @@ void Draw(const DrawOptions* options) {
 
 void DrawToMesh(const DrawOptions* options, TextureRenderMesh* mesh) {
     Quad q;
-    if (!mesh || !MakeQuad(&q, options)) return;
+    // Quads for a caller's mesh keep the destination's x as it is; only y
+    // takes the half-pixel shift.
+    if (!mesh || !MakeOptionsQuad(&q, options, 0.0f)) return;
     if (mesh->getNumVertices() + 4 > mesh->getMaxVertices() || mesh->getNumIndices() + 6 > mesh->getMaxIndices())
         return;
     AppendQuad(mesh, q);

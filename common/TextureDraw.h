@@ -97,7 +97,8 @@ void Draw(const SpriteFrame* frame, Rectangle* dest, float depth, Rectangle* src
           float uOffset, float vOffset);
 void Draw(const DrawOptions* options);
 // Appends the quad to the caller's mesh (room for 4 vertices and 6 indices)
-// instead of the scene; queues nothing.
+// instead of the scene; queues nothing. Its first corner lies at the
+// destination's x itself (only y takes the -0.5).
 void DrawToMesh(const DrawOptions* options, brisvel::TextureRenderMesh* mesh);
 
 }  // namespace TextureDraw

@@ -7,6 +7,7 @@
 #include "Launcher.h"
 #include "Program.h"
 #include "SelectGame.h"
+#include "Sound.h"
 #include "brisvel/kernel/Kernel.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Pennet/Pennet.h"
@@ -17,6 +18,7 @@
 #include "modules/Logos/Logos.h"
 #include "modules/SecretGame/SecretGame.h"
 #include "modules/Zonq/Zonq.h"
+#include "platform/sound/Sound.h"
 
 using namespace Main;
 
@@ -74,6 +76,7 @@ TEST(SelectorTable, EveryModuleReachesItsOwnEntryFunctions) {
     EXPECT_EQ(SelectGame::GetModule(SelectGame::Zonq).begin, Zonq::Begin);
     EXPECT_EQ(SelectGame::GetModule(SelectGame::Menu).begin, Menu::Begin);
     EXPECT_STREQ(Zonq::ShaderPath(), "Shaders/zonq.qzshader");
+    EXPECT_STREQ(SecretGame::ShaderPath(), "Shaders/bloom.qzshader");
 }
 
 namespace {
@@ -134,6 +137,30 @@ TEST_F(DelegateTest, ResumeWithoutPauseIsIgnoredSoTheNextLossStillPauses) {
     EXPECT_EQ(sPauses, std::vector<int>{1});
     delegate.applicationDidGainFocus();
     EXPECT_EQ(sPauses, (std::vector<int>{1, 0}));
+}
+
+TEST_F(DelegateTest, PausesDuckTheSoundEvenForAModuleWithoutAPauseOfItsOwn) {
+    sound::SetDefaultOutput(sound::kOutputOffline);
+    Common::Sound::Init(true);
+    SelectGame::SelectNextGame(SelectGame::Cracktro);
+    SelectGame::GotoNextGame();
+    ASSERT_EQ(SelectGame::GetModule(SelectGame::Cracktro).systemPause, nullptr);
+    auto settle = [] {
+        for (int frame = 0; frame < 30; ++frame) Common::Sound::Update();
+        return Common::Sound::GetMasterVolume();
+    };
+    EXPECT_FLOAT_EQ(settle(), 1.0f);
+    delegate.applicationWillLoseFocus();
+    EXPECT_LT(settle(), 0.3f) << "ducked while the focus is away";
+    delegate.overlayDidActivate();
+    delegate.applicationDidGainFocus();
+    EXPECT_LT(settle(), 0.3f) << "still ducked while the overlay is open";
+    delegate.overlayDidDeactivate();
+    EXPECT_FLOAT_EQ(settle(), 1.0f);
+    EXPECT_TRUE(sPauses.empty()) << "Zonq was not running";
+    Common::Sound::Shutdown();
+    sound::SetDefaultOutput(sound::kOutputAuto);
+    SelectGame::Reset();
 }
 
 TEST_F(DelegateTest, QuitShutsTheKernelDownWithCodeZeroAndSafeAreaReachesTheModule) {

@@ -2,6 +2,7 @@
 // flipped, turned, scaled, batched (across mesh splits and other drawing) and
 // whole-texture material draws all put each texel on the pixel it belongs to.
 #include "BatchDraw.h"
+#include "BrisvelHelper.h"
 #include "ScreenTestUtil.h"
 #include "SpriteSheet.h"
 #include "TextureDraw.h"
@@ -179,4 +180,12 @@ TEST_F(SpritePixels, SheetWithAShaderDrawsWithItInAlphaBlend) {
     TextureSlot* slot = m->getTextureSlotWithUsage("color");
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->getTexture(), sheet.GetResource()->GetTexture());
+}
+
+TEST_F(SpritePixels, MaterialHelperWithAPathToAnotherKindOfFileUsesTheInvalidShader) {
+    std::string path = std::string(Resource_GetBaseDirectory()) + "/Textures/null.qztex";
+    Material* m = Common::BrisvelHelper::CreateMaterial(gNullTexture, path.c_str(), 1, "color");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getShader(), gInvalidShader);
+    m->release();
 }

@@ -179,16 +179,26 @@ TEST_F(DrawTest, MaterialFormsUseTheSlotTextureAndTheDivisorScalesIt) {
     EXPECT_FLOAT_EQ(v[3].v, (16 + 32 + 4) / 128.f);
 }
 
-TEST_F(DrawTest, DrawToMeshAppendsWithTheSameCorners) {
+TEST_F(DrawTest, DrawToMeshAppendsWithTheHalfPixelShiftOnYOnly) {
     TextureRenderMesh* mesh = TextureRenderMesh::CreatePersistent(8, 12, kPrimitiveIndexedTriangles);
     TextureDraw::DrawOptions o = Options(frame);
     TextureDraw::DrawToMesh(&o, mesh);
+    o.rotation = 3.14159265f / 2;
     TextureDraw::DrawToMesh(&o, mesh);
     TextureDraw::DrawToMesh(&o, mesh);  // no room: left out
     EXPECT_EQ(EntryCount(scene), 0);
     ASSERT_EQ(mesh->getNumVertices(), 8);
-    EXPECT_FLOAT_EQ(mesh->getVertices()[4].x, 9.5f);
-    EXPECT_FLOAT_EQ(mesh->getVertices()[4].y, 19.5f);
+    const TextureVertex* v = mesh->getVertices();
+    EXPECT_FLOAT_EQ(v[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(v[0].y, 19.5f);
+    EXPECT_FLOAT_EQ(v[3].x, 50.0f);
+    EXPECT_FLOAT_EQ(v[3].y, 49.5f);
+    // Turned a quarter about the first corner, which stays put: (x0 + w, y0)
+    // lands on (x0, y0 + w).
+    EXPECT_NEAR(v[4].x, 10.0f, 1e-4);
+    EXPECT_NEAR(v[4].y, 19.5f, 1e-4);
+    EXPECT_NEAR(v[5].x, 10.0f, 1e-4);
+    EXPECT_NEAR(v[5].y, 59.5f, 1e-4);
     EXPECT_EQ(mesh->getIndices()[6], 4);
     EXPECT_EQ(mesh->getIndices()[11], 6);
     mesh->release();

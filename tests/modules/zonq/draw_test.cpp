@@ -197,7 +197,7 @@ TEST_F(ZonqModule, SpritesNumbersAndTintsArePlacedInFramePixels) {
     Zonq::Render::DrawToMesh(0.0f, 0.0f, ball, View(), TextureDraw::kFlipNone, 0.0f, -1, -1, 1.0f, 1.0f, 0.25f,
                              0xFFFFFFFFu, mesh);
     ASSERT_EQ(mesh->getNumVertices(), 4);
-    EXPECT_FLOAT_EQ(mesh->getVertices()[0].x, 960.0f - 32.0f - 0.5f);
+    EXPECT_FLOAT_EQ(mesh->getVertices()[0].x, 960.0f - 32.0f);
     EXPECT_FLOAT_EQ(mesh->getVertices()[0].y, 540.0f - 32.0f + 32.0f - 0.5f);
     EXPECT_FLOAT_EQ(mesh->getVertices()[0].z, 0.25f);
     mesh->release();
