@@ -16,6 +16,13 @@ namespace {
 // The buffer every renderer formats into.
 char sFormatBuffer[256];
 
+// Formats into the shared buffer: at most 255 characters, always terminated.
+const char* FormatShared(const char* format, va_list args) {
+    std::vsnprintf(sFormatBuffer, sizeof sFormatBuffer, format, args);
+    sFormatBuffer[sizeof sFormatBuffer - 1] = '\0';
+    return sFormatBuffer;
+}
+
 inline f32 Max(f32 a, f32 b) { return a > b ? a : b; }
 
 inline bool IsContinuation(u8 b) { return (b & 0xC0) == 0x80; }
@@ -38,6 +45,24 @@ inline f32 TrailingSpace(const GlyphEntry* entry, int mode, f32 spacingX) {
     case kTextSpacingWidth: return entry->code == ' ' ? g->advance + spacingX - g->width : spacingX;
     case kTextSpacingCell: return Max(spacingX, g->width) - g->width;
     default: return 0.0f;
+    }
+}
+
+// Cuts the span [*lo, *hi] to [clipLo, clipHi], moving the texture coordinate
+// of each cut end along with it (*aLo belongs to *lo, *aHi to *hi).
+inline void CutSpan(f32* lo, f32* hi, f32* aLo, f32* aHi, f32 clipLo, f32 clipHi) {
+    const f32 x0 = *lo, x1 = *hi, a0 = *aLo, a1 = *aHi;
+    const f32 w = x1 - x0;
+    if (w == 0.0f) return;
+    if (x0 < clipLo) {
+        const f32 t = (clipLo - x0) / w;
+        *lo = clipLo;
+        *aLo = (1.0f - t) * a0 + t * a1;
+    }
+    if (x1 > clipHi) {
+        const f32 t = (clipHi - x0) / w;
+        *hi = clipHi;
+        *aHi = (1.0f - t) * a0 + t * a1;
     }
 }
 
@@ -274,28 +299,25 @@ Vector2 TextRenderer::draw(const Vector2& point, const char* text) { return draw
 Vector2 TextRenderer::drawf(const Vector2& point, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(sFormatBuffer, sizeof sFormatBuffer, format, args);
+    const char* text = FormatShared(format, args);
     va_end(args);
-    sFormatBuffer[sizeof sFormatBuffer - 1] = '\0';
-    return drawJustified(point, kJustifyLeft, sFormatBuffer);
+    return drawJustified(point, kJustifyLeft, text);
 }
 
 Vector2 TextRenderer::drawf(f32 x, f32 y, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(sFormatBuffer, sizeof sFormatBuffer, format, args);
+    const char* text = FormatShared(format, args);
     va_end(args);
-    sFormatBuffer[sizeof sFormatBuffer - 1] = '\0';
-    return drawJustified(Vector2(x, y), kJustifyLeft, sFormatBuffer);
+    return drawJustified(Vector2(x, y), kJustifyLeft, text);
 }
 
 Vector2 TextRenderer::drawJustifiedf(const Vector2& point, Justification justification, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(sFormatBuffer, sizeof sFormatBuffer, format, args);
+    const char* text = FormatShared(format, args);
     va_end(args);
-    sFormatBuffer[sizeof sFormatBuffer - 1] = '\0';
-    return drawJustified(point, justification, sFormatBuffer);
+    return drawJustified(point, justification, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -323,30 +345,8 @@ void TextRenderer::drawLine(TextForme* forme, const CachedLine& line) const {
             if (xR < line.clipLeft || xL > line.clipRight || yN < line.clipNear || yF > line.clipFar) continue;
             // Each edge is cut against the uncut quad, so a glyph that overhangs
             // both sides of the rectangle is cut on both.
-            const f32 x0 = xL, x1 = xR, u0 = uL, u1 = uR;
-            const f32 w = x1 - x0;
-            if (xL < line.clipLeft && w != 0.0f) {
-                const f32 t = (line.clipLeft - x0) / w;
-                xL = line.clipLeft;
-                uL = (1.0f - t) * u0 + t * u1;
-            }
-            if (xR > line.clipRight && w != 0.0f) {
-                const f32 t = (line.clipRight - x0) / w;
-                xR = line.clipRight;
-                uR = (1.0f - t) * u0 + t * u1;
-            }
-            const f32 yn = yN, yf = yF, vn = vN, vf = vF;
-            const f32 h = yn - yf;
-            if (yF < line.clipNear && h != 0.0f) {
-                const f32 t = (line.clipNear - yf) / h;
-                yF = line.clipNear;
-                vF = (1.0f - t) * vf + t * vn;
-            }
-            if (yN > line.clipFar && h != 0.0f) {
-                const f32 t = (line.clipFar - yf) / h;
-                yN = line.clipFar;
-                vN = t * vn + (1.0f - t) * vf;
-            }
+            CutSpan(&xL, &xR, &uL, &uR, line.clipLeft, line.clipRight);
+            CutSpan(&yF, &yN, &vF, &vN, line.clipNear, line.clipFar);
         }
         forme->addGlyph(entry->page->getMaterial(), xL, yN, xR, yF, uL, vN, uR, vF, line.colors[0], line.colors[1],
                         line.colors[2], line.colors[3]);

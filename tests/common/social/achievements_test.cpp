@@ -22,6 +22,10 @@ TEST(SocialGlue, StartsWithTheAchievementKeysAndUnlockingIsHarmless) {
     ASSERT_EQ(brisvel::Social_GetNumAchievements(), A::kAchievementCount);
     for (int i = 0; i < A::kAchievementCount; ++i) EXPECT_EQ(A::AchievementKeys[i], i);
     EXPECT_EQ(A::kAchievementTambloTauntingWin, 10);
+    // The program's delegate is the one in the list, and no board is configured.
+    ASSERT_EQ(brisvel::Social_GetDelegateList()->count, 1);
+    EXPECT_NE(dynamic_cast<Common::Social::SocialDelegate*>(brisvel::Social_GetDelegateList()->items[0]), nullptr);
+    EXPECT_EQ(brisvel::Social_GetNumLeaderboards(), 0);
 
     for (int id = 0; id < A::kAchievementCount; ++id) {
         for (int controller = -1; controller < 8; ++controller) A::UnlockAchievement(A::Achievements(id), controller);
@@ -32,6 +36,7 @@ TEST(SocialGlue, StartsWithTheAchievementKeysAndUnlockingIsHarmless) {
 
     Common::Social::Shutdown();
     EXPECT_EQ(brisvel::Social_GetNumAchievements(), 0);
+    EXPECT_EQ(brisvel::Social_GetDelegateList()->count, 0);  // and the delegate deleted (no leak)
     folder.reset();
     brisvel::Kernel_End();
 }
