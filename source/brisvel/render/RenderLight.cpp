@@ -20,6 +20,15 @@ RenderScene* sShadowScene = nullptr;
 RenderLight* sShadowSceneLight = nullptr;
 RenderScene* sSceneBeforeShadow = nullptr;
 
+// What the pass replaced on the device: the first colour target, the depth
+// target and the viewport, given back when the pass ends.
+struct DeviceTargets {
+    RenderTarget* color = nullptr;
+    DepthStencilTarget* depth = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+DeviceTargets sTargetsBeforeShadow;
+
 // The shadow-map targets, made for the size of the last pass that needed them.
 RenderTarget* sShadowColor = nullptr;
 DepthStencilTarget* sShadowDepth = nullptr;
@@ -51,6 +60,17 @@ void SetRow(Matrix* m, int r, const Vector3& v) {
     m->m[r * 4 + 0] = v.x;
     m->m[r * 4 + 1] = v.y;
     m->m[r * 4 + 2] = v.z;
+}
+
+// Binds again what the pass found on the device.
+void RestoreDeviceTargets() {
+    RenderDevice* d = gRenderDevice;
+    const DeviceTargets saved = sTargetsBeforeShadow;
+    sTargetsBeforeShadow = DeviceTargets();
+    if (!d) return;
+    d->setRenderTarget(0, saved.color);
+    d->setDepthStencil(saved.depth);
+    d->setViewport(saved.x, saved.y, saved.width, saved.height);
 }
 
 // Ends the pass's scene and gives the device's locks back.
@@ -88,7 +108,10 @@ RenderLight::RenderLight(RenderLightType t) : type(t) {}
 
 RenderLight::~RenderLight() {
     // A pass this light began is abandoned: it has no light to keep its map.
-    if (sShadowSceneLight == this) FinishShadowScene();
+    if (sShadowSceneLight == this) {
+        FinishShadowScene();
+        RestoreDeviceTargets();
+    }
     destroyShadowMap();
     if (shadowed) Render_RemoveShadowLight(this);
 }
@@ -172,6 +195,12 @@ bool RenderLight::beginShadowScene(const Box& worldBox) {
     RenderDevice* d = gRenderDevice;
     if (!d) return false;
     if (!AcquireShadowTargets(shadowMapWidth, shadowMapHeight)) return false;
+    sTargetsBeforeShadow.color = d->getRenderTargetAt(0);
+    sTargetsBeforeShadow.depth = d->getDepthStencil();
+    sTargetsBeforeShadow.x = int(d->viewportX);
+    sTargetsBeforeShadow.y = int(d->viewportY);
+    sTargetsBeforeShadow.width = int(d->viewportWidth);
+    sTargetsBeforeShadow.height = int(d->viewportHeight);
     d->setRenderTarget(0, sShadowColor);
     d->setDepthStencil(sShadowDepth);
     d->setViewport(0, 0, shadowMapWidth, shadowMapHeight);
@@ -217,6 +246,8 @@ void RenderLight::endShadowScene() {
     DepthStencilTarget* depth = d ? d->getDepthStencil() : nullptr;
     SafeRelease(shadowMap);
     shadowMap = depth ? depth->captureToTexture() : nullptr;
+    // The scene that was current before the pass draws where it drew before.
+    RestoreDeviceTargets();
 }
 
 // ---------------------------------------------------------------------------

@@ -181,6 +181,9 @@ TEST_F(ShadowPass, CastersAreDrawnFromTheLightAndTheDepthBecomesTheShadowMap) {
     sun.setShadowMapSize(256, 128);
     RenderScene mainScene;
     mainScene.beginScene(gIdentityMatrix);
+    device->setViewport(0, 0, 640, 360);
+    RenderTarget* mainColor = device->getRenderTargetAt(0);
+    DepthStencilTarget* mainDepth = device->getDepthStencil();
     mark();
 
     const Box box(Vector3(-3, -3, -3), Vector3(3, 3, 3));
@@ -230,6 +233,11 @@ TEST_F(ShadowPass, CastersAreDrawnFromTheLightAndTheDepthBecomesTheShadowMap) {
     ASSERT_NE(sun.getShadowMap(), nullptr);
     EXPECT_EQ(sun.getShadowMap(), depth->getTexture());
     EXPECT_EQ(sun.getShadowMap()->getResource()->getFormat(), 23);
+    // The main scene draws where it drew before the pass.
+    EXPECT_EQ(device->getRenderTargetAt(0), mainColor);
+    EXPECT_EQ(device->getDepthStencil(), mainDepth);
+    EXPECT_EQ(device->viewportWidth, 640.0f);
+    EXPECT_EQ(device->viewportHeight, 360.0f);
 
     // The next pass drops the old map first; a light that goes off keeps none.
     EXPECT_TRUE(sun.beginShadowScene(box));
@@ -239,6 +247,19 @@ TEST_F(ShadowPass, CastersAreDrawnFromTheLightAndTheDepthBecomesTheShadowMap) {
     sun.setShadowed(false);
     EXPECT_EQ(sun.getShadowMap(), nullptr);
     sun.endShadowScene();  // no pass: nothing happens
+
+    // A light that goes away in the middle of its pass gives the device back too.
+    {
+        PointLight lamp(Vector3(0, 0, -5), 10);
+        lamp.setShadowed(true);
+        ASSERT_TRUE(lamp.beginShadowScene(box));
+        EXPECT_NE(device->getDepthStencil(), mainDepth);
+    }
+    EXPECT_EQ(Render_GetShadowScene(), nullptr);
+    EXPECT_EQ(gRenderScene, &mainScene);
+    EXPECT_EQ(device->getRenderTargetAt(0), mainColor);
+    EXPECT_EQ(device->getDepthStencil(), mainDepth);
+    EXPECT_EQ(device->viewportWidth, 640.0f);
     mainScene.endScene();
 }
 
