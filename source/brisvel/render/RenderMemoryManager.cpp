@@ -28,10 +28,11 @@ RenderMemoryManager::~RenderMemoryManager() {
     FlexArray<RenderMemoryManager*>& live = LiveManagers();
     int i = live.indexOf(this);
     if (i >= 0) live.removeAt(i);
-    for (Pool* p : pools) {
-        destroyObjects(p);
-        delete p;
-    }
+    // Every pool's objects go first: their destructors look their pool up
+    // among all the pools, which must all still be there.
+    for (Pool* p : pools) destroyObjects(p);
+    for (Pool* p : pools) delete p;
+    pools.clear();
 }
 
 RenderMemoryManager* RenderMemoryManager::CreateBasic(int poolSize, int poolCount) {

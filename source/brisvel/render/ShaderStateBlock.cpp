@@ -77,7 +77,7 @@ ShaderStateBlock::Uniform* ShaderStateBlock::appendUniform(const char* name, u32
 void ShaderStateBlock::setVector(const char* name, const Vector4& v) { setVectorList(name, &v, 1); }
 
 void ShaderStateBlock::setVectorList(const char* name, const Vector4* values, int count) {
-    if (count < 0) count = 0;
+    if (count < 0 || !values) count = 0;
     Uniform* u = findUniform(name);
     if (u) {
         if (u->type == kUniformMatrix) {
@@ -88,6 +88,11 @@ void ShaderStateBlock::setVectorList(const char* name, const Vector4* values, in
         int n = count < int(u->count) ? count : int(u->count);
         if (n < count) Kernel_Log("shader: %s holds %u vectors; %d given, %d kept", name, u->count, count, n);
         for (int i = 0; i < n; ++i) vectors[u->index + u32(i)] = values[i];
+        return;
+    }
+    if (count == 0) {
+        // A record without a value would point past the stored vectors.
+        Kernel_Log("shader: %s given no vectors; not stored", name ? name : "(null)");
         return;
     }
     appendUniform(name, count < 2 ? kUniformVector : kUniformVectorList, u32(numVectors), u32(count));

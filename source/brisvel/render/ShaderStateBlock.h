@@ -36,7 +36,8 @@ public:
     void setVector(const char* name, const Vector4& v);
     // A name that exists keeps the slots it was made with: at most that many
     // vectors are stored and the surplus is dropped (its neighbours are never
-    // overwritten). A new name of 32 characters or more stops the program.
+    // overwritten). A new name of 32 characters or more stops the program; a new
+    // name with no vectors is not stored.
     void setVectorList(const char* name, const Vector4* values, int count);
     void setMatrix(const char* name, const Matrix& m);
 

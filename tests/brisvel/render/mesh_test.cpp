@@ -107,6 +107,23 @@ TEST_F(MeshTest, DisposableMeshesLiveInFrameMemoryOrOnTheHeap) {
     delete memory;
 }
 
+TEST_F(MeshTest, DeletingTheManagerEndsTheMeshesStillAliveInEveryPool) {
+    // A mesh still referenced in each of three pools: each is destroyed in
+    // place, before any pool's memory goes (its destructor looks its pool up).
+    RenderMemoryManager* memory = RenderMemoryManager::CreateBasic(4096, 3);
+    Render_SetMemoryManager(memory);
+    int references = gFlatVertexFormat->getReferenceCount();
+    for (int frame = 0; frame < 3; ++frame) {
+        memory->beginFrame();
+        ASSERT_NE(FlatRenderMesh::CreateDisposable(4, 6, kPrimitiveIndexedTriangles), nullptr);
+        memory->endFrame();
+    }
+    EXPECT_EQ(gFlatVertexFormat->getReferenceCount(), references + 3);
+    Render_SetMemoryManager(nullptr);
+    delete memory;
+    EXPECT_EQ(gFlatVertexFormat->getReferenceCount(), references) << "every mesh gave its declaration back";
+}
+
 TEST_F(MeshTest, FaceRecordsKeepIndicesInMemoryOrInABuffer) {
     const f32 vertices[12] = {};
     VertexBuffer* vb = VertexBuffer::CreateFromMemory(vertices, 3, gFlatVertexFormat, 0);

@@ -59,6 +59,21 @@ TEST_F(StateBlockTest, ALongerListForAnExistingNameStaysInItsSlots) {
     EXPECT_EQ(block.getVectors()[1], five[1]);
 }
 
+TEST_F(StateBlockTest, ANewNameWithoutVectorsIsNotStored) {
+    // A record with no value would send a vector from past the stored ones.
+    const Vector4 one[1] = {{1, 2, 3, 4}};
+    block.setVectorList("empty", one, 0);
+    block.setVectorList("negative", one, -2);
+    block.setVectorList("nothing", nullptr, 3);
+    EXPECT_TRUE(block.isEmpty());
+    EXPECT_EQ(block.getNumVectors(), 0);
+    // A name that exists keeps its value when given none.
+    block.setVector("kept", one[0]);
+    block.setVectorList("kept", nullptr, 1);
+    block.setVectorList("kept", one, 0);
+    EXPECT_EQ(*static_cast<const Vector4*>(block.getUniformValueAt(0)), one[0]);
+}
+
 TEST_F(StateBlockTest, NamesOfThirtyOneCharactersFitAndLongerOnesStop) {
     const std::string fits(31, 'n');
     block.setVector(fits.c_str(), Vector4());
