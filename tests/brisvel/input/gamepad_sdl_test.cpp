@@ -29,6 +29,31 @@ void Advance(double seconds) { sNow += i64(seconds * 1000000.0 + 0.5); }
 
 using testsupport::VirtualPad;
 
+// Controller events as SDL queues them, many between two frames.
+void PushAxis(SDL_JoystickID id, SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = id;
+    e.caxis.axis = Uint8(axis);
+    e.caxis.value = value;
+    SDL_PushEvent(&e);
+}
+
+void PushButton(SDL_JoystickID id, SDL_GameControllerButton button, bool down) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = id;
+    e.cbutton.button = Uint8(button);
+    e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+int QueuedControllerEvents() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERAXISMOTION, SDL_FINGERDOWN - 1);
+}
+
 class Pads : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,15 +146,7 @@ TEST_F(Pads, ButtonsReachTheEngineNumbers) {
     };
     // SDL holds back the guide button's release for a quarter of a second of
     // real time, so the table goes through queued controller events.
-    auto push = [&](SDL_GameControllerButton b, bool down) {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-        e.cbutton.which = Pad(0).id;
-        e.cbutton.button = Uint8(b);
-        e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&e);
-    };
+    auto push = [&](SDL_GameControllerButton b, bool down) { PushButton(Pad(0).id, b, down); };
     for (const Case& c : cases) {
         recorder.calls.clear();
         push(c.sdl, true);
@@ -281,15 +298,7 @@ TEST_F(Pads, OnlyControllerEventsAreTakenThirtyTwoAFrame) {
     Frame();
     recorder.calls.clear();
     // 40 controller button events and 3 key events queued at once.
-    for (int i = 0; i < 40; ++i) {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = i % 2 ? SDL_CONTROLLERBUTTONUP : SDL_CONTROLLERBUTTONDOWN;
-        e.cbutton.which = Pad(0).id;
-        e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
-        e.cbutton.state = i % 2 ? SDL_RELEASED : SDL_PRESSED;
-        SDL_PushEvent(&e);
-    }
+    for (int i = 0; i < 40; ++i) PushButton(Pad(0).id, SDL_CONTROLLER_BUTTON_A, i % 2 == 0);
     for (int i = 0; i < 3; ++i) {
         SDL_Event e;
         SDL_zero(e);
@@ -307,6 +316,46 @@ TEST_F(Pads, OnlyControllerEventsAreTakenThirtyTwoAFrame) {
     Input_Update();
     EXPECT_EQ(recorder.calls.size(), 43u);
     EXPECT_EQ(recorder.calls.back(), "up 0 0");
+}
+
+TEST_F(Pads, AxisMotionOfFourPadsInPlayNeverFallsBehind) {
+    Attach(4);
+    Frame();
+    recorder.calls.clear();
+    // Each frame every pad reports its left stick 25 times, as pads do at
+    // several hundred reports a second, and one button changes: 101 events a
+    // frame, all of them handled in their frame.
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int report = 1; report <= 25; ++report)
+            for (int p = 0; p < 4; ++p) PushAxis(Pad(p).id, SDL_CONTROLLER_AXIS_LEFTX, Sint16(report * 1000 + p));
+        PushButton(Pad(frame % 4).id, SDL_CONTROLLER_BUTTON_A, frame < 4);
+        Frame();
+        EXPECT_EQ(QueuedControllerEvents(), 0);
+        for (int p = 0; p < 4; ++p) EXPECT_FLOAT_EQ(Slot(p)->getAxis(0), (25000.0f + p + 32768.0f) / 65535.0f * 2.0f - 1.0f);
+        ASSERT_EQ(recorder.calls.size(), size_t(frame + 1));
+    }
+    EXPECT_EQ(recorder.calls, (Calls{"down 0 0", "down 1 0", "down 2 0", "down 3 0", "up 0 0", "up 1 0", "up 2 0", "up 3 0"}));
+
+    // Other events still count, 32 a frame, and keep their order with the
+    // axis events among them (a trigger acts as a button).
+    recorder.calls.clear();
+    for (int i = 0; i < 20; ++i) {
+        PushAxis(Pad(0).id, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+        PushButton(Pad(0).id, SDL_CONTROLLER_BUTTON_B, true);
+        PushAxis(Pad(0).id, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+        PushButton(Pad(0).id, SDL_CONTROLLER_BUTTON_B, false);
+    }
+    Input_Update();
+    ASSERT_EQ(recorder.calls.size(), 64u);  // 32 of B, 32 of the trigger
+    for (size_t i = 0; i < 64; i += 4)
+        EXPECT_EQ((Calls(recorder.calls.begin() + long(i), recorder.calls.begin() + long(i) + 4)),
+                  (Calls{"down 0 15", "down 0 1", "up 0 15", "up 0 1"}))
+            << i;
+    EXPECT_EQ(QueuedControllerEvents(), 16);  // 8 of B and the trigger's 8 after them
+    Input_Update();
+    EXPECT_EQ(recorder.calls.size(), 80u);
+    EXPECT_EQ(QueuedControllerEvents(), 0);
 }
 
 TEST_F(Pads, ReScanAtItsIntervalWithoutLeakingReferences) {

@@ -13,6 +13,7 @@
 #include "brisvel/kernel/Event.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/kernel/Time.h"
+#include "brisvel/math/Rect.h"
 #include "brisvel/math/Vector.h"
 #include "brisvel/window/Window.h"
 #include "platform/os/Os.h"
@@ -319,7 +320,7 @@ TEST_F(WindowEvents, CursorHiddenBeforeFocusLossIsHiddenAgain) {
 TEST_F(WindowEvents, RawMouseMovesByRelativeMotionInsideItsBounds) {
     Input_EnableRawMouseInput(true);
     Input_SetRawMouseSpeed(2.0f);
-    Input_SetRawMouseBounds(0.0f, 0.0f, 100.0f, 80.0f);
+    Input_SetRawMouseBounds(Rect(0.0f, 0.0f, 100.0f, 80.0f));
     // Not in the foreground: ignored.
     PushMotion(300, 300, 10, 5);
     Kernel_Update();
@@ -352,7 +353,7 @@ TEST_F(WindowEvents, RawMouseMovesByRelativeMotionInsideItsBounds) {
     EXPECT_EQ(input.mice[0].dx, 10.0f);
 
     // Empty bounds: no clamping.
-    Input_SetRawMouseBounds(0.0f, 0.0f, 0.0f, 0.0f);
+    Input_SetRawMouseBounds(Rect());
     Input_SetMousePosition(Vector2(1000.0f, -50.0f));
     Vector4 pos = Input_GetMousePosition();
     EXPECT_EQ(pos.x, 1000.0f);
