@@ -126,6 +126,38 @@ TEST_F(Pads, ControllersFillSlotsZeroToThreeAndAFifthWaits) {
     EXPECT_NE(Log().find("input: disconnecting gamepad 1"), std::string::npos);
 }
 
+TEST_F(Pads, UnpluggingAPadInUseReleasesWhatItHeldOnce) {
+    Attach(2);
+    Frame();
+    Pad(1).button(SDL_CONTROLLER_BUTTON_A, true);
+    Pad(1).axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    Pad(1).axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    Frame();
+    Input_GetGamepadAt(1)->setMotorAt(0, 1.0f);
+    Frame();
+    ASSERT_TRUE(Input_GetGamepadAt(1)->isButtonDown(0));
+    recorder.calls.clear();
+    Pad(1).detach();
+    Frame();
+    // Each held button up once (SDL may release them itself first, in its
+    // own order), then the disconnection.
+    ASSERT_EQ(recorder.calls.size(), 3u);
+    EXPECT_EQ(recorder.calls[2], "disconnected 1 -1");
+    std::sort(recorder.calls.begin(), recorder.calls.begin() + 2);
+    EXPECT_EQ(recorder.calls, (Calls{"up 1 0", "up 1 16", "disconnected 1 -1"}));
+    EXPECT_EQ(Input_GetGamepadAt(1), nullptr);
+    EXPECT_EQ(Slot(1)->getStickX(0), 0.0f);
+    EXPECT_EQ(Slot(1)->getMotorAt(0), 0.0f);
+    EXPECT_EQ(SDL_GameControllerFromInstanceID(Pad(1).id), nullptr);
+    // The other pad is untouched, and the freed slot is taken again.
+    EXPECT_TRUE(Input_IsGamepadConnectedAt(0));
+    recorder.calls.clear();
+    Attach(1);
+    Frame();
+    EXPECT_EQ(recorder.calls, Calls{"connected 1 -1"});
+    EXPECT_FALSE(Input_GetGamepadAt(1)->isButtonDown(0));
+}
+
 TEST_F(Pads, ButtonsReachTheEngineNumbers) {
     Attach(1);
     Frame();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "VirtualPad.h"
 #include "brisvel/input/Input.h"
 #include "brisvel/input/InputEvents.h"
 #include "brisvel/kernel/Event.h"
@@ -51,6 +52,10 @@ struct InputLog : InputEventDelegate {
     void mouseDragged(const MouseEvent* e) override { mouse(e); }
     void mouseMoved(const MouseEvent* e) override { mouse(e); }
     void mouseLeftWindow(const MouseEvent* e) override { mouse(e); }
+    int padEvents = 0;
+    void gamepadConnected(const GamepadEvent*) override { ++padEvents; }
+    void gamepadButtonDown(const GamepadEvent*) override { ++padEvents; }
+    void gamepadButtonUp(const GamepadEvent*) override { ++padEvents; }
 };
 
 struct SystemLog : SystemEventDelegate {
@@ -305,6 +310,34 @@ TEST_F(WindowEvents, FocusCloseAndResizeReachTheSystemDelegateInOrder) {
     SDL_PushEvent(&quit);
     Kernel_Update();
     EXPECT_EQ(system.calls, Calls{"quit"});
+}
+
+TEST_F(WindowEvents, APadInPlayLeavesKeysAndCloseToTheMessagePump) {
+    testsupport::VirtualPad pad;
+    pad.attach();
+    Kernel_Update();
+    ASSERT_EQ(input.padEvents, 1);  // connected
+    // One frame's worth of pad buttons and more, then a key and a close.
+    for (int i = 0; i < 40; ++i) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = i % 2 ? SDL_CONTROLLERBUTTONUP : SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.which = pad.id;
+        e.cbutton.button = SDL_CONTROLLER_BUTTON_X;
+        e.cbutton.state = i % 2 ? SDL_RELEASED : SDL_PRESSED;
+        SDL_PushEvent(&e);
+    }
+    PushKey(true, SDLK_RETURN, 0);
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    Kernel_Update();
+    EXPECT_EQ(input.keys, std::vector<u32>{13});
+    EXPECT_EQ(system.calls, Calls{"quit"});
+    EXPECT_EQ(input.padEvents, 1 + 32);
+    Kernel_Update();
+    EXPECT_EQ(input.padEvents, 1 + 40);
+    EXPECT_EQ(input.keys.size(), 1u);
+    EXPECT_EQ(system.calls.size(), 1u);
+    pad.detach();
 }
 
 TEST_F(WindowEvents, CursorHiddenBeforeFocusLossIsHiddenAgain) {
