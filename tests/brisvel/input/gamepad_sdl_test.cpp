@@ -29,27 +29,6 @@ void Advance(double seconds) { sNow += i64(seconds * 1000000.0 + 0.5); }
 
 using testsupport::VirtualPad;
 
-// Controller events as SDL queues them, many between two frames.
-void PushAxis(SDL_JoystickID id, SDL_GameControllerAxis axis, Sint16 value) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.which = id;
-    e.caxis.axis = Uint8(axis);
-    e.caxis.value = value;
-    SDL_PushEvent(&e);
-}
-
-void PushButton(SDL_JoystickID id, SDL_GameControllerButton button, bool down) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.which = id;
-    e.cbutton.button = Uint8(button);
-    e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&e);
-}
-
 int QueuedControllerEvents() {
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERAXISMOTION, SDL_FINGERDOWN - 1);
 }
@@ -178,13 +157,12 @@ TEST_F(Pads, ButtonsReachTheEngineNumbers) {
     };
     // SDL holds back the guide button's release for a quarter of a second of
     // real time, so the table goes through queued controller events.
-    auto push = [&](SDL_GameControllerButton b, bool down) { PushButton(Pad(0).id, b, down); };
     for (const Case& c : cases) {
         recorder.calls.clear();
-        push(c.sdl, true);
+        Pad(0).pushButton(c.sdl, true);
         Frame();
         EXPECT_TRUE(Input_GetGamepadAt(0)->isButtonDown(c.engine)) << c.engine;
-        push(c.sdl, false);
+        Pad(0).pushButton(c.sdl, false);
         Frame();
         std::string n = std::to_string(c.engine);
         EXPECT_EQ(recorder.calls, (Calls{"down 0 " + n, "up 0 " + n}));
@@ -330,7 +308,7 @@ TEST_F(Pads, OnlyControllerEventsAreTakenThirtyTwoAFrame) {
     Frame();
     recorder.calls.clear();
     // 40 controller button events and 3 key events queued at once.
-    for (int i = 0; i < 40; ++i) PushButton(Pad(0).id, SDL_CONTROLLER_BUTTON_A, i % 2 == 0);
+    for (int i = 0; i < 40; ++i) Pad(0).pushButton(SDL_CONTROLLER_BUTTON_A, i % 2 == 0);
     for (int i = 0; i < 3; ++i) {
         SDL_Event e;
         SDL_zero(e);
@@ -360,8 +338,8 @@ TEST_F(Pads, AxisMotionOfFourPadsInPlayNeverFallsBehind) {
     for (int frame = 0; frame < 8; ++frame) {
         SCOPED_TRACE(frame);
         for (int report = 1; report <= 25; ++report)
-            for (int p = 0; p < 4; ++p) PushAxis(Pad(p).id, SDL_CONTROLLER_AXIS_LEFTX, Sint16(report * 1000 + p));
-        PushButton(Pad(frame % 4).id, SDL_CONTROLLER_BUTTON_A, frame < 4);
+            for (int p = 0; p < 4; ++p) Pad(p).pushAxis(SDL_CONTROLLER_AXIS_LEFTX, Sint16(report * 1000 + p));
+        Pad(frame % 4).pushButton(SDL_CONTROLLER_BUTTON_A, frame < 4);
         Frame();
         EXPECT_EQ(QueuedControllerEvents(), 0);
         for (int p = 0; p < 4; ++p) EXPECT_FLOAT_EQ(Slot(p)->getAxis(0), (25000.0f + p + 32768.0f) / 65535.0f * 2.0f - 1.0f);
@@ -373,10 +351,10 @@ TEST_F(Pads, AxisMotionOfFourPadsInPlayNeverFallsBehind) {
     // axis events among them (a trigger acts as a button).
     recorder.calls.clear();
     for (int i = 0; i < 20; ++i) {
-        PushAxis(Pad(0).id, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
-        PushButton(Pad(0).id, SDL_CONTROLLER_BUTTON_B, true);
-        PushAxis(Pad(0).id, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
-        PushButton(Pad(0).id, SDL_CONTROLLER_BUTTON_B, false);
+        Pad(0).pushAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+        Pad(0).pushButton(SDL_CONTROLLER_BUTTON_B, true);
+        Pad(0).pushAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+        Pad(0).pushButton(SDL_CONTROLLER_BUTTON_B, false);
     }
     Input_Update();
     ASSERT_EQ(recorder.calls.size(), 64u);  // 32 of B, 32 of the trigger

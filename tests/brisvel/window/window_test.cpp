@@ -318,15 +318,7 @@ TEST_F(WindowEvents, APadInPlayLeavesKeysAndCloseToTheMessagePump) {
     Kernel_Update();
     ASSERT_EQ(input.padEvents, 1);  // connected
     // One frame's worth of pad buttons and more, then a key and a close.
-    for (int i = 0; i < 40; ++i) {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = i % 2 ? SDL_CONTROLLERBUTTONUP : SDL_CONTROLLERBUTTONDOWN;
-        e.cbutton.which = pad.id;
-        e.cbutton.button = SDL_CONTROLLER_BUTTON_X;
-        e.cbutton.state = i % 2 ? SDL_RELEASED : SDL_PRESSED;
-        SDL_PushEvent(&e);
-    }
+    for (int i = 0; i < 40; ++i) pad.pushButton(SDL_CONTROLLER_BUTTON_X, i % 2 == 0);
     PushKey(true, SDLK_RETURN, 0);
     PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     Kernel_Update();
