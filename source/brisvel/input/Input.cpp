@@ -105,17 +105,16 @@ void Input_Update() {
     // read by nobody.
     SDL_FlushEvents(kFirstJoystickEvent, kLastJoystickEvent);
     // At most 32 controller events a frame; the rest wait. Axis motion does
-    // not count: a pad reports its axes with every input report (hundreds a
-    // second on Linux), and four pads in play would queue more axis events
-    // than 32 a frame can take, so that every later button press would lag
-    // further behind. Axis events only store the latest value, in order with
-    // the other events.
+    // not count, nor do the touchpad and sensor events no slot reads: a pad
+    // sends them with every input report (hundreds a second on Linux), and
+    // four pads in play would queue more of them than 32 a frame can take, so
+    // that every later button press would lag further behind. They are still
+    // handled in order with the others (a trigger's axis presses its button).
     int counted = 0;
     SDL_Event event;
     while (counted < kInputEventsPerUpdate &&
            SDL_PeepEvents(&event, 1, SDL_GETEVENT, kFirstControllerEvent, kLastControllerEvent) == 1) {
-        Input_ProcessEvent(&event);
-        if (event.type != SDL_CONTROLLERAXISMOTION) ++counted;
+        if (Input_ProcessEvent(&event) && event.type != SDL_CONTROLLERAXISMOTION) ++counted;
     }
 
     if (sPollInterval > 0.0f) {

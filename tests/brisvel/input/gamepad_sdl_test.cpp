@@ -333,12 +333,22 @@ TEST_F(Pads, AxisMotionOfFourPadsInPlayNeverFallsBehind) {
     Frame();
     recorder.calls.clear();
     // Each frame every pad reports its left stick 25 times, as pads do at
-    // several hundred reports a second, and one button changes: 101 events a
-    // frame, all of them handled in their frame.
+    // several hundred reports a second, so does a finger on its touchpad, and
+    // one button changes: 201 events a frame, all of them taken in their frame.
     for (int frame = 0; frame < 8; ++frame) {
         SCOPED_TRACE(frame);
-        for (int report = 1; report <= 25; ++report)
-            for (int p = 0; p < 4; ++p) Pad(p).pushAxis(SDL_CONTROLLER_AXIS_LEFTX, Sint16(report * 1000 + p));
+        for (int report = 1; report <= 25; ++report) {
+            for (int p = 0; p < 4; ++p) {
+                Pad(p).pushAxis(SDL_CONTROLLER_AXIS_LEFTX, Sint16(report * 1000 + p));
+                // A finger on the pad's touchpad, which no slot reads.
+                SDL_Event touch;
+                SDL_zero(touch);
+                touch.type = SDL_CONTROLLERTOUCHPADMOTION;
+                touch.ctouchpad.which = Pad(p).id;
+                touch.ctouchpad.x = float(report) / 25.0f;
+                SDL_PushEvent(&touch);
+            }
+        }
         Pad(frame % 4).pushButton(SDL_CONTROLLER_BUTTON_A, frame < 4);
         Frame();
         EXPECT_EQ(QueuedControllerEvents(), 0);
