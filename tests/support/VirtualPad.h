@@ -68,6 +68,27 @@ struct VirtualPad {
     }
     void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0); }
     void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick, a, v); }
+
+    // Queue this pad's controller events directly, as many between two frames
+    // as a test wants (the pad's own state reports only its latest values).
+    void pushButton(SDL_GameControllerButton b, bool down) const {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.which = id;
+        e.cbutton.button = Uint8(b);
+        e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+    void pushAxis(SDL_GameControllerAxis a, Sint16 v) const {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.which = id;
+        e.caxis.axis = Uint8(a);
+        e.caxis.value = v;
+        SDL_PushEvent(&e);
+    }
 };
 
 }  // namespace testsupport

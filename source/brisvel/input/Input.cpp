@@ -7,6 +7,7 @@
 #include "brisvel/input/GamepadSDL.h"
 #include "brisvel/kernel/Event.h"
 #include "brisvel/kernel/Time.h"
+#include "brisvel/math/Rect.h"
 #include "brisvel/math/Vector.h"
 #include "brisvel/window/Window.h"
 
@@ -103,9 +104,18 @@ void Input_Update() {
     // window's. The joystick events that shadow the controller events are
     // read by nobody.
     SDL_FlushEvents(kFirstJoystickEvent, kLastJoystickEvent);
-    SDL_Event events[kInputEventsPerUpdate];
-    int count = SDL_PeepEvents(events, kInputEventsPerUpdate, SDL_GETEVENT, kFirstControllerEvent, kLastControllerEvent);
-    for (int i = 0; i < count; ++i) Input_ProcessEvent(&events[i]);
+    // At most 32 controller events a frame; the rest wait. Axis motion does
+    // not count, nor do the touchpad and sensor events no slot reads: a pad
+    // sends them with every input report (hundreds a second on Linux), and
+    // four pads in play would queue more of them than 32 a frame can take, so
+    // that every later button press would lag further behind. They are still
+    // handled in order with the others (a trigger's axis presses its button).
+    int counted = 0;
+    SDL_Event event;
+    while (counted < kInputEventsPerUpdate &&
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, kFirstControllerEvent, kLastControllerEvent) == 1) {
+        if (Input_ProcessEvent(&event) && event.type != SDL_CONTROLLERAXISMOTION) ++counted;
+    }
 
     if (sPollInterval > 0.0f) {
         i64 now = Time_GetHighResTimer();
@@ -172,11 +182,11 @@ void Input_EnableMouseCursor(bool enable) {
 bool Input_IsRawMouseInputEnabled() { return sEnableRawMouseInput; }
 void Input_EnableRawMouseInput(bool enable) { sEnableRawMouseInput = enable; }
 
-void Input_SetRawMouseBounds(float left, float top, float width, float height) {
-    sRawMouseBounds[0] = left;
-    sRawMouseBounds[1] = top;
-    sRawMouseBounds[2] = width;
-    sRawMouseBounds[3] = height;
+void Input_SetRawMouseBounds(const Rect& bounds) {
+    sRawMouseBounds[0] = bounds.x;
+    sRawMouseBounds[1] = bounds.y;
+    sRawMouseBounds[2] = bounds.width;
+    sRawMouseBounds[3] = bounds.height;
 }
 
 float Input_GetRawMouseSpeed() { return sRawMouseSpeed; }

@@ -13,6 +13,7 @@ namespace brisvel {
 
 class Gamepad;
 class Window;
+struct Rect;  // brisvel/math/Rect.h
 struct Vector2;
 struct Vector4;  // brisvel/math/Vector.h
 
@@ -25,7 +26,8 @@ void Input_Update();
 // event was handled.
 bool Input_ProcessEvent(const SDL_Event* event);
 
-// The most controller events handled per Input_Update; more wait a frame.
+// The most controller events handled per Input_Update, axis motion not
+// counted; more wait a frame.
 enum { kInputEventsPerUpdate = 32 };
 
 // The mouse position (x, y, 0, 0).
@@ -40,7 +42,7 @@ void Input_EnableMouseCursor(bool enable);
 bool Input_IsRawMouseInputEnabled();
 void Input_EnableRawMouseInput(bool enable);
 // The rectangle raw mouse motion is kept in (left, top, width, height).
-void Input_SetRawMouseBounds(float left, float top, float width, float height);
+void Input_SetRawMouseBounds(const Rect& bounds);
 float Input_GetRawMouseSpeed();
 void Input_SetRawMouseSpeed(float speed);
 

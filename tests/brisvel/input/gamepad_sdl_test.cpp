@@ -29,6 +29,10 @@ void Advance(double seconds) { sNow += i64(seconds * 1000000.0 + 0.5); }
 
 using testsupport::VirtualPad;
 
+int QueuedControllerEvents() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERAXISMOTION, SDL_FINGERDOWN - 1);
+}
+
 class Pads : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,6 +105,38 @@ TEST_F(Pads, ControllersFillSlotsZeroToThreeAndAFifthWaits) {
     EXPECT_NE(Log().find("input: disconnecting gamepad 1"), std::string::npos);
 }
 
+TEST_F(Pads, UnpluggingAPadInUseReleasesWhatItHeldOnce) {
+    Attach(2);
+    Frame();
+    Pad(1).button(SDL_CONTROLLER_BUTTON_A, true);
+    Pad(1).axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    Pad(1).axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    Frame();
+    Input_GetGamepadAt(1)->setMotorAt(0, 1.0f);
+    Frame();
+    ASSERT_TRUE(Input_GetGamepadAt(1)->isButtonDown(0));
+    recorder.calls.clear();
+    Pad(1).detach();
+    Frame();
+    // Each held button up once (SDL may release them itself first, in its
+    // own order), then the disconnection.
+    ASSERT_EQ(recorder.calls.size(), 3u);
+    EXPECT_EQ(recorder.calls[2], "disconnected 1 -1");
+    std::sort(recorder.calls.begin(), recorder.calls.begin() + 2);
+    EXPECT_EQ(recorder.calls, (Calls{"up 1 0", "up 1 16", "disconnected 1 -1"}));
+    EXPECT_EQ(Input_GetGamepadAt(1), nullptr);
+    EXPECT_EQ(Slot(1)->getStickX(0), 0.0f);
+    EXPECT_EQ(Slot(1)->getMotorAt(0), 0.0f);
+    EXPECT_EQ(SDL_GameControllerFromInstanceID(Pad(1).id), nullptr);
+    // The other pad is untouched, and the freed slot is taken again.
+    EXPECT_TRUE(Input_IsGamepadConnectedAt(0));
+    recorder.calls.clear();
+    Attach(1);
+    Frame();
+    EXPECT_EQ(recorder.calls, Calls{"connected 1 -1"});
+    EXPECT_FALSE(Input_GetGamepadAt(1)->isButtonDown(0));
+}
+
 TEST_F(Pads, ButtonsReachTheEngineNumbers) {
     Attach(1);
     Frame();
@@ -121,21 +157,12 @@ TEST_F(Pads, ButtonsReachTheEngineNumbers) {
     };
     // SDL holds back the guide button's release for a quarter of a second of
     // real time, so the table goes through queued controller events.
-    auto push = [&](SDL_GameControllerButton b, bool down) {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-        e.cbutton.which = Pad(0).id;
-        e.cbutton.button = Uint8(b);
-        e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&e);
-    };
     for (const Case& c : cases) {
         recorder.calls.clear();
-        push(c.sdl, true);
+        Pad(0).pushButton(c.sdl, true);
         Frame();
         EXPECT_TRUE(Input_GetGamepadAt(0)->isButtonDown(c.engine)) << c.engine;
-        push(c.sdl, false);
+        Pad(0).pushButton(c.sdl, false);
         Frame();
         std::string n = std::to_string(c.engine);
         EXPECT_EQ(recorder.calls, (Calls{"down 0 " + n, "up 0 " + n}));
@@ -281,15 +308,7 @@ TEST_F(Pads, OnlyControllerEventsAreTakenThirtyTwoAFrame) {
     Frame();
     recorder.calls.clear();
     // 40 controller button events and 3 key events queued at once.
-    for (int i = 0; i < 40; ++i) {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = i % 2 ? SDL_CONTROLLERBUTTONUP : SDL_CONTROLLERBUTTONDOWN;
-        e.cbutton.which = Pad(0).id;
-        e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
-        e.cbutton.state = i % 2 ? SDL_RELEASED : SDL_PRESSED;
-        SDL_PushEvent(&e);
-    }
+    for (int i = 0; i < 40; ++i) Pad(0).pushButton(SDL_CONTROLLER_BUTTON_A, i % 2 == 0);
     for (int i = 0; i < 3; ++i) {
         SDL_Event e;
         SDL_zero(e);
@@ -307,6 +326,56 @@ TEST_F(Pads, OnlyControllerEventsAreTakenThirtyTwoAFrame) {
     Input_Update();
     EXPECT_EQ(recorder.calls.size(), 43u);
     EXPECT_EQ(recorder.calls.back(), "up 0 0");
+}
+
+TEST_F(Pads, AxisMotionOfFourPadsInPlayNeverFallsBehind) {
+    Attach(4);
+    Frame();
+    recorder.calls.clear();
+    // Each frame every pad reports its left stick 25 times, as pads do at
+    // several hundred reports a second, so does a finger on its touchpad, and
+    // one button changes: 201 events a frame, all of them taken in their frame.
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int report = 1; report <= 25; ++report) {
+            for (int p = 0; p < 4; ++p) {
+                Pad(p).pushAxis(SDL_CONTROLLER_AXIS_LEFTX, Sint16(report * 1000 + p));
+                // A finger on the pad's touchpad, which no slot reads.
+                SDL_Event touch;
+                SDL_zero(touch);
+                touch.type = SDL_CONTROLLERTOUCHPADMOTION;
+                touch.ctouchpad.which = Pad(p).id;
+                touch.ctouchpad.x = float(report) / 25.0f;
+                SDL_PushEvent(&touch);
+            }
+        }
+        Pad(frame % 4).pushButton(SDL_CONTROLLER_BUTTON_A, frame < 4);
+        Frame();
+        EXPECT_EQ(QueuedControllerEvents(), 0);
+        for (int p = 0; p < 4; ++p) EXPECT_FLOAT_EQ(Slot(p)->getAxis(0), (25000.0f + p + 32768.0f) / 65535.0f * 2.0f - 1.0f);
+        ASSERT_EQ(recorder.calls.size(), size_t(frame + 1));
+    }
+    EXPECT_EQ(recorder.calls, (Calls{"down 0 0", "down 1 0", "down 2 0", "down 3 0", "up 0 0", "up 1 0", "up 2 0", "up 3 0"}));
+
+    // Other events still count, 32 a frame, and keep their order with the
+    // axis events among them (a trigger acts as a button).
+    recorder.calls.clear();
+    for (int i = 0; i < 20; ++i) {
+        Pad(0).pushAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+        Pad(0).pushButton(SDL_CONTROLLER_BUTTON_B, true);
+        Pad(0).pushAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+        Pad(0).pushButton(SDL_CONTROLLER_BUTTON_B, false);
+    }
+    Input_Update();
+    ASSERT_EQ(recorder.calls.size(), 64u);  // 32 of B, 32 of the trigger
+    for (size_t i = 0; i < 64; i += 4)
+        EXPECT_EQ((Calls(recorder.calls.begin() + long(i), recorder.calls.begin() + long(i) + 4)),
+                  (Calls{"down 0 15", "down 0 1", "up 0 15", "up 0 1"}))
+            << i;
+    EXPECT_EQ(QueuedControllerEvents(), 16);  // 8 of B and the trigger's 8 after them
+    Input_Update();
+    EXPECT_EQ(recorder.calls.size(), 80u);
+    EXPECT_EQ(QueuedControllerEvents(), 0);
 }
 
 TEST_F(Pads, ReScanAtItsIntervalWithoutLeakingReferences) {

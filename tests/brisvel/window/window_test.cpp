@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "VirtualPad.h"
 #include "brisvel/input/Input.h"
 #include "brisvel/input/InputEvents.h"
 #include "brisvel/kernel/Event.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/kernel/Time.h"
+#include "brisvel/math/Rect.h"
 #include "brisvel/math/Vector.h"
 #include "brisvel/window/Window.h"
 #include "platform/os/Os.h"
@@ -50,6 +52,10 @@ struct InputLog : InputEventDelegate {
     void mouseDragged(const MouseEvent* e) override { mouse(e); }
     void mouseMoved(const MouseEvent* e) override { mouse(e); }
     void mouseLeftWindow(const MouseEvent* e) override { mouse(e); }
+    int padEvents = 0;
+    void gamepadConnected(const GamepadEvent*) override { ++padEvents; }
+    void gamepadButtonDown(const GamepadEvent*) override { ++padEvents; }
+    void gamepadButtonUp(const GamepadEvent*) override { ++padEvents; }
 };
 
 struct SystemLog : SystemEventDelegate {
@@ -306,6 +312,26 @@ TEST_F(WindowEvents, FocusCloseAndResizeReachTheSystemDelegateInOrder) {
     EXPECT_EQ(system.calls, Calls{"quit"});
 }
 
+TEST_F(WindowEvents, APadInPlayLeavesKeysAndCloseToTheMessagePump) {
+    testsupport::VirtualPad pad;
+    pad.attach();
+    Kernel_Update();
+    ASSERT_EQ(input.padEvents, 1);  // connected
+    // One frame's worth of pad buttons and more, then a key and a close.
+    for (int i = 0; i < 40; ++i) pad.pushButton(SDL_CONTROLLER_BUTTON_X, i % 2 == 0);
+    PushKey(true, SDLK_RETURN, 0);
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    Kernel_Update();
+    EXPECT_EQ(input.keys, std::vector<u32>{13});
+    EXPECT_EQ(system.calls, Calls{"quit"});
+    EXPECT_EQ(input.padEvents, 1 + 32);
+    Kernel_Update();
+    EXPECT_EQ(input.padEvents, 1 + 40);
+    EXPECT_EQ(input.keys.size(), 1u);
+    EXPECT_EQ(system.calls.size(), 1u);
+    pad.detach();
+}
+
 TEST_F(WindowEvents, CursorHiddenBeforeFocusLossIsHiddenAgain) {
     Input_EnableMouseCursor(false);
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -319,7 +345,7 @@ TEST_F(WindowEvents, CursorHiddenBeforeFocusLossIsHiddenAgain) {
 TEST_F(WindowEvents, RawMouseMovesByRelativeMotionInsideItsBounds) {
     Input_EnableRawMouseInput(true);
     Input_SetRawMouseSpeed(2.0f);
-    Input_SetRawMouseBounds(0.0f, 0.0f, 100.0f, 80.0f);
+    Input_SetRawMouseBounds(Rect(0.0f, 0.0f, 100.0f, 80.0f));
     // Not in the foreground: ignored.
     PushMotion(300, 300, 10, 5);
     Kernel_Update();
@@ -352,7 +378,7 @@ TEST_F(WindowEvents, RawMouseMovesByRelativeMotionInsideItsBounds) {
     EXPECT_EQ(input.mice[0].dx, 10.0f);
 
     // Empty bounds: no clamping.
-    Input_SetRawMouseBounds(0.0f, 0.0f, 0.0f, 0.0f);
+    Input_SetRawMouseBounds(Rect());
     Input_SetMousePosition(Vector2(1000.0f, -50.0f));
     Vector4 pos = Input_GetMousePosition();
     EXPECT_EQ(pos.x, 1000.0f);
