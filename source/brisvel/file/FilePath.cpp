@@ -174,6 +174,13 @@ const char* FilePath_GetRelative(const char* path, const char* base) {
     if (!path || !base) return nullptr;
     FlexArray<PathComponent> tp, tb;
     if (!FilePath_Tokenize(&tp, path) || !FilePath_Tokenize(&tb, base)) return nullptr;
+    // The base "." (the current folder) holds every relative path that does
+    // not climb out of it.
+    if (tb.count == 1 && IsName(tb[0]) && IsDot(tb[0])) {
+        if (FilePath_IsAbsolute(path) || (tp.count > 0 && IsDotDot(tp[0]))) return nullptr;
+        if (tp.count == 1 && IsDot(tp[0])) return ".";
+        tb.clear();
+    }
     if (tb.count > tp.count) return nullptr;
     for (i32 i = 0; i < tb.count; ++i)
         if (!TokensMatch(tp[i], tb[i])) return nullptr;

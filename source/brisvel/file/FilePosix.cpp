@@ -52,13 +52,15 @@ protected:
             case os::kAsyncReadPending:
                 return;
             case os::kAsyncReadFailed:
-                Kernel_Panic("file: failed to read file %s (error %d)", path.path, error);
+                Kernel_Log("file: reading %s failed (error %d)", path.path, error);
+                Kernel_Panic("file: failed to read file");
             case os::kAsyncReadFinished:
                 break;
         }
         if (bytes == 0) {
             // The file ended before the size it had when it was opened.
-            Kernel_Panic("file: failed to read file %s (it ended after %u of %u bytes)", path.path, data->size, size);
+            Kernel_Log("file: %s ended after %u of %u bytes", path.path, data->size, size);
+            Kernel_Panic("file: failed to read file");
         }
         if (u64(data->size) + bytes < size) {
             data->size += u32(bytes);

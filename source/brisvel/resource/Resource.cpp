@@ -99,7 +99,7 @@ Resource* LoadFromFileAsync(const char* name, int priority) {
 // ---------------------------------------------------------------------------
 // Resource
 
-Resource::Resource(unsigned resourceId) : id(resourceId), cache(sCache), loaded(0), waitingForFile(0) {
+Resource::Resource(unsigned resourceId) : id(resourceId), cache(sCache), loaded(0) {
     memory[0] = memory[1] = 0;
     if (ResourceEntry* entry = EntryForID(id)) {
         entry->resource = this;
@@ -150,7 +150,6 @@ void Resource::notifyFileDidFinishLoading(InputFile* file) {
     if (ResourceEntry* entry = EntryForID(id)) entry->cursor = 0;
     sOwnerStack.append(id);
     loadFromData(file->getData());
-    waitingForFile = 0;
     --sNumLoadingResources;
     if (sOwnerStack.count > 0) sOwnerStack.removeAt(sOwnerStack.count - 1);
     File_Close(file);
@@ -213,7 +212,6 @@ Resource* ResourceTypeManager::createFromFile(const char* path, unsigned id, int
         Kernel_Panic("resource: type %d made no resource for %s", int(type), path);
     }
     resource->addReference();  // held by the load until the file is parsed
-    resource->waitingForFile = 1;
     file->loadAsync(priority, resource, resource->getLoadFlags());
     return resource;
 }
@@ -327,9 +325,10 @@ void Resource_BlockUntilLoaded(Resource* resource) {
     if (!resource || resource->loaded) return;
     Kernel_Log("resource: waiting for %s", resource->getName());
     while (!resource->loaded) {
-        // Nothing queued or being read could still finish it: waiting longer
-        // would never end.
-        if (!resource->waitingForFile && !FileQueueIsBusy()) {
+        // Only a file of the queue can still finish it: with nothing queued or
+        // being read (its file parsed without making it usable, or taken out of
+        // the queue when the file module ended) waiting longer would never end.
+        if (!FileQueueIsBusy()) {
             Kernel_Log("resource: %s did not finish loading", resource->getName());
             return;
         }

@@ -88,7 +88,6 @@ public:
     i32 memory[2];
     ResourceCache* cache;
     u8 loaded;
-    u8 waitingForFile;  // its file is queued or being read and not yet parsed
 };
 
 typedef Resource* (*ResourceFactory)(unsigned id);

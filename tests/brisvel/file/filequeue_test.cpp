@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "brisvel/file/Data.h"
 #include "brisvel/file/File.h"
+#include "brisvel/kernel/Log.h"
 
 using namespace brisvel;
 
@@ -138,8 +139,11 @@ TEST_F(FileQueue, FileThatShrankBeforeItsReadIsAnErrorNotAnEndlessWait) {
         std::string message;
         bool panicked = testsupport::CatchPanic([&] { RunUntilIdle(); }, &message);
         EXPECT_TRUE(panicked) << keep;
-        EXPECT_NE(message.find("file: failed to read file"), std::string::npos) << message;
-        EXPECT_NE(message.find("after " + std::to_string(keep) + " of 100 bytes"), std::string::npos) << message;
+        EXPECT_EQ(message, "file: failed to read file");
+        char recent[4096];
+        gLogManager->getRecentActivity(recent, sizeof(recent));
+        EXPECT_NE(std::string(recent).find(path + " ended after " + std::to_string(keep) + " of 100 bytes"), std::string::npos)
+            << recent;
         EXPECT_TRUE(recorder.finished.empty());
         File_Close(File_GetLoadingFile());  // the broken file leaves the queue
         EXPECT_EQ(File_GetLoadingFile(), nullptr);

@@ -227,3 +227,23 @@ TEST_F(Packages, RelativeBaseDirectory) {
     EXPECT_EQ(static_cast<TestResource*>(r)->text, "content of d.tst");
     r->release();
 }
+
+// The working directory itself as the base: "." holds every relative path.
+TEST_F(Packages, WorkingDirectoryAsBase) {
+    std::string folder = MakeDataFolder("dot", SmallTree());
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    struct Restore {
+        std::filesystem::path path;
+        ~Restore() { std::filesystem::current_path(path); }
+    } restore{previous};
+    StartOn(".");
+    for (const char* name : {"top.tst", "textures/deep/d.tst"}) {
+        Resource* r = Resource_LoadFromFile(name);
+        EXPECT_EQ(static_cast<TestResource*>(r)->text, std::string("content of ") + FilePath_GetName(name)) << name;
+        r->release();
+    }
+    EXPECT_STREQ(FilePath_GetRelative("a/b", "."), "a/b");
+    EXPECT_STREQ(FilePath_GetRelative(".", "."), ".");
+    EXPECT_EQ(FilePath_GetRelative("/a/b", "."), nullptr);
+}

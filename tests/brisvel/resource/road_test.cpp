@@ -145,6 +145,16 @@ TEST_F(Road, BlockUntilLoadedEndsForAResourceThatNeverFinishes) {
     EXPECT_FALSE(Resource_IsLoading());
     Resource_BlockUntilLoaded(r);  // returns at once
     r->release();
+
+    // A file taken out of the queue when the file module ends is never
+    // parsed: waiting for its resource ends as well.
+    Resource* queued = Resource_LoadFromFileAsync("a.tst");
+    File_End();
+    Resource_BlockUntilLoaded(queued);
+    EXPECT_FALSE(queued->isLoaded());
+    EXPECT_EQ(LastLog(), "resource: a.tst did not finish loading");
+    queued->release();
+    queued->release();  // the load's reference, which went with the deleted file
 }
 
 TEST_F(Road, EmbeddedIdsAreOwnedAndStableAcrossReloads) {
