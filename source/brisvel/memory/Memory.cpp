@@ -178,6 +178,9 @@ void* Memory_Alloc(size_t size, const char*, int) {
 
 void* Memory_AllocAligned(size_t alignment, size_t size, const char*, int) {
     if (alignment < 4) alignment = 4;
+    // No block can be aligned beyond the largest power of two (and rounding up to
+    // one would never end).
+    if (alignment > (SIZE_MAX >> 1) + 1) OutOfMemory(size);
     // posix_memalign wants a power of two that is a multiple of sizeof(void*).
     size_t a = sizeof(void*);
     while (a < alignment) a <<= 1;

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/kernel/Log.h"
 #include "brisvel/memory/Memory.h"
@@ -167,6 +168,16 @@ TEST(Memory, SummaryOfMoreThanAnIntHoldsShowsTheLargestInt) {
     EXPECT_EQ(using_, 2147483647);
     EXPECT_EQ(available, 2147483647);
     EXPECT_GE(external, 1);
+    Kernel_End();
+}
+
+TEST(Memory, AnAlignmentNoBlockCanHaveIsFatalNotAHang) {
+    KernelConfig config;
+    Kernel_Begin(config);
+    std::string message;
+    EXPECT_TRUE(testsupport::CatchPanic([] { Memory_AllocAligned((size_t(1) << 63) + 1, 16, __FILE__, __LINE__); },
+                                        &message));
+    EXPECT_EQ(message, "out of memory!  requesting 16 bytes");
     Kernel_End();
 }
 
