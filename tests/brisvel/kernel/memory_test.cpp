@@ -127,6 +127,21 @@ TEST(Memory, OperatorsFromManyThreads) {
     SUCCEED();
 }
 
+namespace {
+struct Summary {
+    int allocs = -1, external = -1, using_ = -1, available = -1, overhead = -1;
+};
+// Logs the summary line and reads its five numbers back.
+bool PrintSummary(Summary* out) {
+    Memory_PrintSummary();
+    const char* line = gLogManager->getLastLog();
+    bool read = sscanf(line, "memory: %d allocs (%d external), using %d / %d B, overhead %d B", &out->allocs,
+                       &out->external, &out->using_, &out->available, &out->overhead) == 5;
+    EXPECT_TRUE(read) << line;
+    return read;
+}
+}  // namespace
+
 TEST(Memory, SummaryLineHasRealCounts) {
     KernelConfig config;
     Kernel_Begin(config);
@@ -135,16 +150,11 @@ TEST(Memory, SummaryLineHasRealCounts) {
     size_t count = Memory_GetStats()->allocationCount;
     size_t inUse = Memory_GetStats()->bytesInUse;
     EXPECT_GE(inUse, 10000u);
-    Memory_PrintSummary();
-    std::string line = gLogManager->getLastLog();
-    int allocs = -1, external = -1, using_ = -1, available = -1, overhead = -1;
-    ASSERT_EQ(sscanf(line.c_str(), "memory: %d allocs (%d external), using %d / %d B, overhead %d B", &allocs, &external,
-                     &using_, &available, &overhead),
-              5)
-        << line;
-    EXPECT_GE(allocs, 10);
-    EXPECT_GE(using_, 10000);
-    EXPECT_GE(available, using_);
+    Summary summary;
+    ASSERT_TRUE(PrintSummary(&summary));
+    EXPECT_GE(summary.allocs, 10);
+    EXPECT_GE(summary.using_, 10000);
+    EXPECT_GE(summary.available, summary.using_);
     size_t before = Memory_GetStats()->bytesInUse;
     for (void* b : blocks) Memory_Free(b);
     EXPECT_LE(Memory_GetStats()->bytesInUse + 10000, before);
@@ -157,17 +167,13 @@ TEST(Memory, SummaryOfMoreThanAnIntHoldsShowsTheLargestInt) {
     Kernel_Begin(config);
     // Mapped, never touched: no real memory is used.
     void* huge = Memory_Alloc(size_t(3) << 30, __FILE__, __LINE__);
-    Memory_PrintSummary();
-    std::string line = gLogManager->getLastLog();
+    Summary summary;
+    bool printed = PrintSummary(&summary);
     Memory_Free(huge);
-    int allocs = -1, external = -1, using_ = -1, available = -1, overhead = -1;
-    ASSERT_EQ(sscanf(line.c_str(), "memory: %d allocs (%d external), using %d / %d B, overhead %d B", &allocs, &external,
-                     &using_, &available, &overhead),
-              5)
-        << line;
-    EXPECT_EQ(using_, 2147483647);
-    EXPECT_EQ(available, 2147483647);
-    EXPECT_GE(external, 1);
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(summary.using_, 2147483647);
+    EXPECT_EQ(summary.available, 2147483647);
+    EXPECT_GE(summary.external, 1);
     Kernel_End();
 }
 

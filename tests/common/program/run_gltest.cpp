@@ -2,7 +2,6 @@
 // scripted boot module that stops the kernel with an exit code of its own, and
 // the shutdown, with what the run leaves in log.txt.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -35,12 +34,7 @@ size_t Find(const std::string& log, const std::string& text) { return log.find(t
 class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string data = testsupport::DataDir();
-        if (testsupport::ReadFile(data + "/package.toc").empty()) GTEST_SKIP() << "no generated data at " << data;
-        ASSERT_NE(getcwd(previousDir, sizeof previousDir), nullptr);
-        // The program finds "data" in its working directory.
-        ASSERT_EQ(chdir(data.substr(0, data.rfind('/')).c_str()), 0);
-        changedDir = true;
+        if (!workingDirectory.HasData()) GTEST_SKIP() << "no generated data at " << testsupport::DataDir();
         Main::SelectGame::Reset();
         Main::SelectGame::Module scripted = {};
         scripted.begin = Begin;
@@ -48,18 +42,18 @@ protected:
         scripted.update = Update;
         scripted.loadComplete = LoadComplete;
         saved = Main::SelectGame::SetModule(Main::SelectGame::Zonq, scripted);
+        replaced = true;
         sCalls.clear();
         sUpdates = 0;
     }
     void TearDown() override {
-        if (!changedDir) return;
+        if (!replaced) return;
         Main::SelectGame::SetModule(Main::SelectGame::Zonq, saved);
         Main::SelectGame::Reset();
-        EXPECT_EQ(chdir(previousDir), 0);
     }
 
-    char previousDir[4096];
-    bool changedDir = false;
+    testsupport::DataWorkingDirectory workingDirectory;
+    bool replaced = false;
     Main::SelectGame::Module saved = {};
 };
 
