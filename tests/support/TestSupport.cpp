@@ -124,6 +124,23 @@ std::string DataDir() {
     return s ? s : "data";
 }
 
+DataWorkingDirectory::DataWorkingDirectory() {
+    std::string data = DataDir();
+    if (ReadFile(data + "/package.toc").empty()) return;
+    std::error_code ec;
+    previous = std::filesystem::current_path(ec).string();
+    if (ec) return;
+    std::filesystem::current_path(std::filesystem::path(data).parent_path(), ec);
+    changed = !ec;
+}
+
+DataWorkingDirectory::~DataWorkingDirectory() {
+    if (!changed) return;
+    std::error_code ec;
+    std::filesystem::current_path(previous, ec);
+    EXPECT_FALSE(ec) << "back to " << previous;
+}
+
 void InitTestEnvironment() {
     char pattern[] = "/tmp/velmorack-test-XXXXXX";
     const char* dir = mkdtemp(pattern);

@@ -88,4 +88,20 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string SourceDir();
 std::string DataDir();
 
+// While it lives, the working directory is the folder that holds the generated
+// "data", where the program looks for it. Without generated data nothing
+// changes and HasData() is false (a test then skips).
+class DataWorkingDirectory {
+public:
+    DataWorkingDirectory();
+    ~DataWorkingDirectory();
+    DataWorkingDirectory(const DataWorkingDirectory&) = delete;
+    DataWorkingDirectory& operator=(const DataWorkingDirectory&) = delete;
+    bool HasData() const { return changed; }
+
+private:
+    std::string previous;
+    bool changed = false;
+};
+
 }  // namespace testsupport

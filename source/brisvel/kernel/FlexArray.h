@@ -33,16 +33,20 @@ public:
         items = fresh;
         capacity = newCapacity;
     }
+    // The value is copied before the array grows: it may be one of the array's
+    // own items, whose storage the growth frees.
     void append(const T& value) {
+        T copy = value;
         if (count == capacity) resize(count + (count > 16 ? count : 16));
-        items[count++] = value;
+        items[count++] = copy;
     }
     void insert(i32 index, const T& value) {
+        T copy = value;
         if (index < 0) index = 0;
         if (index > count) index = count;
         if (count == capacity) resize(count + (count > 16 ? count : 16));
         std::memmove(static_cast<void*>(items + index + 1), items + index, sizeof(T) * size_t(count - index));
-        items[index] = value;
+        items[index] = copy;
         ++count;
     }
     void removeAt(i32 index) {

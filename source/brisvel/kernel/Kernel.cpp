@@ -32,6 +32,10 @@ bool sHasShutdown = false;
 i32 sExitCode = 0;
 KernelHaltCallback sHaltCallback = nullptr;
 bool sInUpdate = false;
+// Set while a fatal error is on its way out: a second one raised by the first's
+// own path (an allocation failing inside its message box) halts at once instead
+// of recursing.
+bool sPanicking = false;
 
 // Opens log.txt in the per-user folder, creating the folder first so that a
 // first run in a fresh account logs too.
@@ -129,6 +133,16 @@ void Kernel_Log(const char* format, ...) {
 }
 
 void Kernel_Panic(const char* format, ...) {
+    if (sPanicking) {
+        va_list args;
+        va_start(args, format);
+        std::fputs("Fatal error while stopping for a fatal error: ", stderr);
+        std::vfprintf(stderr, format, args);
+        std::fputc('\n', stderr);
+        va_end(args);
+        Kernel_Halt();
+    }
+    sPanicking = true;
     Kernel_Log("Fatal error");
     os::HideDialogParent();
     char message[kLogEntrySize];
@@ -147,9 +161,16 @@ void Kernel_Panic(const char* format, ...) {
 }
 
 void Kernel_Halt() {
-    Kernel_FlushLogs();
-    Display_ExitModeOfMainDisplay();
-    Time_End();
+    // A failure while restoring the display must not bring us back here.
+    static bool sHalting = false;
+    if (!sHalting) {
+        sHalting = true;
+        Kernel_FlushLogs();
+        Display_ExitModeOfMainDisplay();
+        Time_End();
+        sHalting = false;
+    }
+    sPanicking = false;
     if (sHaltCallback) sHaltCallback();
     // The process ends as on an illegal instruction.
     signal(SIGILL, SIG_DFL);

@@ -34,8 +34,19 @@ i64 Time_GetHighResTimer() {
 
 i64 Time_GetHighResTimerFrequency() { return sHighResFrequency; }
 
-i64 Time_GetMilliseconds(i64 ticks) { return ticks * 1000 / sHighResFrequency; }
-i64 Time_GetMicroseconds(i64 ticks) { return ticks * 1000000 / sHighResFrequency; }
+namespace {
+// ticks x scale / frequency, truncated as the plain product and quotient would be,
+// without the product overflowing: microsecond ticks times a million pass the
+// 64-bit range after some 106 days.
+i64 ScaleTicks(i64 ticks, i64 scale) {
+    i64 whole = ticks / sHighResFrequency;
+    i64 rest = ticks % sHighResFrequency;
+    return whole * scale + rest * scale / sHighResFrequency;
+}
+}  // namespace
+
+i64 Time_GetMilliseconds(i64 ticks) { return ScaleTicks(ticks, 1000); }
+i64 Time_GetMicroseconds(i64 ticks) { return ScaleTicks(ticks, 1000000); }
 
 void Time_SetSource(TimeSource source) { sSource = source; }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -177,6 +178,9 @@ void* Memory_Alloc(size_t size, const char*, int) {
 
 void* Memory_AllocAligned(size_t alignment, size_t size, const char*, int) {
     if (alignment < 4) alignment = 4;
+    // No block can be aligned beyond the largest power of two (and rounding up to
+    // one would never end).
+    if (alignment > (SIZE_MAX >> 1) + 1) OutOfMemory(size);
     // posix_memalign wants a power of two that is a multiple of sizeof(void*).
     size_t a = sizeof(void*);
     while (a < alignment) a <<= 1;
@@ -219,10 +223,17 @@ void Memory_ReportAlloc(void*, size_t, MemoryRegion, const char*, int) {}
 void Memory_ReportFree(void*) {}
 void Memory_PrintAllocs() {}
 
+namespace {
+// The summary line prints ints: a count past their range shows as the largest one
+// rather than wrapping to a negative number.
+int SummaryValue(size_t v) { return v > size_t(INT_MAX) ? INT_MAX : int(v); }
+}  // namespace
+
 void Memory_PrintSummary() {
     const MemoryStats* s = Memory_GetStats();
-    Kernel_Log("memory: %d allocs (%d external), using %d / %d B, overhead %d B", int(s->allocationCount),
-               int(s->externalCount), int(s->bytesInUse), int(s->bytesAvailable), int(s->overheadBytes));
+    Kernel_Log("memory: %d allocs (%d external), using %d / %d B, overhead %d B", SummaryValue(s->allocationCount),
+               SummaryValue(s->externalCount), SummaryValue(s->bytesInUse), SummaryValue(s->bytesAvailable),
+               SummaryValue(s->overheadBytes));
 }
 
 void Memory_Zero(void* p, size_t size) {

@@ -127,3 +127,17 @@ TEST(FlexArray, GrowsByCountOrSixteen) {
     EXPECT_EQ(a.count, 33);
     EXPECT_EQ(a.indexOf(17), 16);
 }
+
+// Appending or inserting one of the array's own items while it grows: the value is
+// read before the old storage is freed.
+TEST(FlexArray, OwnItemsSurviveTheGrowth) {
+    FlexArray<int> a;
+    for (int i = 0; i < 16; ++i) a.append(100 + i);
+    ASSERT_EQ(a.count, a.capacity);
+    a.append(a[3]);
+    EXPECT_EQ(a[16], 103);
+    while (a.count < a.capacity) a.append(0);
+    a.insert(0, a[16]);
+    EXPECT_EQ(a[0], 103);
+    EXPECT_EQ(a[17], 103);
+}

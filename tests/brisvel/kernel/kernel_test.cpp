@@ -1,9 +1,12 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "TestSupport.h"
+#include "brisvel/kernel/Event.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/kernel/Log.h"
 
@@ -130,4 +133,68 @@ TEST(Kernel, MessageAndConfirmationBoxes) {
     EXPECT_EQ(testsupport::Boxes()[0].kind, os::kMessageBoxInformation);
     EXPECT_EQ(testsupport::Boxes()[1].kind, os::kMessageBoxYesNo);
     testsupport::SetBoxAnswer(os::kAnswerOk);
+}
+
+namespace {
+int sPanickingBoxes = 0;
+// A box that itself fails fatally, as one would whose allocation runs out.
+os::MessageBoxAnswer PanickingBox(const char*, const char*, os::MessageBoxKind) {
+    ++sPanickingBoxes;
+    Kernel_Panic("out of memory!  requesting %d bytes", 64);
+    return os::kAnswerOk;
+}
+}  // namespace
+
+TEST(Kernel, AFatalErrorInsideThePanicPathHaltsInsteadOfRecursing) {
+    Kernel_Begin(Config());
+    sPanickingBoxes = 0;
+    {
+        testsupport::UnrecordedBoxes unrecorded;
+        os::SetMessageBoxHook(PanickingBox);
+        EXPECT_TRUE(testsupport::CatchPanic([] { Kernel_Panic("first %d", 1); }));
+    }
+    EXPECT_EQ(sPanickingBoxes, 1);
+    // The next fatal error takes the whole path again, box included.
+    testsupport::ClearBoxes();
+    EXPECT_TRUE(testsupport::CatchPanic([] { Kernel_Panic("second"); }));
+    ASSERT_EQ(testsupport::Boxes().size(), 1u);
+    EXPECT_EQ(testsupport::Boxes()[0].text, "second");
+    Kernel_End();
+}
+
+namespace {
+// Answers the first quit request by queueing another and updating the kernel from
+// inside the event pump, as a modal box's own message loop would.
+struct ReentrantQuit : SystemEventDelegate {
+    int calls = 0, depth = 0, deepest = 0;
+    void requestQuit() override {
+        ++calls;
+        deepest = std::max(deepest, ++depth);
+        if (calls == 1) {
+            SDL_Event again;
+            SDL_zero(again);
+            again.type = SDL_QUIT;
+            SDL_PushEvent(&again);
+            Kernel_Update();
+        }
+        --depth;
+    }
+};
+}  // namespace
+
+TEST(Kernel, AnUpdateFromInsideTheEventPumpDoesNotPumpAgain) {
+    ReentrantQuit delegate;
+    KernelConfig config = Config();
+    config.systemDelegate = &delegate;
+    Kernel_Begin(config);
+    SDL_Event quit;
+    SDL_zero(quit);
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    // The queued second request is taken by an outer pump (this one or, when the
+    // first took over a millisecond, the next).
+    for (int i = 0; i < 10 && delegate.calls < 2; ++i) Kernel_Update();
+    EXPECT_EQ(delegate.calls, 2);
+    EXPECT_EQ(delegate.deepest, 1);
+    Kernel_End();
 }

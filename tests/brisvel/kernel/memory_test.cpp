@@ -5,11 +5,51 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/kernel/Log.h"
 #include "brisvel/memory/Memory.h"
 
 using namespace brisvel;
+
+namespace {
+// Built while the program's statics are, before main: the replaced operators and
+// the aligned tracker must already work.
+struct alignas(256) EarlyWide {
+    char bytes[256];
+};
+std::vector<int>* const sEarlyVector = new std::vector<int>(1000, 7);
+EarlyWide* const sEarlyWide = new EarlyWide();
+}  // namespace
+
+TEST(Memory, OperatorsWorkDuringStaticInitialisation) {
+    ASSERT_NE(sEarlyVector, nullptr);
+    EXPECT_EQ((*sEarlyVector)[999], 7);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(sEarlyWide) % 256, 0u);
+    EXPECT_TRUE(Memory_IsAlignedBlock(sEarlyWide));
+    delete sEarlyWide;
+    EXPECT_FALSE(Memory_IsAlignedBlock(sEarlyWide));
+    delete sEarlyVector;
+}
+
+TEST(Memory, CountsFollowEveryBlock) {
+    const MemoryStats before = *Memory_GetStats();
+    void* small = Memory_Alloc(1000, __FILE__, __LINE__);
+    void* aligned = Memory_AllocAligned(64, 1000, __FILE__, __LINE__);
+    void* large = Memory_Alloc(kMemoryLargeBlockSize + 5, __FILE__, __LINE__);
+    const MemoryStats during = *Memory_GetStats();
+    EXPECT_EQ(during.allocationCount, before.allocationCount + 3);
+    EXPECT_EQ(during.externalCount, before.externalCount + 1);
+    EXPECT_GE(during.bytesInUse, before.bytesInUse + 2000 + kMemoryLargeBlockSize + 5);
+    EXPECT_GE(during.bytesAvailable, during.bytesInUse);
+    Memory_Free(large);
+    Memory_Free(aligned);
+    Memory_Free(small);
+    const MemoryStats after = *Memory_GetStats();
+    EXPECT_EQ(after.allocationCount, before.allocationCount);
+    EXPECT_EQ(after.externalCount, before.externalCount);
+    EXPECT_EQ(after.bytesInUse, before.bytesInUse);
+}
 
 TEST(Memory, LargeBlocksComeFromTheSystemAndGoBack) {
     void* small = Memory_Alloc(kMemoryLargeBlockSize - 1, __FILE__, __LINE__);
@@ -87,6 +127,21 @@ TEST(Memory, OperatorsFromManyThreads) {
     SUCCEED();
 }
 
+namespace {
+struct Summary {
+    int allocs = -1, external = -1, using_ = -1, available = -1, overhead = -1;
+};
+// Logs the summary line and reads its five numbers back.
+bool PrintSummary(Summary* out) {
+    Memory_PrintSummary();
+    const char* line = gLogManager->getLastLog();
+    bool read = sscanf(line, "memory: %d allocs (%d external), using %d / %d B, overhead %d B", &out->allocs,
+                       &out->external, &out->using_, &out->available, &out->overhead) == 5;
+    EXPECT_TRUE(read) << line;
+    return read;
+}
+}  // namespace
+
 TEST(Memory, SummaryLineHasRealCounts) {
     KernelConfig config;
     Kernel_Begin(config);
@@ -95,20 +150,40 @@ TEST(Memory, SummaryLineHasRealCounts) {
     size_t count = Memory_GetStats()->allocationCount;
     size_t inUse = Memory_GetStats()->bytesInUse;
     EXPECT_GE(inUse, 10000u);
-    Memory_PrintSummary();
-    std::string line = gLogManager->getLastLog();
-    int allocs = -1, external = -1, using_ = -1, available = -1, overhead = -1;
-    ASSERT_EQ(sscanf(line.c_str(), "memory: %d allocs (%d external), using %d / %d B, overhead %d B", &allocs, &external,
-                     &using_, &available, &overhead),
-              5)
-        << line;
-    EXPECT_GE(allocs, 10);
-    EXPECT_GE(using_, 10000);
-    EXPECT_GE(available, using_);
+    Summary summary;
+    ASSERT_TRUE(PrintSummary(&summary));
+    EXPECT_GE(summary.allocs, 10);
+    EXPECT_GE(summary.using_, 10000);
+    EXPECT_GE(summary.available, summary.using_);
     size_t before = Memory_GetStats()->bytesInUse;
     for (void* b : blocks) Memory_Free(b);
     EXPECT_LE(Memory_GetStats()->bytesInUse + 10000, before);
     EXPECT_LT(Memory_GetStats()->allocationCount, count);
+    Kernel_End();
+}
+
+TEST(Memory, SummaryOfMoreThanAnIntHoldsShowsTheLargestInt) {
+    KernelConfig config;
+    Kernel_Begin(config);
+    // Mapped, never touched: no real memory is used.
+    void* huge = Memory_Alloc(size_t(3) << 30, __FILE__, __LINE__);
+    Summary summary;
+    bool printed = PrintSummary(&summary);
+    Memory_Free(huge);
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(summary.using_, 2147483647);
+    EXPECT_EQ(summary.available, 2147483647);
+    EXPECT_GE(summary.external, 1);
+    Kernel_End();
+}
+
+TEST(Memory, AnAlignmentNoBlockCanHaveIsFatalNotAHang) {
+    KernelConfig config;
+    Kernel_Begin(config);
+    std::string message;
+    EXPECT_TRUE(testsupport::CatchPanic([] { Memory_AllocAligned((size_t(1) << 63) + 1, 16, __FILE__, __LINE__); },
+                                        &message));
+    EXPECT_EQ(message, "out of memory!  requesting 16 bytes");
     Kernel_End();
 }
 

@@ -20,6 +20,13 @@ TEST(Time, ConversionsAndInjectedClock) {
     EXPECT_EQ(Time_GetHighResTimerFrequency(), 1000000);
     EXPECT_EQ(Time_GetMilliseconds(16000), 16);
     EXPECT_EQ(Time_GetMicroseconds(16000), 16000);
+    // Long runs: 200 days of ticks convert without overflowing, and the results
+    // truncate toward zero as a plain quotient does.
+    const i64 days200 = i64(200) * 24 * 3600 * 1000000;
+    EXPECT_EQ(Time_GetMicroseconds(days200 + 7), days200 + 7);
+    EXPECT_EQ(Time_GetMilliseconds(days200 + 1999), days200 / 1000 + 1);
+    EXPECT_EQ(Time_GetMilliseconds(-1999), -1);
+    EXPECT_EQ(Time_GetMicroseconds(-days200), -days200);
     Time_SetSource(FakeClock);
     sFakeNow = 123456;
     EXPECT_EQ(Time_GetHighResTimer(), 123456);
