@@ -4,7 +4,7 @@
 // and a shutdown that takes the window down again.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <optional>
 
 #include <ostream>
 #include <string>
@@ -37,12 +37,9 @@ void PrintTo(const ScreenCase& c, std::ostream* out) { *out << '"' << c.commandL
 class ScreenTypes : public ::testing::TestWithParam<ScreenCase> {
 protected:
     void SetUp() override {
-        std::string data = testsupport::DataDir();
-        if (testsupport::ReadFile(data + "/package.toc").empty()) GTEST_SKIP() << "no generated data at " << data;
-        ASSERT_NE(getcwd(previousDir, sizeof previousDir), nullptr);
         // The program finds "data" in its working directory.
-        ASSERT_EQ(chdir(data.substr(0, data.rfind('/')).c_str()), 0);
-        changedDir = true;
+        workingDirectory.emplace();
+        if (!workingDirectory->HasData()) GTEST_SKIP() << "no generated data at " << testsupport::DataDir();
         // No module runs: the start-up and the shutdown alone.
         Main::SelectGame::Reset();
         saved = Main::SelectGame::SetModule(Main::SelectGame::Zonq, Main::SelectGame::Module());
@@ -52,14 +49,13 @@ protected:
             Kernel_Shutdown(0);
             Program::Stop();
         }
-        if (!changedDir) return;
+        if (!workingDirectory->HasData()) return;
         Main::SelectGame::SetModule(Main::SelectGame::Zonq, saved);
         Main::SelectGame::Reset();
-        EXPECT_EQ(chdir(previousDir), 0);
+        workingDirectory.reset();
     }
 
-    char previousDir[4096];
-    bool changedDir = false;
+    std::optional<testsupport::DataWorkingDirectory> workingDirectory;
     bool started = false;
     Main::SelectGame::Module saved = {};
 };

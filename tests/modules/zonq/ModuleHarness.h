@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <optional>
 
 #include <cmath>
 #include <deque>
@@ -47,11 +47,9 @@ inline gpu::Driver* MakeRecordingDriver() { return new gpu::RecordingDriver; }
 class ZonqModule : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string data = testsupport::DataDir();
-        if (testsupport::ReadFile(data + "/package.toc").empty()) GTEST_SKIP() << "no generated data at " << data;
         // Sounds come from "data" in the working directory.
-        ASSERT_NE(getcwd(previousDir, sizeof previousDir), nullptr);
-        ASSERT_EQ(chdir(data.substr(0, data.rfind('/')).c_str()), 0);
+        workingDirectory.emplace();
+        if (!workingDirectory->HasData()) GTEST_SKIP() << "no generated data at " << testsupport::DataDir();
 
         ModuleClock() = 5000000;
         brisvel::Time_SetSource(ReadModuleClock);
@@ -67,7 +65,7 @@ protected:
         device = brisvel::RenderDeviceWinDX9::CreateWindowed(static_cast<SDL_Window*>(nullptr), description);
         ASSERT_NE(device, nullptr);
         brisvel::ResourceConfig resources;
-        brisvel::String_Copy(resources.baseDirectory, data.c_str(), sizeof resources.baseDirectory);
+        brisvel::String_Copy(resources.baseDirectory, testsupport::DataDir().c_str(), sizeof resources.baseDirectory);
         brisvel::Resource_Begin(resources);
         Common::Render::Init();
         brisvel::Resource_Sync();  // waits for the reads, however slow the machine
@@ -96,7 +94,7 @@ protected:
         sound::SetDefaultOutput(sound::kOutputAuto);
         brisvel::Time_SetSource(nullptr);
         Zonq::Assets::debug = false;
-        EXPECT_EQ(chdir(previousDir), 0);
+        workingDirectory.reset();
     }
 
     testsupport::VirtualPad& Attach() {
@@ -177,7 +175,7 @@ protected:
     std::deque<testsupport::VirtualPad> pads;
     bool started = false;
     bool begun = false;
-    char previousDir[4096] = {};
+    std::optional<testsupport::DataWorkingDirectory> workingDirectory;
 };
 
 }  // namespace zonqtest

@@ -5,7 +5,7 @@
 // drawing of a debug run.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <optional>
 
 #include <cstdlib>
 #include <deque>
@@ -112,11 +112,9 @@ const int kLeftDigitX = 268, kRightDigitX = 1608, kDigitY = 100, kDigitW = 64, k
 class ZonqProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string data = testsupport::DataDir();
-        if (testsupport::ReadFile(data + "/package.toc").empty()) GTEST_SKIP() << "no generated data at " << data;
-        ASSERT_NE(getcwd(previousDir, sizeof previousDir), nullptr);
         // The program finds "data" in its working directory.
-        ASSERT_EQ(chdir(data.substr(0, data.rfind('/')).c_str()), 0);
+        workingDirectory.emplace();
+        if (!workingDirectory->HasData()) GTEST_SKIP() << "no generated data at " << testsupport::DataDir();
         sNow = 1000000;
         Time_SetSource(Clock);
         sound::SetDefaultOutput(sound::kOutputOffline);
@@ -142,9 +140,7 @@ protected:
         Time_SetSource(nullptr);
         Main::SelectGame::Reset();
         Zonq::Assets::debug = false;
-        if (previousDir[0]) {
-            EXPECT_EQ(chdir(previousDir), 0);
-        }
+        workingDirectory.reset();
     }
 
     // Starts the program as its entry does, with one virtual pad plugged in,
@@ -171,7 +167,7 @@ protected:
     Program::ProgramLoopHost host;
     Common::MainLoop* loop = nullptr;
     std::deque<testsupport::VirtualPad> pads;
-    char previousDir[4096] = {};
+    std::optional<testsupport::DataWorkingDirectory> workingDirectory;
 };
 
 }  // namespace
