@@ -270,13 +270,13 @@ void SectionOf(const char* key, char* out, int size) {
     if (colon) *colon = 0;
 }
 
-// Writes config.ini; false (logged) when it could not be written.
-bool _SaveConfig() {
-    if (!_configPath[0]) return false;
+// Writes config.ini; a failure is logged.
+void _SaveConfig() {
+    if (!_configPath[0]) return;
     dictionary* d = dictionary_new(0);
     if (!d) {
         brisvel::Kernel_Log("Cannot open config file %s for save", _configPath);
-        return false;
+        return;
     }
     char number[32];
     std::snprintf(number, sizeof(number), "%u", unsigned(_saveData.version));
@@ -304,17 +304,16 @@ bool _SaveConfig() {
     if (!os::FileReplacement_Begin(&replacement, _configPath, nullptr, false)) {
         brisvel::Kernel_Log("Cannot open config file %s for save", _configPath);
         iniparser_freedict(d);
-        return false;
+        return;
     }
     iniparser_dump_ini(d, replacement.file);
     iniparser_freedict(d);
     if (!ReplaceFile(&replacement, _configPath, _keepConfig)) {
         brisvel::Kernel_Log("Failed to write config file %s", _configPath);
-        return false;
+        return;
     }
     _keepConfig = false;
     brisvel::Kernel_Log("Saved config to %s", _configPath);
-    return true;
 }
 
 void _LoadConfig() {
@@ -430,14 +429,14 @@ int CheckSlot(TambloArenaSlot& slot) {
 // A flag byte is 0 or 1.
 u8 Flag(u8 byte) { return byte ? 1 : 0; }
 
-// Writes save.dat; false (logged) when it could not be written.
-bool _SaveSecret() {
-    if (!_savePath[0]) return false;
+// Writes save.dat; a failure is logged.
+void _SaveSecret() {
+    if (!_savePath[0]) return;
     // Nothing is written for a record of another version: the file on disk
     // stays as it is.
     if (_saveData.version != u32(kSaveVersion)) {
         brisvel::Kernel_Log("Trying to save invalid version %d", int(_saveData.version));
-        return false;
+        return;
     }
     std::vector<u8> body(kBodySize);
     BuildBody(body.data());
@@ -448,24 +447,23 @@ bool _SaveSecret() {
     os::FileReplacement replacement;
     if (!os::FileReplacement_Begin(&replacement, _savePath, nullptr, false)) {
         brisvel::Kernel_Log("Cannot open %s for save", _savePath);
-        return false;
+        return;
     }
     if (!os::FileReplacement_Write(&replacement, version, 4)) {
         brisvel::Kernel_Log("Failed to write version to %s", _savePath);
         os::FileReplacement_Abort(&replacement);
-        return false;
+        return;
     }
     bool ok = os::FileReplacement_Write(&replacement, body.data(), body.size());
     if (!ok) os::FileReplacement_Abort(&replacement);
     if (!ok || !ReplaceFile(&replacement, _savePath, _keepSave)) {
         brisvel::Kernel_Log("Failed to write save data to %s", _savePath);
-        return false;
+        return;
     }
     // The file on disk now holds the record.
     _keepSave = false;
     _loaded = true;
     brisvel::Kernel_Log("Saved data to %s", _savePath);
-    return true;
 }
 
 // A save.dat that is there but could not be used: the record keeps its
