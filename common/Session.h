@@ -28,9 +28,9 @@ struct Player {
     Side side = kSideNone;
     i32 controller = -1;  // -1: none
     i32 character = -1;   // 0 to 2, 3 for a random one; -1 none chosen
-    i32 variant = 0;      // a second appearance choice
-    i32 color = 7;        // the colour index
-    i32 reserved = 0;
+    i32 technique = 0;    // Drossifax: the special technique, 0 or 1
+    i32 jumps = 7;        // Drossifax: the jumps allowed less one, 3 to 9
+    i32 luck = 0;         // Skelvanti: the luck value
 };
 static_assert(sizeof(Player) == 28, "a player is seven words");
 
@@ -47,18 +47,19 @@ struct Data {
     Player players[4];
     u32 teamWords[6] = {0, 1, 0, 1, 0, 0};
     u32 drossifaxArena = 0;
-    u32 reserved0 = 0;
+    u32 pennetArena = 0;
     u32 skelvantiArena = 3;
     i32 tambloLevel = 0;  // 0 to 7 the built-in arenas, above that a custom one
     u8 randomDrossifaxArena = 0;
-    u8 reserved1 = 0;
-    u8 reserved2 = 0;
+    u8 randomPennetArena = 0;
+    u8 randomSkelvantiArena = 0;
     u8 randomTambloArena = 0;
     u8 tambloEditorLaunch = 0;  // the Tamblo game opens its arena editor
-    u32 reserved3 = 0;
-    u32 reserved4 = 0;
+    // The controller on which the arena screen's confirm went down (0 to 3):
+    // the first word is cleared, then both are set to it.
+    u32 confirmingController[2] = {0, 0};
     u8 randomGame = 0;  // the game was picked at random (and picks a random arena)
-    u8 reserved5 = 0;
+    u8 dualShock = 0;  // Pennet: the motion pads are allowed
     u8 tambloFontChoice = 0;  // non-zero: the Tamblo game uses its second font
 };
 

@@ -17,8 +17,8 @@ TEST(Session, StartsWithTheDefaults) {
         EXPECT_EQ(p.side, Session::kSideNone);
         EXPECT_EQ(p.controller, -1);
         EXPECT_EQ(p.character, -1);
-        EXPECT_EQ(p.variant, 0);
-        EXPECT_EQ(p.color, 7);
+        EXPECT_EQ(p.technique, 0);
+        EXPECT_EQ(p.jumps, 7);
     }
     const uint32_t words[6] = {0, 1, 0, 1, 0, 0};
     for (int i = 0; i < 6; i++) EXPECT_EQ(s->teamWords[i], words[i]);

@@ -32,7 +32,7 @@
 #include "platform/sound/Sound.h"
 
 using namespace brisvel;
-using zonqtest::FakeMice;
+using testsupport::FakeMice;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/mice/ManyMouseEvdev.h"
 
-namespace zonqtest {
+namespace testsupport {
 
 struct FakeMice {
     static int& Count() {
@@ -60,4 +60,4 @@ private:
     static void Close(int) {}
 };
 
-}  // namespace zonqtest
+}  // namespace testsupport
