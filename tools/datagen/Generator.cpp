@@ -58,16 +58,22 @@ bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 class Output {
 public:
+    // Each path is made once (the data folder's names are matched without regard to case).
     void add(const std::string& path, std::vector<uint8_t> bytes, const Line& at) {
-        for (const auto& kv : files_)
-            if (CompareNoCase(kv.first, path) == 0)
-                at.fail(path + " is already made by " + made_[kv.first]);
+        std::string key = Lower(path);
+        auto it = made_.find(key);
+        if (it != made_.end()) at.fail(path + " is already made by " + it->second);
         files_[path] = std::move(bytes);
-        made_[path] = at.where();
+        made_[key] = at.where();
     }
     std::map<std::string, std::vector<uint8_t>>& files() { return files_; }
 
 private:
+    static std::string Lower(std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    }
     std::map<std::string, std::vector<uint8_t>> files_;
     std::map<std::string, std::string> made_;
 };
@@ -82,8 +88,6 @@ void MakeTexture(const TextureSpec& t, Faces& faces, Output& out) {
 
 void MakeSheet(const SheetSpec& s, Faces& faces, Output& out) {
     if (s.frames.empty()) s.at.fail("sheet " + s.path + " has no frames");
-    std::vector<Image> pictures;
-    for (const FrameSpec& f : s.frames) pictures.push_back(ToImage(Paint(f.picture, faces)));
     TextureParams p;
     p.filter = s.filter;
     p.wrap = s.wrap;
@@ -96,26 +100,32 @@ void MakeSheet(const SheetSpec& s, Faces& faces, Output& out) {
         if (s.frames.size() != 1) s.at.fail("a tile sheet holds exactly one frame");
         if (!IsPow2(f.picture.width) || !IsPow2(f.picture.height))
             f.at.fail("a tile frame must have power-of-two sides");
-        atlas = pictures[0];
+        atlas = ToImage(Paint(f.picture, faces));
         frames.push_back({f.name, 0, 0, f.picture.width, f.picture.height, f.offsetX, f.offsetY});
     } else {
         // Each frame in a cell with two pixels of its own edge repeated around it.
         const int pad = 2;
         std::vector<PackItem> cells;
         for (const FrameSpec& f : s.frames) cells.push_back({f.picture.width + 2 * pad, f.picture.height + 2 * pad});
-        PackResult r = Pack(cells);
+        PackResult r;
+        try {
+            r = Pack(cells);
+        } catch (const Error&) {
+            s.at.fail("sheet " + s.path + " overflows: its " + std::to_string(s.frames.size()) +
+                      " frames do not fit into one texture of 4096x4096");
+        }
         atlas = Image(r.width, r.height);
         for (size_t i = 0; i < s.frames.size(); ++i) {
             const FrameSpec& f = s.frames[i];
             int x = cells[i].x + pad, y = cells[i].y + pad;
-            atlas.paste(pictures[i], x, y, pad);
+            atlas.paste(ToImage(Paint(f.picture, faces)), x, y, pad);
             frames.push_back({f.name, x, y, f.picture.width, f.picture.height, f.offsetX, f.offsetY});
         }
     }
-    for (const SheetFrame& f : frames) {
-        if (f.name.size() > 31) s.at.fail("frame name '" + f.name + "' is too long for a texture section (31)");
-        sections.push_back({f.name, f.x, f.y, f.width, f.height});
-    }
+    // The texture's own section table holds names of up to 31 characters; a frame with a
+    // longer name is found through the sheet only.
+    for (const SheetFrame& f : frames)
+        if (f.name.size() <= 31) sections.push_back({f.name, f.x, f.y, f.width, f.height});
     std::vector<uint8_t> tex;
     try {
         tex = WriteQzTex(atlas, p, sections);
