@@ -19,8 +19,8 @@ struct RunResult {
     std::string output;
 };
 
-inline RunResult RunGenerator(const std::string& src, const std::string& out) {
-    std::string cmd = "'" + Generator() + "' --src '" + src + "' --out '" + out + "' 2>&1";
+inline RunResult RunGenerator(const std::string& src, const std::string& out, const std::string& extra = "") {
+    std::string cmd = "'" + Generator() + "' --src '" + src + "' --out '" + out + "' " + extra + " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -33,10 +33,21 @@ protected:
 TEST_F(GeneratorTest, TwoRunsWriteIdenticalBytesAndMatchTheBuild) {
     std::string src = testsupport::SourceDir() + "/data-src";
     std::string a = testsupport::MakeTempDir("datagen-a"), b = testsupport::MakeTempDir("datagen-b");
-    RunResult ra = RunGenerator(src, a);
+    std::string deps = a + "/../data.d", stamp = a + "/../data.stamp";
+    RunResult ra = RunGenerator(src, a, "--jobs 4 --depfile '" + deps + "' --stamp '" + stamp + "'");
     ASSERT_EQ(ra.status, 0) << ra.output;
-    RunResult rb = RunGenerator(src, b);
+    RunResult rb = RunGenerator(src, b, "--jobs 1");
     ASSERT_EQ(rb.status, 0) << rb.output;
+    // Each module's files, bytes and seconds are listed.
+    EXPECT_NE(ra.output.find("datagen: zonq "), std::string::npos) << ra.output;
+    EXPECT_NE(ra.output.find("datagen: common "), std::string::npos) << ra.output;
+    // The build's dependencies: every manifest and every source a manifest names.
+    EXPECT_TRUE(fs::exists(stamp));
+    std::string depText = testsupport::ReadFile(deps);
+    EXPECT_EQ(depText.rfind(stamp + ":", 0), 0u) << depText;
+    for (const char* in : {"/zonq/manifest.txt", "/common/manifest.txt", "/zonq/zonq.glsl", "/common/shaders/bloom.glsl"})
+        EXPECT_NE(depText.find(src + in), std::string::npos) << in;
+    EXPECT_EQ(depText.find("README"), std::string::npos);
     auto ta = ReadTree(a), tb = ReadTree(b);
     ASSERT_GT(ta.size(), 30u);
     ASSERT_EQ(ta.size(), tb.size());
