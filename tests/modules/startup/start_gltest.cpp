@@ -3,7 +3,8 @@
 // selector begins that module on the real main loop, 300 frames run on the
 // test clock with nothing pressed, and the program stops. A file that no
 // manifest made, a resource that failed to load, a panic or a sanitizer
-// report fails the module; the last frame is kept as "<module>_start.png".
+// report fails the module; the last frame is kept, at half size, as
+// "<module>_start.png".
 //
 // Each module runs in a child process of its own, so that a module that
 // panics or corrupts memory fails alone and leaves the other modules' runs
@@ -27,6 +28,7 @@
 #include "TestSupport.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/kernel/Time.h"
+#include "brisvel/render/Render.h"
 #include "brisvel/render/RenderDevice.h"
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
@@ -43,6 +45,49 @@ namespace {
 const int kFrames = 300;
 // Frames of the loading screen allowed before the module must have loaded.
 const int kMaxLoadingPasses = 3000;
+// Wall-clock seconds a module's whole run may take.
+const unsigned kTimeLimitSeconds = 180;
+
+// The program's own host, drawing the module only on every tenth frame and on
+// the last ones: the loop still updates the module on every pass and presents
+// every frame, but software GL spends far less time on a canvas nobody looks at.
+class StartHost : public Program::ProgramLoopHost {
+public:
+    enum { kDrawEvery = 10 };
+    bool BeginFrame() override {
+        ++frame;
+        return ProgramLoopHost::BeginFrame();
+    }
+    bool BeginOffscreen() override { return drawing() && ProgramLoopHost::BeginOffscreen(); }
+    // A frame not drawn only ends the render frame.
+    void Present() override {
+        if (drawing()) ProgramLoopHost::Present();
+        else Render_EndFrame();
+    }
+    bool drawAll = false;
+
+private:
+    bool drawing() const { return drawAll || frame % kDrawEvery == 0; }
+    long frame = 0;
+};
+
+// The canvas at half size (each pixel the mean of four), opaque.
+std::vector<u32> HalfSize(const std::vector<u32>& pixels, int w, int h, long* lit) {
+    std::vector<u32> out;
+    out.reserve(size_t(w / 2) * size_t(h / 2));
+    for (int y = 0; y + 1 < h; y += 2)
+        for (int x = 0; x + 1 < w; x += 2) {
+            u32 sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    u32 p = pixels[size_t(y + dy) * size_t(w) + size_t(x + dx)];
+                    *lit += (p & 0xFFFFFF) != 0;
+                    for (int c = 0; c < 3; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+                }
+            out.push_back(0xFF000000u | ((sum[2] / 4) << 16) | ((sum[1] / 4) << 8) | (sum[0] / 4));
+        }
+    return out;
+}
 
 // Every read of the clock moves it on by 1 ms: the loop's 16 ms frame wait
 // ends after a few reads, and a frame lasts a little over 16 ms.
@@ -82,7 +127,7 @@ int RunModule(Game game, const std::string& report) {
     testsupport::FakeMice::Reset(0);
     ManyMouse_SetDeviceSource(testsupport::FakeMice::Source());
 
-    Program::ProgramLoopHost host;
+    StartHost host;
     Common::MainLoop* loop = nullptr;
     long lit = 0;
     std::string message;
@@ -100,20 +145,18 @@ int RunModule(Game game, const std::string& report) {
             loop->Start();
             for (int i = 0; i < kMaxLoadingPasses && loop->IsLoadCompletePending(); ++i) loop->Pass();
             if (loop->IsLoadCompletePending()) Append(report, "the module never finished loading\n");
-            for (int i = 0; i < kFrames; ++i) loop->Pass();
+            for (int i = 0; i < kFrames; ++i) {
+                host.drawAll = i >= kFrames - 2;
+                loop->Pass();
+            }
 
-            // The canvas of the last frame, opaque.
             RenderTargetDX9* canvas = static_cast<RenderTargetDX9*>(Program::GetIntermediateTarget());
             RenderDeviceWinDX9* device = static_cast<RenderDeviceWinDX9*>(gRenderDevice);
             if (canvas && device) {
-                std::vector<u32> pixels = testsupport::ReadPixels(device->getDevice(), canvas->getSurface(),
-                                                                  Program::kCanvasWidth, Program::kCanvasHeight);
-                for (u32& p : pixels) {
-                    p |= 0xFF000000u;
-                    lit += (p & 0xFFFFFF) != 0;
-                }
-                if (!testsupport::SaveScreenshot("startup", name + "_start.png", pixels, Program::kCanvasWidth,
-                                                 Program::kCanvasHeight))
+                const int w = Program::kCanvasWidth, h = Program::kCanvasHeight;
+                std::vector<u32> half =
+                    HalfSize(testsupport::ReadPixels(device->getDevice(), canvas->getSurface(), w, h), w, h, &lit);
+                if (!testsupport::SaveScreenshot("startup", name + "_start.png", half, w / 2, h / 2))
                     Append(report, "the screenshot could not be written\n");
             } else {
                 Append(report, "no canvas to read\n");
@@ -149,11 +192,14 @@ TEST_P(ModuleStart, RunsThreeHundredFramesOnTheGeneratedData) {
     const std::string name = Lower(Main::SelectGame::GameName(game));
     const std::string home = testsupport::MakeTempDir(("start-" + name).c_str());
     const std::string report = home + "/report.txt";
+    if (testsupport::ReadFile(testsupport::DataDir() + "/package.toc").empty())
+        GTEST_SKIP() << "no generated data at " << testsupport::DataDir();
     std::fflush(nullptr);
     pid_t child = fork();
     ASSERT_GE(child, 0) << "fork failed";
     if (child == 0) {
         setenv("XDG_DATA_HOME", home.c_str(), 1);
+        alarm(kTimeLimitSeconds);  // a module that hangs ends by SIGALRM
         int status = RunModule(game, report);
         std::fflush(nullptr);
         _exit(status);
