@@ -224,7 +224,10 @@ TEST_P(ModuleStart, RunsThreeHundredFramesOnTheGeneratedData) {
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);) {
         for (const char* failure : kFailureLines) {
-            if (line.find(failure) != std::string::npos) ADD_FAILURE() << name << ": " << line;
+            if (line.find(failure) != std::string::npos) {
+                ADD_FAILURE() << name << ": " << line;
+                break;
+            }
         }
     }
 
