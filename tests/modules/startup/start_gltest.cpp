@@ -143,11 +143,15 @@ int RunModule(Game game, const std::string& report) {
             Program::Start(options);
             loop = new Common::MainLoop(&host);
             loop->Start();
-            for (int i = 0; i < kMaxLoadingPasses && loop->IsLoadCompletePending(); ++i) loop->Pass();
+            for (int i = 0; i < kMaxLoadingPasses && loop->IsLoadCompletePending() && !Kernel_HasShutdown(); ++i)
+                loop->Pass();
             if (loop->IsLoadCompletePending()) Append(report, "the module never finished loading\n");
             for (int i = 0; i < kFrames; ++i) {
                 host.drawAll = i >= kFrames - 2;
-                loop->Pass();
+                if (!loop->Pass()) {
+                    Append(report, "the program shut down after " + std::to_string(i) + " frames\n");
+                    break;
+                }
             }
 
             RenderTargetDX9* canvas = static_cast<RenderTargetDX9*>(Program::GetIntermediateTarget());
