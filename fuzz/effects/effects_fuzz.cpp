@@ -26,6 +26,7 @@
 #include "brisvel/render/VertexDeclaration.h"
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/resource/Resource.h"
+#include "brisvel/resource/ResourceDatabase.h"
 #include "brisvel/util/Random.h"
 #include "platform/gpu/RecordingDevice.h"
 
@@ -43,6 +44,9 @@ gpu::Driver* MakeDriver() {
 }
 
 std::vector<u8> sSet;
+// The owner of every input's embedded animation set, parsed anew for each
+// input so that the embedded ids are handed out again rather than used up.
+AutoResourceID* sOwner = nullptr;
 
 }  // namespace
 
@@ -77,6 +81,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                        {kVertexTexCoord0, kDataTypeFloat, 2, 16}};
     gTextureVertexFormat = VertexDeclaration::LoadByComponents(texture, 3);
     gNullMaterial = new Material(static_cast<ShaderResource*>(nullptr));
+    sOwner = new AutoResourceID("fuzzed.qzefx", kResourceTypeEffects, AutoResourceID::kDynamic);
     sSet = effectsfile::TestEffects("missing.qzshader").file();
     if (!EffectsResource::CheckData(sSet.data(), u32(sSet.size()), nullptr)) __builtin_trap();
     return 0;
@@ -104,13 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         return 0;
     }
     brisvel::srand(unsigned(size));
-    EffectsResource* set;
-    {
-        // The owner of the embedded animation set.
-        AutoResourceID id("fuzzed.qzefx", kResourceTypeEffects, AutoResourceID::kDynamic);
-        set = static_cast<EffectsResource*>(EffectsResource::CreateEmpty(id));
-        set->loadFromData(data);
-    }
+    Resource_GetDatabase()->getEntryForID(*sOwner)->cursor = 0;
+    EffectsResource* set = static_cast<EffectsResource*>(EffectsResource::CreateEmpty(0));
+    set->loadFromData(data);
     data->release();
     if (!set->isLoaded()) __builtin_trap();
     (void)set->areAllDependenciesLoaded();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "brisvel/anim/AnimBlob.h"
 #include "brisvel/anim/AnimResource.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/math/Float.h"
@@ -12,13 +13,6 @@
 namespace brisvel {
 
 namespace {
-
-template <class T>
-T Read(const unsigned char* p) {
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
 
 // f clamped into [lo, hi]; a NaN frame samples at lo.
 f32 ClampFrame(f32 f, f32 lo, f32 hi) {
@@ -45,7 +39,7 @@ int Anim_GetKeyframeIndex(const i32* frames, int stride, int count, i64 frame) {
     int lo = 0, hi = count - 1;
     while (lo < hi) {
         int mid = lo + (hi - lo + 1) / 2;
-        i32 at = Read<i32>(reinterpret_cast<const unsigned char*>(frames) + size_t(mid) * size_t(stride));
+        i32 at = Blob_Read<i32>(reinterpret_cast<const unsigned char*>(frames) + size_t(mid) * size_t(stride));
         if (at <= frame) lo = mid;
         else hi = mid - 1;
     }
@@ -67,7 +61,7 @@ int AnimValue::KeySize(int curveType) {
 }
 
 AnimValue* AnimValue::CreateFromData(const AnimValueData* recordPointer, const unsigned char* base) {
-    const AnimValueData record = Read<AnimValueData>(reinterpret_cast<const unsigned char*>(recordPointer));
+    const AnimValueData record = Blob_Read<AnimValueData>(reinterpret_cast<const unsigned char*>(recordPointer));
     AnimValue* value = new AnimValue;
     value->curveType = record.curveType;
     value->numKeys = i32(record.numKeys);
@@ -82,10 +76,10 @@ AnimValue::~AnimValue() { delete[] keys; }
 
 int AnimValue::getSize() const { return int(sizeof(AnimValue)) + numKeys * KeySize(curveType); }
 
-i32 AnimValue::frameAt(int i) const { return Read<i32>(keys + size_t(i) * size_t(KeySize(curveType))); }
+i32 AnimValue::frameAt(int i) const { return Blob_Read<i32>(keys + size_t(i) * size_t(KeySize(curveType))); }
 
 f32 AnimValue::fieldAt(int i, int field) const {
-    return Read<f32>(keys + size_t(i) * size_t(KeySize(curveType)) + 4 * size_t(field));
+    return Blob_Read<f32>(keys + size_t(i) * size_t(KeySize(curveType)) + 4 * size_t(field));
 }
 
 f32 AnimValue::getValueAtFrame(f32 frame) {
@@ -113,7 +107,7 @@ f32 AnimValue::getValueAtFrame(f32 frame) {
             case kAnimCurveHermite: result = Hermite(t, vi, fieldAt(i, 2), fieldAt(j, 2), vj); break;
             case kAnimCurveSplitHermite: result = Hermite(t, vi, fieldAt(i, 3), fieldAt(j, 2), vj); break;
             default: {  // mixed: the out-tangent's low bits choose the segment's kind
-                const u32 mode = Read<u32>(keys + size_t(i) * 16 + 12) & 7u;
+                const u32 mode = Blob_Read<u32>(keys + size_t(i) * 16 + 12) & 7u;
                 if (mode == 1) result = vi;
                 else if (mode == 3 || mode == 4) result = Hermite(t, vi, fieldAt(i, 3), fieldAt(j, 2), vj);
                 else result = (1 - t) * vi + t * vj;
@@ -131,7 +125,7 @@ f32 AnimValue::getValueAtFrame(f32 frame) {
 // Rotation curves
 
 AnimQuaternion* AnimQuaternion::CreateFromData(const AnimQuaternionData* recordPointer, const unsigned char* base) {
-    const AnimQuaternionData record = Read<AnimQuaternionData>(reinterpret_cast<const unsigned char*>(recordPointer));
+    const AnimQuaternionData record = Blob_Read<AnimQuaternionData>(reinterpret_cast<const unsigned char*>(recordPointer));
     AnimQuaternion* q = new AnimQuaternion;
     q->numKeys = i32(record.numKeys);
     q->startFrame = f32(record.startFrame);
@@ -184,7 +178,7 @@ Quaternion AnimQuaternion::getValueAtFrame(f32 frame) {
 // Vectors
 
 AnimVector* AnimVector::CreateFromResourceData(AnimResource* resource, const AnimVectorData* recordPointer) {
-    const AnimVectorData record = Read<AnimVectorData>(reinterpret_cast<const unsigned char*>(recordPointer));
+    const AnimVectorData record = Blob_Read<AnimVectorData>(reinterpret_cast<const unsigned char*>(recordPointer));
     AnimVector* vector = new AnimVector;
     for (int c = 0; c < 4 && record.values[c] >= 0; ++c) vector->values[vector->count++] = resource->getValueAt(record.values[c]);
     return vector;
@@ -198,7 +192,7 @@ Vector4 AnimVector::getVectorAtFrame(f32 frame) const {
 
 AnimVectorSet* AnimVectorSet::CreateFromResourceData(AnimResource* resource, const AnimVectorSetData* recordPointer,
                                                      const unsigned char* base) {
-    const AnimVectorSetData record = Read<AnimVectorSetData>(reinterpret_cast<const unsigned char*>(recordPointer));
+    const AnimVectorSetData record = Blob_Read<AnimVectorSetData>(reinterpret_cast<const unsigned char*>(recordPointer));
     AnimVectorSet* set = new AnimVectorSet;
     set->count = i32(record.numVectors);
     if (record.numVectors > 0) set->vectors = new AnimVector*[record.numVectors];
@@ -217,7 +211,7 @@ AnimVectorSet::~AnimVectorSet() {
 // Transforms
 
 AnimTransform* AnimTransform::CreateFromResourceData(AnimResource* resource, const AnimTransformData* recordPointer) {
-    const AnimTransformData record = Read<AnimTransformData>(reinterpret_cast<const unsigned char*>(recordPointer));
+    const AnimTransformData record = Blob_Read<AnimTransformData>(reinterpret_cast<const unsigned char*>(recordPointer));
     AnimTransform* t = new AnimTransform;
     auto value = [resource](i16 index) { return index >= 0 ? resource->getValueAt(index) : nullptr; };
     for (int a = 0; a < 3; ++a) {
@@ -260,7 +254,7 @@ void AnimTransform::getTransformAtFrame(Transform* out, f32 frame) const {
 // Raw values
 
 AnimRaw* AnimRaw::CreateFromResourceData(AnimResource*, const AnimRawData* recordPointer, const unsigned char* base) {
-    const AnimRawData record = Read<AnimRawData>(reinterpret_cast<const unsigned char*>(recordPointer));
+    const AnimRawData record = Blob_Read<AnimRawData>(reinterpret_cast<const unsigned char*>(recordPointer));
     AnimRaw* raw = new AnimRaw;
     raw->numKeys = i32(record.numKeys);
     raw->startFrame = record.startFrame;

@@ -6,47 +6,26 @@
 // holding both is still refused rather than built.
 #include <cstring>
 
+#include "brisvel/anim/AnimBlob.h"
 #include "brisvel/anim/AnimResource.h"
 
 namespace brisvel {
 
 namespace {
 
-template <class T>
-T Read(const unsigned char* p) {
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
-
-class Checker {
+class Checker : public BlobChecker {
 public:
-    Checker(const unsigned char* b, u32 s) : base(b), size(s) {}
-
-    bool fail(const char* text) {
-        reason = text;
-        return false;
-    }
-    // A stop of the reader: noted, the check goes on.
-    void stops(const char* text) {
-        if (!stopReason) stopReason = text;
-    }
-
-    // count records of `recordSize` bytes at `offset` lie inside the blob.
-    bool fits(u64 offset, u64 count, u64 recordSize) const {
-        if (offset > size) return false;
-        return count * recordSize <= u64(size) - offset;
-    }
+    using BlobChecker::BlobChecker;
 
     // Frames at `offset`, `stride` bytes apart, rise strictly.
     bool rising(u32 offset, u32 count, u32 stride) const {
         for (u32 i = 1; i < count; ++i)
-            if (Read<i32>(base + offset + u64(i) * stride) <= Read<i32>(base + offset + u64(i - 1) * stride)) return false;
+            if (Blob_Read<i32>(base + offset + u64(i) * stride) <= Blob_Read<i32>(base + offset + u64(i - 1) * stride)) return false;
         return true;
     }
 
     bool checkValue(u32 at) {
-        AnimValueData v = Read<AnimValueData>(base + at);
+        AnimValueData v = Blob_Read<AnimValueData>(base + at);
         int keySize = AnimValue::KeySize(v.curveType);
         if (keySize == 0) {
             stops("a curve is of an unknown type");
@@ -59,7 +38,7 @@ public:
     }
 
     bool checkQuaternion(u32 at) {
-        AnimQuaternionData q = Read<AnimQuaternionData>(base + at);
+        AnimQuaternionData q = Blob_Read<AnimQuaternionData>(base + at);
         if (q.numKeys == 0) return fail("a rotation curve has no keys");
         if (!fits(q.keysOffset, q.numKeys, sizeof(AnimQuaternionKeyData)))
             return fail("a rotation curve's keys lie outside the file");
@@ -72,7 +51,7 @@ public:
 
     bool checkVector(u64 at) {
         if (!fits(at, 1, sizeof(AnimVectorData))) return fail("a vector track lies outside the file");
-        AnimVectorData v = Read<AnimVectorData>(base + at);
+        AnimVectorData v = Blob_Read<AnimVectorData>(base + at);
         for (int c = 0; c < 4 && v.values[c] >= 0; ++c)
             if (!valueIndex(v.values[c])) return fail("a vector names a curve the set does not have");
         return true;
@@ -80,7 +59,7 @@ public:
 
     bool checkTransform(u64 at) {
         if (!fits(at, 1, sizeof(AnimTransformData))) return fail("a transform track lies outside the file");
-        AnimTransformData t = Read<AnimTransformData>(base + at);
+        AnimTransformData t = Blob_Read<AnimTransformData>(base + at);
         for (int a = 0; a < 3; ++a) {
             if (!valueIndex(t.position[a]) || !valueIndex(t.scale[a]) || (t.useEuler && !valueIndex(t.euler[a])))
                 return fail("a transform names a curve the set does not have");
@@ -95,7 +74,7 @@ public:
 
     bool checkVectorSet(u32 at) {
         if (!fits(at, 1, sizeof(AnimVectorSetData))) return fail("a vector-set track lies outside the file");
-        AnimVectorSetData s = Read<AnimVectorSetData>(base + at);
+        AnimVectorSetData s = Blob_Read<AnimVectorSetData>(base + at);
         if (!fits(s.vectorsOffset, s.numVectors, sizeof(AnimVectorData))) return fail("a vector set lies outside the file");
         for (u32 i = 0; i < s.numVectors; ++i)
             if (!checkVector(s.vectorsOffset + u64(i) * sizeof(AnimVectorData))) return false;
@@ -104,12 +83,12 @@ public:
 
     bool checkSkeleton(u32 at) {
         if (!fits(at, 1, sizeof(AnimSkeletonData))) return fail("a skeleton track lies outside the file");
-        AnimSkeletonData s = Read<AnimSkeletonData>(base + at);
+        AnimSkeletonData s = Blob_Read<AnimSkeletonData>(base + at);
         if (!fits(s.jointsOffset, s.numJoints, sizeof(AnimJointData))) return fail("a skeleton's joints lie outside the file");
         for (u32 j = 0; j < s.numJoints; ++j) {
             u64 joint = s.jointsOffset + u64(j) * sizeof(AnimJointData);
             if (!checkTransform(joint)) return false;
-            u32 parent = Read<u32>(base + joint + offsetof(AnimJointData, parent));
+            u32 parent = Blob_Read<u32>(base + joint + offsetof(AnimJointData, parent));
             if (parent != kAnimNoParent && parent >= j) return fail("a joint's parent does not come before it");
         }
         return true;
@@ -117,7 +96,7 @@ public:
 
     bool checkRaw(u32 at) {
         if (!fits(at, 1, sizeof(AnimRawData))) return fail("a raw track lies outside the file");
-        AnimRawData r = Read<AnimRawData>(base + at);
+        AnimRawData r = Blob_Read<AnimRawData>(base + at);
         if (r.numKeys == 0) return fail("a raw track has no keys");
         if (!fits(r.framesOffset, r.numKeys, sizeof(i32))) return fail("a raw track's frames lie outside the file");
         if (!fits(r.valuesOffset, r.numKeys, r.valueSize)) return fail("a raw track's values lie outside the file");
@@ -126,7 +105,7 @@ public:
     }
 
     bool checkAnimation(u64 at) {
-        AnimData a = Read<AnimData>(base + at);
+        AnimData a = Blob_Read<AnimData>(base + at);
         if (!std::memchr(a.name, 0, sizeof a.name)) stops("an animation name is longer than 31 characters");
         switch (a.type) {
         case kAnimTypeFloat:
@@ -144,7 +123,7 @@ public:
 
     bool check(u32 headerOffset) {
         if (!fits(headerOffset, 1, sizeof(AnimSetData))) return fail("the set is shorter than its header");
-        AnimSetData h = Read<AnimSetData>(base + headerOffset);
+        AnimSetData h = Blob_Read<AnimSetData>(base + headerOffset);
         if (h.version != u32(AnimResource::kVersion)) stops("version mismatch");
         if (!fits(h.valuesOffset, h.numValues, sizeof(AnimValueData))) return fail("the curves lie outside the file");
         if (!fits(h.quaternionsOffset, h.numQuaternions, sizeof(AnimQuaternionData)))
@@ -161,21 +140,16 @@ public:
         return true;
     }
 
-    const unsigned char* base;
-    u32 size;
     u32 numValues = 0, numQuaternions = 0;
-    const char* reason = nullptr;
-    const char* stopReason = nullptr;
 };
 
 }  // namespace
 
 AnimResource::CheckResult AnimResource::InspectData(const unsigned char* base, u32 size, u32 headerOffset,
                                                     const char** reason) {
-    Checker checker(base, base ? size : 0);
-    CheckResult result = !checker.check(headerOffset) ? kCheckInvalid : checker.stopReason ? kCheckStops : kCheckValid;
-    if (reason) *reason = result == kCheckInvalid ? checker.reason : result == kCheckStops ? checker.stopReason : nullptr;
-    return result;
+    Checker checker(base, size);
+    const bool passed = checker.check(headerOffset);
+    return CheckResult(checker.result(passed, reason));
 }
 
 bool AnimResource::CheckData(const unsigned char* base, u32 size, u32 headerOffset, const char** reason) {

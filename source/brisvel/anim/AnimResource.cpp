@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "brisvel/anim/AnimBlob.h"
 #include "brisvel/anim/AnimSkeleton.h"
 #include "brisvel/file/Data.h"
 #include "brisvel/kernel/Kernel.h"
@@ -10,23 +11,12 @@
 
 namespace brisvel {
 
-namespace {
-
-template <class T>
-T Read(const unsigned char* p) {
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Animations
 
 Animation* Animation::CreateFromResourceData(AnimResource* resource, const AnimData* recordPointer,
                                              const unsigned char* base) {
-    const AnimData record = Read<AnimData>(reinterpret_cast<const unsigned char*>(recordPointer));
+    const AnimData record = Blob_Read<AnimData>(reinterpret_cast<const unsigned char*>(recordPointer));
     // The name is read within its 32 bytes; one without room for its end stops
     // the program as an over-long name does.
     char name[sizeof record.name + 1];
@@ -88,13 +78,7 @@ Animation::~Animation() {
 Resource* AnimResource::CreateEmpty(unsigned id) { return new AnimResource(id); }
 
 AnimResource* AnimResource::LoadFromFileAsync(const char* path) {
-    Resource* r = Resource_LoadFromFileAsync(path);
-    if (r && r->getType() != kResourceTypeAnim) {
-        Kernel_Log("AnimResource: %s is not an animation set", path);
-        r->release();
-        return nullptr;
-    }
-    return static_cast<AnimResource*>(r);
+    return Blob_LoadResourceOfType<AnimResource>(path, kResourceTypeAnim, "an animation set");
 }
 
 AnimResource::AnimResource(unsigned id) : Resource(id) { addMemoryUsage(kMemoryRegionMain, int(sizeof(AnimResource))); }
@@ -153,7 +137,7 @@ bool AnimResource::initFromData(const AnimSetData* headerPointer, const unsigned
     }
     const u32 headerOffset = u32(at - start);
     if (size - headerOffset >= 8) {
-        u32 version = Read<u32>(base + headerOffset + 4);
+        u32 version = Blob_Read<u32>(base + headerOffset + 4);
         if (version != u32(kVersion)) Kernel_Panic("AnimResource: version mismatch (%d != %d)", int(version), int(kVersion));
     }
     const char* reason = nullptr;
@@ -162,7 +146,7 @@ bool AnimResource::initFromData(const AnimSetData* headerPointer, const unsigned
         return false;
     }
     clearContents();
-    const AnimSetData header = Read<AnimSetData>(base + headerOffset);
+    const AnimSetData header = Blob_Read<AnimSetData>(base + headerOffset);
 
     values.resize(i32(header.numValues));
     for (u32 i = 0; i < header.numValues; ++i) {

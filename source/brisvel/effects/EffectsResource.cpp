@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "brisvel/anim/AnimBlob.h"
 #include "brisvel/anim/AnimResource.h"
 #include "brisvel/file/Data.h"
 #include "brisvel/file/FilePath.h"
@@ -14,31 +15,13 @@ namespace brisvel {
 
 namespace {
 
-template <class T>
-T Read(const unsigned char* p) {
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
-
 const u32 kMaterialRecordSize = 124;
 
 // The check of a set. Records the reader takes in place must be 4-aligned.
-class Checker {
+class Checker : public BlobChecker {
 public:
-    Checker(const unsigned char* b, u32 s) : base(b), size(s) {}
+    using BlobChecker::BlobChecker;
 
-    bool fail(const char* text) {
-        reason = text;
-        return false;
-    }
-    void stops(const char* text) {
-        if (!stopReason) stopReason = text;
-    }
-    bool fits(u64 offset, u64 count, u64 recordSize) const {
-        if (offset > size) return false;
-        return count * recordSize <= u64(size) - offset;
-    }
     bool table(u32 offset, u32 count, u64 recordSize) const { return offset % 4 == 0 && fits(offset, count, recordSize); }
     static bool terminated(const char* text, size_t length) { return std::memchr(text, 0, length) != nullptr; }
 
@@ -57,7 +40,7 @@ public:
     }
 
     bool checkSystem(u32 at, u32 numMaterials) {
-        ParticleSystemData s = Read<ParticleSystemData>(base + at);
+        ParticleSystemData s = Blob_Read<ParticleSystemData>(base + at);
         if (!terminated(s.name, sizeof s.name)) return fail("a particle-system name is not terminated");
         if (s.capacity < 0) return fail("a particle system has a negative capacity");
         if (s.material >= 0 && u32(s.material) >= numMaterials)
@@ -69,25 +52,25 @@ public:
     }
 
     bool checkEmitter(u32 at, u32 numSystems) {
-        EmitterData e = Read<EmitterData>(base + at);
+        EmitterData e = Blob_Read<EmitterData>(base + at);
         if (e.system >= 0 && u32(e.system) >= numSystems) return fail("an emitter names a particle system the set does not have");
         if (e.shape < kEmitterCircle || e.shape > kEmitterBox) stops("an emitter has an unknown shape");
         return true;
     }
 
     bool checkWorldEffect(u32 at, u32 numEmitters) {
-        WorldEffectData w = Read<WorldEffectData>(base + at);
+        WorldEffectData w = Blob_Read<WorldEffectData>(base + at);
         if (!terminated(w.name, sizeof w.name)) return fail("a world-effect name is not terminated");
         if (!table(w.emittersOffset, w.numEmitters, sizeof(u32))) return fail("a world effect's emitter list lies outside the set");
         for (u32 i = 0; i < w.numEmitters; ++i)
-            if (Read<u32>(base + w.emittersOffset + u64(i) * 4) >= numEmitters)
+            if (Blob_Read<u32>(base + w.emittersOffset + u64(i) * 4) >= numEmitters)
                 return fail("a world effect names an emitter the set does not have");
         return true;
     }
 
     bool check() {
         if (size < sizeof(EffectsSetData)) return fail("the data is shorter than the set's header");
-        EffectsSetData h = Read<EffectsSetData>(base);
+        EffectsSetData h = Blob_Read<EffectsSetData>(base);
         if (h.version != u32(EffectsResource::kVersion)) stops("version mismatch");
         if (h.size < sizeof(EffectsSetData) || h.size > size) return fail("the set's size word does not fit its data");
         size = h.size;  // every record lies inside the set
@@ -114,20 +97,14 @@ public:
         }
         return true;
     }
-
-    const unsigned char* base;
-    u32 size;
-    const char* reason = nullptr;
-    const char* stopReason = nullptr;
 };
 
 }  // namespace
 
 EffectsResource::CheckResult EffectsResource::InspectData(const unsigned char* base, u32 available, const char** reason) {
-    Checker checker(base, base ? available : 0);
-    CheckResult result = !checker.check() ? kCheckInvalid : checker.stopReason ? kCheckStops : kCheckValid;
-    if (reason) *reason = result == kCheckInvalid ? checker.reason : result == kCheckStops ? checker.stopReason : nullptr;
-    return result;
+    Checker checker(base, available);
+    const bool passed = checker.check();
+    return CheckResult(checker.result(passed, reason));
 }
 
 bool EffectsResource::CheckData(const unsigned char* base, u32 available, const char** reason) {
@@ -139,13 +116,7 @@ bool EffectsResource::CheckData(const unsigned char* base, u32 available, const 
 Resource* EffectsResource::CreateEmpty(unsigned id) { return new EffectsResource(id); }
 
 EffectsResource* EffectsResource::LoadFromFileAsync(const char* path) {
-    Resource* r = Resource_LoadFromFileAsync(path);
-    if (r && r->getType() != kResourceTypeEffects) {
-        Kernel_Log("EffectsResource: %s is not an effects set", path);
-        r->release();
-        return nullptr;
-    }
-    return static_cast<EffectsResource*>(r);
+    return Blob_LoadResourceOfType<EffectsResource>(path, kResourceTypeEffects, "an effects set");
 }
 
 EffectsResource::EffectsResource(unsigned id) : Resource(id) {
@@ -168,7 +139,7 @@ EffectsResource* EffectsResource::CreateFromData(const EffectsSetData* h, const 
         Kernel_Log("EffectsResource: embedded set outside its data");
         return nullptr;
     }
-    const u32 size = Read<u32>(setBytes + offsetof(EffectsSetData, size));
+    const u32 size = Blob_Read<u32>(setBytes + offsetof(EffectsSetData, size));
     if (size < sizeof(EffectsSetData) || size > available) {
         Kernel_Log("EffectsResource: embedded set of %u bytes in %u", size, available);
         return nullptr;
@@ -199,7 +170,7 @@ bool EffectsResource::initWithData(Data* loaded) {
     const char* name = getName()[0] ? getName() : "(unnamed)";
     if (!loaded || !loaded->bytes) return false;
     if (loaded->size >= 8) {
-        u32 version = Read<u32>(loaded->bytes + 4);
+        u32 version = Blob_Read<u32>(loaded->bytes + 4);
         if (version != u32(kVersion)) Kernel_Panic("EffectsResource: version mismatch (%d != %d)", int(version), int(kVersion));
     }
     const char* reason = nullptr;
@@ -211,7 +182,7 @@ bool EffectsResource::initWithData(Data* loaded) {
     loaded->addReference();
     data = loaded;
     bytes = loaded->bytes;
-    header = Read<EffectsSetData>(bytes);
+    header = Blob_Read<EffectsSetData>(bytes);
 
     if (header.animSetOffset != 0) {
         anim = AnimResource::CreateFromData(getName(), reinterpret_cast<const AnimSetData*>(bytes + header.animSetOffset),

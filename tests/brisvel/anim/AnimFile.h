@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../model/ModelFile.h"
 #include "brisvel/anim/AnimData.h"
 
 namespace animfile {
@@ -23,32 +24,7 @@ namespace animfile {
 using namespace brisvel;
 
 // Bytes being written; records go to 4-aligned offsets.
-class Blob {
-public:
-    u32 alloc(size_t size) {
-        size_t at = (bytes.size() + 3) & ~size_t(3);
-        bytes.resize(at + size, 0);
-        return u32(at);
-    }
-    template <class T>
-    void put(u32 at, const T& value) {
-        std::memcpy(&bytes[at], &value, sizeof value);
-    }
-    template <class T>
-    T get(u32 at) const {
-        T value;
-        std::memcpy(&value, &bytes[at], sizeof value);
-        return value;
-    }
-    template <class T>
-    u32 add(const std::vector<T>& values) {
-        u32 at = alloc(sizeof(T) * values.size());
-        if (!values.empty()) std::memcpy(&bytes[at], values.data(), sizeof(T) * values.size());
-        return at;
-    }
-
-    std::vector<u8> bytes;
-};
+using Blob = modeltest::Writer;
 
 // A scalar key: step and linear curves write frame and value; Hermite curves
 // add `in` as the tangent; split and mixed curves add `in` and `out`.
