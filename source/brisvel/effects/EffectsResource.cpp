@@ -228,6 +228,8 @@ const WorldEffectData* EffectsResource::getWorldEffectAt(int i) const {
     return reinterpret_cast<const WorldEffectData*>(bytes + header.worldEffectsOffset + u64(i) * sizeof(WorldEffectData));
 }
 
+int EffectsResource::getSize() const { return data ? int(data->size) : 0; }
+
 int EffectsResource::getWorldEffectIndexWithName(const char* name) const {
     if (!name) return -1;
     for (int i = 0; i < getNumWorldEffects(); ++i) {

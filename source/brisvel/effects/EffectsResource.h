@@ -59,9 +59,9 @@ public:
     const WorldEffectData* getWorldEffectAt(int i) const;
     // The index of the first world effect of that name, or -1.
     int getWorldEffectIndexWithName(const char* name) const;
-    // The set's bytes and their number.
+    // The set's bytes and the length of the data that holds them.
     const unsigned char* getBytes() const { return bytes; }
-    int getSize() const { return int(header.size); }
+    int getSize() const;
 
     int getNumMaterials() const { return materials.count; }
     Material* getMaterialAt(int i) const { return materials[i]; }
