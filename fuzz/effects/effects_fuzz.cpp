@@ -30,6 +30,7 @@
 #include "brisvel/util/Random.h"
 #include "platform/gpu/RecordingDevice.h"
 
+#include "../anim/FuzzInput.h"
 #include "../../tests/brisvel/effects/EffectsFile.h"
 
 using namespace brisvel;
@@ -89,21 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     if (size > 0xFFFFFF) return 0;
-    std::vector<u8> file;
-    u32 version = 0;
-    if (size >= 8) std::memcpy(&version, input + 4, 4);
-    if (version == 33) {
-        file.assign(input, input + size);
-    } else {
-        file = sSet;
-        for (size_t i = 0; i + 3 <= size; i += 3) {
-            size_t at = (size_t(input[i]) | size_t(input[i + 1]) << 8) % file.size();
-            file[at] = input[i + 2];
-        }
-    }
-    Data* data = Data::CreateEmpty(unsigned(file.size()));
-    if (!file.empty()) std::memcpy(data->bytes, file.data(), file.size());
-    data->size = unsigned(file.size());
+    Data* data = fuzzinput::FileFromInput(input, size, 33, sSet);
     if (!EffectsResource::CheckData(data->bytes, data->size, nullptr)) {
         data->release();
         return 0;
