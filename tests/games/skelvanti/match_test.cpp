@@ -382,3 +382,47 @@ TEST_F(SkelvantiModule, AwardsFollowTheStatistics) {
     EXPECT_EQ(r.heads[1], ps->GetPlayer(1)->GetHeadNumber());
     EXPECT_EQ(r.rightWon, 1) << "0:0 counts for the right team";
 }
+
+TEST_F(SkelvantiModule, ASideOnCollisionInTheAirKnocksTheLowerPlayerOffOnce) {
+    Begin();
+    PlayState* ps = Play();
+    Skelvanti::Player* a = ps->GetPlayer(0);
+    Skelvanti::Player* b = ps->GetPlayer(1);
+    for (int i = 0; i < 300 && (a->GetGhost() || b->GetGhost()); ++i) {
+        PlayerTo(0, -12.0f, -1.0f);
+        PlayerTo(1, 12.0f, -1.0f);
+        Frame(1.0 / 60.0);
+    }
+    ASSERT_FALSE(a->GetGhost());
+    ASSERT_FALSE(b->GetGhost());
+    // Side by side high in the air, the right player a little lower, their
+    // hulls overlapping.
+    PlayerTo(0, -3.0f, -9.0f);
+    PlayerTo(1, -2.6f, -8.9f);
+    int steps = StepUntil([&] { return a->GetStats()->Kills() + b->GetStats()->Kills() > 0; }, 10);
+    ASSERT_GE(steps, 0);
+    EXPECT_EQ(a->GetStats()->Kills(), 1);
+    EXPECT_EQ(b->GetStats()->Deaths(), 1);
+    EXPECT_EQ(a->GetStats()->Deaths(), 0) << "one knock-off per pair and step";
+    EXPECT_FALSE(b->OnPole());
+    EXPECT_TRUE(a->OnPole());
+    EXPECT_NEAR(ps->RespawnTimer(1), 3.0f, 0.1f);
+    EXPECT_TRUE(ps->TimerRunning());
+    EXPECT_TRUE(ps->GetShockWave(0)->Active()) << "the victim is the second of the pair";
+    EXPECT_GT(b->Body()->GetLinearVelocity().x, 0.0f) << "pushed away from the attacker";
+}
+
+TEST_F(SkelvantiModule, ArenaFourWrapsPlayersAroundAndGhostsThemNearTheEdges) {
+    Arena(4);
+    Begin();
+    PlayState* ps = Play();
+    Frames(5);
+    const float w = 4652.0f;
+    PlayerTo(0, -(w / 2.0f + 420.0f) / 64.0f, -3.0f);
+    float poleBefore = ps->GetPlayer(0)->GetPole()->Segment(5)->GetPosition().x;
+    Step();
+    float x = ps->GetPlayer(0)->Body()->GetPosition().x;
+    EXPECT_NEAR(x, (-(w / 2.0f + 420.0f) + w + 824.0f) / 64.0f, 0.3f);
+    EXPECT_NEAR(ps->GetPlayer(0)->GetPole()->Segment(5)->GetPosition().x - poleBefore, (w + 824.0f) / 64.0f, 0.5f);
+    EXPECT_TRUE(ps->GetPlayer(0)->GetGhost()) << "beyond the inner edge";
+}
