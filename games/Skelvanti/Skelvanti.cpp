@@ -240,25 +240,23 @@ bool Update() {
 
     bool result = false;
     Common::Loading::LoadScreen* screen = Common::Loading::GetScreen();
+    // The fade is over: leave, or clear the stage for the next match.
+    auto fadeDone = [&result]() {
+        if (_exiting) {
+            result = true;
+            return;
+        }
+        _playState.reset();
+        _victoryScene.reset();
+        _resetting = false;
+    };
     if (_unlockingRainbowHighway || _resetting) {
         if (screen) screen->Update(dt, true);
         if (_unlockingRainbowHighway) {
             _shouldRedraw = false;
-            if (_exiting) {
-                result = true;
-            } else {
-                _playState.reset();
-                _victoryScene.reset();
-                _resetting = false;
-            }
+            fadeDone();
         } else if (screen && screen->CanExitNow()) {
-            if (_exiting) {
-                result = true;
-            } else {
-                _playState.reset();
-                _victoryScene.reset();
-                _resetting = false;
-            }
+            fadeDone();
         }
     } else if (screen) {
         screen->Update(dt, _exiting);
