@@ -438,6 +438,9 @@ void Player::_OffPole() {
     }
     for (b2Fixture* f : hull)
         if (f) f->SetRestitution(0.2f);
+    // Contacts keep the restitution mixed when they began; the body's own
+    // take the new one at once.
+    for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->contact->ResetRestitution();
     if (onGround && body->GetType() == b2_dynamicBody) {
         body->SetAwake(true);
         body->ApplyLinearImpulse(b2Vec2(0.0f, -7.0f), body->GetWorldCenter(), true);

@@ -426,3 +426,22 @@ TEST_F(SkelvantiModule, ArenaFourWrapsPlayersAroundAndGhostsThemNearTheEdges) {
     EXPECT_NEAR(ps->GetPlayer(0)->GetPole()->Segment(5)->GetPosition().x - poleBefore, (w + 824.0f) / 64.0f, 0.5f);
     EXPECT_TRUE(ps->GetPlayer(0)->GetGhost()) << "beyond the inner edge";
 }
+
+TEST_F(SkelvantiModule, SuddenDeathWithThreePlayersUsesTheTwoPlayerFormation) {
+    Teams({-1, 1, 1});
+    Begin();
+    PlayState* ps = Play();
+    ASSERT_EQ(ps->PlayerCount(), 3);
+    ASSERT_EQ(ps->GetPlayer(2), nullptr);
+    ps->_GoSuddenDeath();
+    Steps(3);
+    EXPECT_NE(ps->GetPlayer(0)->GetHammer(), nullptr);
+    EXPECT_NE(ps->GetPlayer(1)->GetHammer(), nullptr);
+    EXPECT_FALSE(ps->GetPlayer(1)->SharingPole());
+    EXPECT_EQ(ps->GetPlayer(3)->GetHammer(), nullptr) << "the third player keeps an ordinary pole";
+    EXPECT_TRUE(ps->GetPlayer(3)->OnPole());
+    Skelvanti::Result r = ps->GetResult();
+    EXPECT_EQ(r.fourPlayers, 1);
+    EXPECT_EQ(r.heads[2], 0) << "the empty slot has no head";
+    Steps(60);
+}

@@ -14,6 +14,7 @@
 #include "games/Skelvanti/Assets.h"
 #include "games/Skelvanti/Ball.h"
 #include "games/Skelvanti/Camera.h"
+#include "games/Skelvanti/DebugRender.h"
 #include "games/Skelvanti/Levels.h"
 #include "games/Skelvanti/Pole.h"
 #include "games/Skelvanti/Render.h"
@@ -416,6 +417,50 @@ TEST(RenderTest, RainbowBandsAndColours) {
     EXPECT_EQ(Render::RainbowColour(0, 1.0f), 0xFFFF0000u);
     EXPECT_EQ(Render::RainbowColour(7, 1.0f), 0xFFFF9900u);
     EXPECT_EQ(Render::RainbowColour(4, 0.0f), 0x000000FFu);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- debug drawer
+
+struct CountingSink : Zonq::FlatMeshSink {
+    void Submit(const Zonq::FlatVertex* v, int vertexCount, const brisvel::u16*, int indexCount,
+                Primitive primitive) override {
+        ++meshes;
+        vertices = vertexCount;
+        indices = indexCount;
+        last = primitive;
+        colour = v[0].color;
+    }
+    int meshes = 0, vertices = 0, indices = 0;
+    Primitive last = kTriangles;
+    brisvel::Color32 colour = 0;
+};
+
+TEST(DebugRenderTest, EveryCallbackBox2DMakesIsDrawn) {
+    Skelvanti::DebugRender drawer;
+    CountingSink sink;
+    drawer.SetSink(&sink);
+    const b2Vec2 tri[3] = {{0, 0}, {1, 0}, {0, 1}};
+    drawer.DrawSolidPolygon(tri, 3, b2Color(2.0f, -1.0f, 0.5f));
+    EXPECT_EQ(sink.vertices, 3);
+    EXPECT_EQ(sink.indices, 3) << "one triangle";
+    EXPECT_EQ(sink.colour, 0x7FFF007Fu) << "channels clamped, alpha 127";
+    drawer.DrawPolygon(tri, 3, b2Color(1, 1, 1));
+    EXPECT_EQ(sink.vertices, 4) << "closed outline";
+    EXPECT_EQ(sink.last, Zonq::FlatMeshSink::kLineStrip);
+    drawer.DrawSolidCircle(b2Vec2(0, 0), 1.0f, b2Vec2(1, 0), b2Color(1, 1, 1));
+    // Joints and body frames, which Box2D 2.4 draws with these, do not stop the program.
+    int before = sink.meshes;
+    drawer.DrawCircle(b2Vec2(0, 0), 1.0f, b2Color(1, 0, 0));
+    drawer.DrawPoint(b2Vec2(0, 0), 5.0f, b2Color(0, 1, 0));
+    b2Transform xf;
+    xf.SetIdentity();
+    drawer.DrawTransform(xf);
+    EXPECT_EQ(sink.meshes, before + 4);
+    drawer.SetSink(nullptr);
 }
 
 }  // namespace
