@@ -183,7 +183,7 @@ void Pole::Draw(brisvel::Transform transform, brisvel::Color32 tint, TextureDraw
     const SpriteFrame* frame = sheet->GetSpriteFrame(FrameName(name, sizeof name));
     brisvel::RenderScene* scene = brisvel::gRenderScene;
     if (!frame || !frame->record || !frame->texture || !scene) return;
-    brisvel::Material* material = sheet->GetMaterial();
+    brisvel::Material* material = frame->material ? frame->material : sheet->GetMaterial();
     if (!material) return;
     brisvel::Vector2 size = TextureDraw::TextureSize(frame);
     float tw = size.x, th = size.y;
@@ -219,12 +219,22 @@ void Pole::Draw(brisvel::Transform transform, brisvel::Color32 tint, TextureDraw
         }
     }
     mesh->numVertices = 42;
+    // Triangles are wound as the 2D quads are (clockwise on the screen, y
+    // down), or culling drops them; a mirrored placement reverses the rows.
+    float ex = v[1].x - v[0].x, ey = v[1].y - v[0].y;
+    float fx = v[21].x - v[0].x, fy = v[21].y - v[0].y;
+    bool swap = ex * fy - ey * fx < 0.0f;
     brisvel::u16 idx[120];
     for (int j = 0; j < 20; ++j) {
         brisvel::u16 a = brisvel::u16(j), b = brisvel::u16(j + 1), c = brisvel::u16(21 + j), d = brisvel::u16(22 + j);
         brisvel::u16* o = idx + 6 * j;
-        o[0] = a; o[1] = c; o[2] = b;
-        o[3] = b; o[4] = c; o[5] = d;
+        if (swap) {
+            o[0] = a; o[1] = c; o[2] = b;
+            o[3] = b; o[4] = c; o[5] = d;
+        } else {
+            o[0] = a; o[1] = b; o[2] = c;
+            o[3] = b; o[4] = d; o[5] = c;
+        }
     }
     mesh->addIndices(idx, 120);
     scene->releaseMesh(mesh);

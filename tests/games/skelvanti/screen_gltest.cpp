@@ -190,6 +190,15 @@ TEST_F(SkelvantiProgram, AScriptedGoalShowsTheTargetsHitAndTheShockWave) {
     Skelvanti::PlayState* ps = Skelvanti::GetPlayState();
     ASSERT_NE(ps, nullptr);
     Passes(60);
+    ps->DisableScreenShake();
+    Passes(1);
+    Canvas start = ReadCanvas();
+    Keep(start, "skelvanti_start.png");
+    // Without the physics shapes the poles are their own textured bands.
+    for (int slot = 0; slot < 2; ++slot) {
+        b2Vec2 p = OnCanvas(ps, ps->GetPlayer(slot)->GetPole()->Segment(5)->GetPosition());
+        EXPECT_GT(start.lit(int(p.x) - 20, int(p.y) - 20, int(p.x) + 20, int(p.y) + 20), 100) << slot;
+    }
     b2Body* ball = ps->GetBall()->Body();
     ball->SetTransform(b2Vec2(19.5f, ball->GetPosition().y), 0.0f);
     ball->SetLinearVelocity(b2Vec2(20.0f, 0.0f));
