@@ -217,3 +217,50 @@ TEST_F(SkelvantiModule, OddPlayerCountsNoPadsAndTheDebugDrawerRunWithoutHarm) {
         Skelvanti::Assets::debug = false;
     }
 }
+
+TEST_F(SkelvantiModule, PoleLengthsFollowTheArenaAndTheShortPoleHead) {
+    struct Case {
+        int arena;
+        int character;
+        float length;
+    } cases[] = {{1, 0, 780.4f}, {5, 1, 740.4f}, {3, 7, 633.4f}, {5, 7, 633.4f}};
+    for (const Case& c : cases) {
+        Arena(c.arena);
+        Common::Session::Get()->players[1].character = c.character;
+        Begin();
+        Skelvanti::Pole* pole = Play()->GetPlayer(1)->GetPole();
+        EXPECT_FLOAT_EQ(pole->Length(), c.length) << c.arena << " " << c.character;
+        char name[16];
+        if (c.character == 7) {
+            EXPECT_STREQ(pole->FrameName(name, sizeof name), "pole11");
+        }
+        End();
+    }
+}
+
+TEST_F(SkelvantiPopUps, RandomArenasPickTheNextMatchsArenaAndHeads) {
+    Common::Session::Get()->randomSkelvantiArena = 1;
+    Common::Session::Get()->randomGame = 1;
+    for (int round = 0; round < 4; ++round) {
+        if (round == 0) {
+            Begin();
+            Frames(40);
+        }
+        int matches = Skelvanti::MatchesBegun();
+        Choose(1);  // Restart
+        for (int i = 0; i < 200 && Skelvanti::MatchesBegun() == matches; ++i) {
+            Frame(1.0 / 60.0);
+            WaitForLoads();
+        }
+        ASSERT_EQ(Skelvanti::MatchesBegun(), matches + 1);
+        Frames(40);
+        ASSERT_NE(Play(), nullptr);
+        EXPECT_GE(Play()->Level(), 1);
+        EXPECT_LE(Play()->Level(), 5);
+        EXPECT_EQ(Skelvanti::Assets::currentLevel, Play()->Level()) << "the arena built is the one named";
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_GE(Common::Session::Get()->players[i].character, 0);
+            EXPECT_LT(Common::Session::Get()->players[i].character, 7);
+        }
+    }
+}
