@@ -1,8 +1,7 @@
 #include "games/Pennet/Conductor.h"
 
-#include <cmath>
-
 #include "games/Pennet/Controllers.h"
+#include "games/Pennet/Motion.h"
 
 namespace Pennet {
 
@@ -21,21 +20,12 @@ void Conductor::Reset(float s) {
 }
 
 int Conductor::UpdateMove() {
-    const brisvel::Vector4 a = controller->GetAccelerometer();
-    const float k = Settings::SENSITIVITY_SCALE_CONSTANT;
-    ring[writeIndex] = brisvel::Vector4(a.x * k, a.y * k, a.z * k, 0.0f);
-    writeIndex = (writeIndex + 1) % kSamples;
+    StoreSample(ring, kSamples, &writeIndex, controller->GetAccelerometer());
     if (skipCount > 0) {
         --skipCount;
         return motionSpeed;
     }
-    float sum = 0.0f;
-    for (int i = 0; i + 1 < kSamples; ++i) {
-        const float dx = ring[i + 1].x - ring[i].x, dy = ring[i + 1].y - ring[i].y, dz = ring[i + 1].z - ring[i].z;
-        distances[i] = std::sqrt(dx * dx + dy * dy + dz * dz);
-        sum += distances[i];
-    }
-    mean = sum / float(kSamples - 1);
+    mean = MeanStep(ring, kSamples, distances);
     motionSpeed = MoveSpeed();
     return motionSpeed;
 }

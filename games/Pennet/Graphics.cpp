@@ -34,34 +34,9 @@ float Uniform() { return float(brisvel::rand()) / 32767.0f; }
 float Between(float lo, float hi) { return lo + (hi - lo) * Uniform(); }
 brisvel::u8 Byte(float v) { return brisvel::u8(v < 0.0f ? 0 : (v > 255.0f ? 255 : int(std::lround(v)))); }
 
-// Draws a frame centred on (cx, cy), scaled, tinted, turned and mirrored.
-void DrawCentred(const SpriteFrame* frame, float cx, float cy, float scale, Color32 colour, float angle = 0.0f,
-                 TextureDraw::Flip flip = TextureDraw::kFlipNone) {
-    if (!frame || !frame->record) return;
-    const SpriteRecord* r = frame->record;
-    TextureDraw::DrawOptions o = {};
-    o.srcX = float(r->x);
-    o.srcY = float(r->y);
-    o.srcWidth = float(r->width);
-    o.srcHeight = float(r->height);
-    o.destWidth = float(r->width) * scale;
-    o.destHeight = float(r->height) * scale;
-    o.destX = cx - o.destWidth * 0.5f;
-    o.destY = cy - o.destHeight * 0.5f;
-    o.depth = 0.5f;
-    o.flip = flip;
-    o.color = colour;
-    o.rotation = angle;
-    o.pivotX = o.destWidth * 0.5f;
-    o.pivotY = o.destHeight * 0.5f;
-    o.srcWidthScale = o.srcHeightScale = 1.0f;
-    o.frame = frame;
-    TextureDraw::Draw(&o);
-}
-
-// Draws a frame stretched over a rectangle.
+// Draws a frame over a rectangle, tinted, turned about its centre and mirrored.
 void DrawStretched(const SpriteFrame* frame, float x, float y, float w, float h, Color32 colour,
-                   TextureDraw::Flip flip = TextureDraw::kFlipNone) {
+                   TextureDraw::Flip flip = TextureDraw::kFlipNone, float angle = 0.0f) {
     if (!frame || !frame->record) return;
     const SpriteRecord* r = frame->record;
     TextureDraw::DrawOptions o = {};
@@ -76,9 +51,20 @@ void DrawStretched(const SpriteFrame* frame, float x, float y, float w, float h,
     o.depth = 0.5f;
     o.flip = flip;
     o.color = colour;
+    o.rotation = angle;
+    o.pivotX = w * 0.5f;
+    o.pivotY = h * 0.5f;
     o.srcWidthScale = o.srcHeightScale = 1.0f;
     o.frame = frame;
     TextureDraw::Draw(&o);
+}
+
+// Draws a frame centred on (cx, cy) at a scale.
+void DrawCentred(const SpriteFrame* frame, float cx, float cy, float scale, Color32 colour, float angle = 0.0f,
+                 TextureDraw::Flip flip = TextureDraw::kFlipNone) {
+    if (!frame || !frame->record) return;
+    const float w = float(frame->record->width) * scale, h = float(frame->record->height) * scale;
+    DrawStretched(frame, cx - w * 0.5f, cy - h * 0.5f, w, h, colour, flip, angle);
 }
 
 Color32 White(float alpha) { return Color32_Make(255, 255, 255, Byte(alpha * 255.0f)); }

@@ -5,6 +5,7 @@
 #include "brisvel/kernel/Kernel.h"
 #include "games/Pennet/Audio.h"
 #include "games/Pennet/Controllers.h"
+#include "games/Pennet/Motion.h"
 
 namespace Pennet {
 
@@ -88,7 +89,6 @@ void Player::BecomeTraitor() {
 }
 
 void Player::SetEndAnimation(int a) {
-    if (a != 0 && a != endAnimation) endAnimationTime = 0.0f;
     if (a != 0) endAnimationTime = 0.0f;
     endAnimation = a;
 }
@@ -226,20 +226,12 @@ int Player::UpdateForceStart(float dt) {
 
 void Player::UpdateMove(Audio* audio, float warn, float kill) {
     if (!playing) return;
-    const brisvel::Vector4 a = controller->GetAccelerometer();
-    const float k = Settings::SENSITIVITY_SCALE_CONSTANT;
-    ring[writeIndex] = brisvel::Vector4(a.x * k, a.y * k, a.z * k, 0.0f);
-    writeIndex = (writeIndex + 1) % kRingSize;
+    StoreSample(ring, kRingSize, &writeIndex, controller->GetAccelerometer());
     if (skipCount > 0) {
         --skipCount;
         return;
     }
-    float sum = 0.0f;
-    for (int i = 0; i + 1 < kRingSize; ++i) {
-        const float dx = ring[i + 1].x - ring[i].x, dy = ring[i + 1].y - ring[i].y, dz = ring[i + 1].z - ring[i].z;
-        sum += std::sqrt(dx * dx + dy * dy + dz * dz);
-    }
-    lastMagnitude = kRingSize > 1 ? sum / float(kRingSize - 1) : 0.0f;
+    lastMagnitude = MeanStep(ring, kRingSize);
     if (controller->ForceWarn()) lastMagnitude = warn + 1.0f;
     if (controller->ForceKill()) lastMagnitude = kill + 1.0f;
     if (!alive) return;
