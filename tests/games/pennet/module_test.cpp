@@ -14,7 +14,6 @@ TEST_F(PennetModule, SeatsBindPadsKeyboardSeatsAndTheConductor) {
     drawing = false;
     VirtualPad& a = Attach();
     VirtualPad& b = Attach();
-    Attach();  // pad 2: no accelerometer, a DualShock seat
     Still(a);
     Still(b);
     Begin();
@@ -22,21 +21,28 @@ TEST_F(PennetModule, SeatsBindPadsKeyboardSeatsAndTheConductor) {
     ASSERT_NE(G(), nullptr);
     EXPECT_EQ(G()->Bound(0)->Type(), Pennet::kTypeDualShock4);
     EXPECT_EQ(G()->Bound(1)->Type(), Pennet::kTypeDualShock4);
-    EXPECT_EQ(G()->Bound(2)->Type(), Pennet::kTypeDualShock);
-    EXPECT_EQ(G()->Bound(3)->Type(), Pennet::kTypeNull);
     EXPECT_EQ(G()->Bound(1)->GetControllerIndex(), 1);
+    EXPECT_EQ(G()->Bound(2)->Type(), Pennet::kTypeNull);
 
-    // Digit 4 with C switches keyboard seat 3 on; D with the digit off again.
-    Key(SDLK_4, true);
+    // Digit 3 with C switches keyboard seat 2 on; letters alone do nothing.
     Key(SDLK_c, true);
+    Frame();
+    EXPECT_EQ(G()->Bound(2)->Type(), Pennet::kTypeNull);
+    Key(SDLK_3, true);
     Frame();
     Frame();
     Key(SDLK_c, false);
-    Key(SDLK_4, false);
+    Key(SDLK_3, false);
     Frame();
-    EXPECT_EQ(G()->Bound(3)->Type(), Pennet::kTypeKeyboard);
-    EXPECT_EQ(G()->Bound(3)->GetControllerIndex(), 3);
-    EXPECT_EQ(G()->Bound(4)->Type(), Pennet::kTypeNull);
+    EXPECT_EQ(G()->Bound(2)->Type(), Pennet::kTypeKeyboard);
+    EXPECT_EQ(G()->Bound(2)->GetControllerIndex(), 2);
+    EXPECT_EQ(G()->Bound(3)->Type(), Pennet::kTypeNull);
+    // A third pad, without an accelerometer, takes seat 2 from the keyboard
+    // as a DualShock.
+    Attach();
+    Frame();
+    EXPECT_EQ(G()->Bound(2)->Type(), Pennet::kTypeDualShock);
+    EXPECT_EQ(G()->Bound(3)->Type(), Pennet::kTypeNull);
 
     // An unplugged pad leaves its seat empty and reset.
     pads[1].detach();

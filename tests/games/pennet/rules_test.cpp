@@ -273,6 +273,57 @@ TEST_F(PennetRules, SlowingMovesTheMusicAtOnceAndTheThresholdsLater) {
     EXPECT_FLOAT_EQ(audio.MusicVolume(), 0.3f);
 }
 
+TEST_F(PennetRules, InvincibilityChargesDrainsAndPenalisesLaterUses) {
+    Pennet::Audio& audio = G()->GetAudio();
+    Pennet::Invincibility inv;
+    inv.Reset(5.0f, 2.0f);  // 5 s to refill, 2 s to drain
+    // First use: only the drain.
+    EXPECT_FALSE(inv.Update(&audio, 0.1f, true, 0, &fake));
+    EXPECT_TRUE(inv.IsInvincible());
+    EXPECT_NEAR(inv.Level(), 0.95f, 1e-5f);
+    // Released: the shield lasts 0.25 s while the charge still drains.
+    inv.Update(&audio, 0.1f, false, 0, &fake);
+    EXPECT_TRUE(inv.IsInvincible());
+    EXPECT_NEAR(inv.Level(), 0.90f, 1e-5f);
+    for (int i = 0; i < 3; ++i) inv.Update(&audio, 0.1f, false, 0, &fake);
+    EXPECT_FALSE(inv.IsInvincible());
+    const float before = inv.Level();
+    // A later use costs 0.15 more.
+    inv.Update(&audio, 0.1f, true, 0, &fake);
+    EXPECT_NEAR(inv.Level(), before - 0.05f - 0.15f, 1e-4f);
+    // Held until empty: the press reports an empty charge and does not shield.
+    bool empty = false;
+    for (int i = 0; i < 40 && !empty; ++i) empty = inv.Update(&audio, 0.1f, true, 0, &fake);
+    EXPECT_TRUE(empty);
+}
+
+TEST_F(PennetRules, ResurrectionNeedsStillnessAndTheTriggerHeld) {
+    Pennet::Audio& audio = G()->GetAudio();
+    Pennet::Resurrection res;
+    // Held still for the whole 4 s: back.
+    res.Reset(-1);
+    bool back = false;
+    for (int i = 0; i < 50 && !back; ++i) back = res.Update(&audio, 0.1f, true, 0.0f, 0, 4.0f, &fake);
+    EXPECT_TRUE(back);
+    // Motion in the first 2 s is forgiven while the trigger is held; later it
+    // interrupts and costs an attempt.
+    res.Reset(2);
+    for (int i = 0; i < 15; ++i) EXPECT_FALSE(res.Update(&audio, 0.1f, true, 3000.0f, 0, 4.0f, &fake));
+    EXPECT_GT(res.Progress(), 0.3f);
+    for (int i = 0; i < 10; ++i) res.Update(&audio, 0.1f, true, 0.0f, 0, 4.0f, &fake);
+    res.Update(&audio, 0.1f, true, 3000.0f, 0, 4.0f, &fake);
+    EXPECT_EQ(res.Progress(), 0.0f);
+    EXPECT_EQ(res.Attempts(), 1);
+    EXPECT_TRUE(res.ShouldShowFailedFeedback());
+    // Letting go interrupts too.
+    for (int i = 0; i < 30; ++i) res.Update(&audio, 0.1f, false, 0.0f, 0, 4.0f, &fake);
+    res.Update(&audio, 0.1f, true, 0.0f, 0, 4.0f, &fake);
+    res.Update(&audio, 0.1f, false, 0.0f, 0, 4.0f, &fake);
+    EXPECT_EQ(res.Attempts(), 0);
+    // No attempts left: holding does nothing.
+    for (int i = 0; i < 60; ++i) EXPECT_FALSE(res.Update(&audio, 0.1f, true, 0.0f, 0, 4.0f, &fake));
+}
+
 TEST_F(PennetRules, EveryVoiceHasItsClipsAndFiveGetReadiesWhereNeeded) {
     for (int id : {0, 1, 2, 3, 5, 6, 7, 8, 9}) {
         Pennet::Announcer a(id);
