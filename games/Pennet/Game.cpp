@@ -70,12 +70,13 @@ void Game::ProcessTrophy() {
 // when connected, as a DualShock 4 when the pad has an accelerometer and as a
 // DualShock otherwise; else keyboard seat k when it is switched on; else
 // nothing. While the conductor is on, the lowest bound controller conducts.
-void Game::BindControllers(float stepTime) {
+void Game::BindControllers(float stepTime, float dt) {
     bool conductorBound = false;
     for (int k = 0; k < Settings::NUM_PLAYERS; ++k) {
         moves[k].Update(stepTime);
         dualShocks[k].Update(stepTime);
         ds4s[k].Update(stepTime);
+        keyboards[k].Update(dt);
     }
     Controller* choices[Settings::NUM_PLAYERS];
     for (int k = 0; k < Settings::NUM_PLAYERS; ++k) {
@@ -172,8 +173,7 @@ void Game::Update(float dt) {
     if (Common::Input::ButtonPressedOnAny(Common::Input::Button(60))) audio->PrevTrack();
     if (Common::Input::ButtonPressedOnAny(Common::Input::Button(61))) audio->ToggleMute();
 
-    BindControllers(stepTime);
-    for (int k = 0; k < Settings::NUM_PLAYERS; ++k) keyboards[k].Update(dt);
+    BindControllers(stepTime, dt);
 
     for (Player& p : players) p.UpdateConnected(audio.get(), phaseIndex == kPhaseIntro);
     if (!held) {

@@ -59,7 +59,7 @@ public:
     Controller* Bound(int k) { return players[k].GetController(); }
 
 private:
-    void BindControllers(float stepTime);
+    void BindControllers(float stepTime, float dt);
     void BuildState(bool newRound);
 
     MoveController moves[Settings::NUM_PLAYERS];

@@ -449,10 +449,14 @@ void Graphics::DrawTitleLine() {
     if (font) {
         brisvel::TextRenderer text(font, large ? 73.0f : 43.0f);
         text.setColor(Color32_Make(255, 255, 255, 255));
-        if (!large) text.drawJustified(brisvel::Vector2(160.0f, 91.0f - slide), brisvel::kJustifyLeft, Text("PennetTitle"));
+        // Both texts sit on the middle line of the track name's box.
         const brisvel::Rect box(760.0f, (large ? 71.0f : 91.0f) - slide, 990.0f, large ? 70.0f : 40.0f);
+        if (!large)
+            text.drawJustified(brisvel::Rect(160.0f, box.y, 600.0f, box.height),
+                               brisvel::Justification(brisvel::kJustifyLeft | brisvel::kJustifyMiddle), Text("PennetTitle"));
         text.setClipRect(box);
-        text.drawJustified(brisvel::Vector2(box.x + box.width, box.y), brisvel::kJustifyRight, state.trackName.c_str());
+        text.drawJustified(box, brisvel::Justification(brisvel::kJustifyRight | brisvel::kJustifyMiddle),
+                           state.trackName.c_str());
         text.clearClipRect();
     }
     const brisvel::RealColor black{0.0f, 0.0f, 0.0f, 0.5f};
