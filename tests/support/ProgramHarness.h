@@ -111,9 +111,12 @@ protected:
         p.pixels = testsupport::ReadPixels(device->getDevice(), canvas->getSurface(), p.width, p.height);
         return p;
     }
-    // Keeps the picture as a screenshot named `name` (see SaveScreenshot).
+    // Keeps the picture as a screenshot named `name` (see SaveScreenshot),
+    // opaque: the canvas's alpha is not what the window shows.
     static void Keep(const char* tag, const Picture& p, const std::string& name) {
-        EXPECT_TRUE(testsupport::SaveScreenshot(tag, name, p.pixels, p.width, p.height));
+        std::vector<brisvel::u32> opaque(p.pixels);
+        for (brisvel::u32& c : opaque) c |= 0xFF000000u;
+        EXPECT_TRUE(testsupport::SaveScreenshot(tag, name, opaque, p.width, p.height));
     }
 
     Program::ProgramLoopHost host;

@@ -19,12 +19,11 @@ TEST_F(SecretGameProgram, AMatchAPointAndTheVictoryScene) {
     Start(Main::SelectGame::SecretGame, 2);
     SecretGame::PlayState* ps = SecretGame::GetPlayState();
     ASSERT_NE(ps, nullptr);
-    // Past the opening countdown and fade.
-    Passes(200);
-    ASSERT_EQ(ps->GetStartTimer(), 0.0f);
+    // Past the opening fade (half a second); the countdown shows no word before its last 1.8 s.
+    Passes(40);
+    ASSERT_LE(ps->GetFadeIn(), 0.0f);
     Picture match = ReadCanvas();
     Keep("secretgame", match, "secretgame_match.png");
-    // The ragdolls stand about the centre, the floor's line below them.
     // World y 0 lies at y 540; the floor's surface at 540 + 428.
     EXPECT_GT(match.lit(500, 360, 1420, 960, 40), 100000) << "the two fighters";
     EXPECT_EQ(match.lit(500, 0, 1420, 80, 40), 0) << "nothing above the scores";
@@ -32,21 +31,18 @@ TEST_F(SecretGameProgram, AMatchAPointAndTheVictoryScene) {
     int zero = match.lit(kScoreX0, kScoreY0, kScoreX1, kScoreY1, 40);
     EXPECT_GT(zero, 300) << "the left score, 0";
 
-    // A scripted point: the left score turns from 0 to 11.
-    ps->SetScore(0, 10);
-    ps->_ScorePoint(0);
-    Passes(10);
-    Picture point = ReadCanvas();
-    Keep("secretgame", point, "secretgame_point.png");
-    EXPECT_EQ(ps->GetScore(0), 11);
-    int eleven = point.lit(kScoreX0, kScoreY0, kScoreX1, kScoreY1, 40);
-    EXPECT_NE(eleven, zero);
-    EXPECT_GT(point.lit(kScoreX0 - 40, kScoreY0, kScoreX0 + 80, kScoreY1, 40), 100) << "two digits reach further left";
-
-    // The closing point, once the respawn has passed, and the scene.
-    for (int i = 0; i < 300 && ps->GetRespawnTimer() > 0.0f; ++i) ASSERT_TRUE(loop->Pass());
+    // A scripted point, the match's last: the left score turns from 0 to 1000
+    // as the closing fade begins.
     ps->SetScore(0, 999);
     ps->_ScorePoint(0);
+    Passes(2);
+    Picture point = ReadCanvas();
+    Keep("secretgame", point, "secretgame_point.png");
+    EXPECT_EQ(ps->GetScore(0), 1000);
+    EXPECT_GT(point.lit(kScoreX0 - 120, kScoreY0, kScoreX0 + 10, kScoreY1, 40), 100) << "four digits reach further left";
+    EXPECT_GT(point.lit(kScoreX0, kScoreY0, kScoreX1 + 150, kScoreY1, 40), zero) << "more ink than a 0";
+
+    // The scene follows the closing fade.
     for (int i = 0; i < 60 && !SecretGame::GetVictoryScene(); ++i) ASSERT_TRUE(loop->Pass());
     ASSERT_NE(SecretGame::GetVictoryScene(), nullptr);
     Passes(30);
