@@ -245,3 +245,66 @@ TEST_F(PennetModule, TheConductorHoldsTheCountdownThenSetsTheTempo) {
 }
 
 }  // namespace pennettest
+
+namespace pennettest {
+
+// Invincibility and resurrection on keyboard seats: I is the trigger, K forces
+// a kill, so the shield and the way back are shown without any motion.
+TEST_F(PennetModule, TheShieldHoldsWhileTheTriggerIsHeldAndStillnessResurrects) {
+    drawing = false;
+    Options().invincibility = 1;
+    Options().resurrection = 1;
+    Options().resurrectionDuration = 3.0f;
+    Options().lives = 1.0f;
+    Begin();
+    ASSERT_TRUE(RunUntilPhase(kPhaseRegistration));
+    JoinKeyboardSeats(3);
+    ASSERT_TRUE(RunUntilPhase(kPhaseMidRound, 10.0));
+    for (int i = 0; i < 10; ++i) Frame(0.05);
+    Pennet::Player& p = G()->GetPlayer(0);
+
+    // Held trigger: a forced kill does nothing for a second.
+    Key(SDLK_1, true);
+    Key(SDLK_i, true);
+    Frame(0.05);
+    Key(SDLK_k, true);
+    for (int i = 0; i < 20; ++i) {
+        Frame(0.05);
+        ASSERT_TRUE(p.IsAlive()) << i;
+        EXPECT_FALSE(p.ShouldDie()) << i;
+    }
+    EXPECT_LT(p.GetInvincibility().Level(), 1.0f);  // the charge drained
+    // Released: the shield lasts a quarter of a second more, then the kill lands.
+    Key(SDLK_i, false);
+    double shielded = 0.0;
+    while (!p.IsDeadNow() && shielded < 2.0) {
+        Frame(0.02);
+        shielded += 0.02;
+    }
+    EXPECT_TRUE(p.IsDeadNow());
+    EXPECT_GE(shielded, 0.25);
+    EXPECT_LT(shielded, 0.25 + 3 * 0.08 + 0.05);
+    Key(SDLK_k, false);
+    EXPECT_EQ(p.GetLives(), 0);
+    EXPECT_FALSE(p.IsAlive());
+
+    // After the death has played out, holding the trigger still for the
+    // resurrection's three seconds brings the seat back with one life.
+    for (int i = 0; i < 60; ++i) Frame(0.05);
+    ASSERT_EQ(G()->GetPhaseIndex(), kPhaseMidRound);
+    Key(SDLK_i, true);
+    double held = 0.0;
+    while (!p.IsAlive() && held < 6.0) {
+        Frame(0.02);
+        held += 0.02;
+    }
+    Key(SDLK_i, false);
+    Key(SDLK_1, false);
+    Frame(0.02);
+    EXPECT_TRUE(p.IsAlive());
+    EXPECT_GT(held, 2.95);
+    EXPECT_LT(held, 3.2);
+    EXPECT_EQ(p.GetLives(), 1);
+}
+
+}  // namespace pennettest
