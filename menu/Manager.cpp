@@ -83,7 +83,8 @@ int Manager::StartScreenFor(int start, int game, bool randomGame) {
 
 Manager::Manager() {
     Common::Session::Data* session = Common::Session::Get();
-    sheet = new SpriteSheet(SheetPath(kScreenQuote));
+    sheetPath = SheetPath(kScreenQuote);
+    sheet = new SpriteSheet(sheetPath);
     screens[kScreenQuote] = new Quote::Screen;
     screens[kScreenTitle] = new Title::Screen;
     screens[kScreenSelectGame] = new SelectGame::Screen;
@@ -116,11 +117,19 @@ Manager::~Manager() {
     delete sheet;
 }
 
+Screen::Screen* Manager::ReplaceScreen(int id, Screen::Screen* screen) {
+    if (id < 0 || id >= kScreenCount || !screen) return nullptr;
+    Screen::Screen* old = screens[id];
+    screens[id] = screen;
+    return old;
+}
+
 void Manager::SwitchSheet(int screen) {
     delete sheet;
     sheet = nullptr;
     if (brisvel::Render_BeginFrame()) brisvel::Render_EndFrame();
-    sheet = new SpriteSheet(SheetPath(screen));
+    sheetPath = SheetPath(screen);
+    sheet = new SpriteSheet(sheetPath);
 }
 
 bool Manager::Update(float dt) {

@@ -36,7 +36,11 @@ public:
     bool SwapsSheet() const { return swapSheet; }
     Sound* GetSound() { return sound; }
     SpriteSheet* GetSheet() { return sheet; }
+    // The file the current sheet was loaded from.
+    const char* GetSheetPath() const { return sheetPath; }
     Screen::Screen* GetScreen(int id) { return id >= 0 && id < kScreenCount ? screens[id] : nullptr; }
+    // Puts another screen in a slot and hands back the one it held (tools and tests).
+    Screen::Screen* ReplaceScreen(int id, Screen::Screen* screen);
 
 private:
     void SwitchSheet(int screen);
@@ -48,6 +52,7 @@ private:
     float fade = 1.0f;
     Sound* sound = nullptr;
     bool swapSheet = false;
+    const char* sheetPath = nullptr;
 };
 
 }  // namespace Menu

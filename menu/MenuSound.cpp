@@ -31,6 +31,7 @@ Sound::~Sound() {
 void Sound::Play(Sfx sfx) {
     if (sfx < 0 || sfx >= kSfxCount) return;
     effects[sfx]->Play(1.0f, 0.0f, 1.0f);
+    ++played[sfx];
     if (sfx == kSfxSecret) duck = 1.0f;
 }
 

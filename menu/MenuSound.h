@@ -62,6 +62,8 @@ public:
     float GetGain() const { return gain; }
     // The duck factor for a duck level (1 without a duck).
     static float DuckFactor(float duck);
+    // How often an effect was asked for since the menu began (tools and tests).
+    int PlayCount(Sfx sfx) const { return sfx >= 0 && sfx < kSfxCount ? played[sfx] : 0; }
 
 private:
     Common::Sound::Effect* effects[kSfxCount];
@@ -70,6 +72,7 @@ private:
     float duck = 0.0f;
     bool started = false;
     float gain = 0.0f;
+    int played[kSfxCount] = {};
 };
 
 }  // namespace Menu
