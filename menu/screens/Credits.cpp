@@ -118,6 +118,27 @@ void CreditsPane::Draw(SpriteSheet* sheet, int y0) {
 
 }  // namespace Elements
 
+// --- the rolls ------------------------------------------------------------------
+
+void RollScreen::Enter() {
+    scroller.Reset();
+    arms.Reset();
+}
+
+int RollScreen::BackOrStay(Sound* sound) {
+    if (!Common::Input::ButtonPressedOnAny(Common::Input::kButtonBack)) return kResultBaseStay;
+    if (sound) sound->Play(kSfxBack);
+    return kScreenSelectGame;
+}
+
+float RollScreen::DrawRoll(float fade, SpriteSheet* sheet, const brisvel::RealColor& background) {
+    Common::Render::DrawRect(brisvel::Rect(0, 0, 1920, 1080), background);
+    float s = scroller.GetScroll();
+    arms.Draw(fade, sheet, s);
+    pane.Draw(sheet, int(1080.0f + s));
+    return float(pane.GetHeight()) + s + 1080.0f;
+}
+
 // --- Credits --------------------------------------------------------------------
 
 namespace Credits {
@@ -211,11 +232,6 @@ Screen::~Screen() {
     delete dog;
 }
 
-void Screen::Enter() {
-    scroller.Reset();
-    arms.Reset();
-}
-
 int Screen::Update(float dt, Sound* sound) {
     blink += dt;
     while (blink >= 1.0f) blink -= 1.0f;
@@ -225,19 +241,11 @@ int Screen::Update(float dt, Sound* sound) {
     dog->Update(dt);
     scroller.Update(dt, float(pane.GetHeight() + 1080));
     arms.Update(dt);
-    if (Common::Input::ButtonPressedOnAny(Common::Input::kButtonBack)) {
-        if (sound) sound->Play(kSfxBack);
-        return kScreenSelectGame;
-    }
-    return kResultBaseStay;
+    return BackOrStay(sound);
 }
 
 void Screen::Draw(float fade, SpriteSheet* sheet) {
-    Common::Render::DrawRect(brisvel::Rect(0, 0, 1920, 1080), brisvel::RealColor{0.4f, 0.2f, 0.573f, 1.0f});
-    float s = scroller.GetScroll();
-    arms.Draw(fade, sheet, s);
-    pane.Draw(sheet, int(1080.0f + s));
-    float y = float(pane.GetHeight()) + s + 1080.0f;
+    float y = DrawRoll(fade, sheet, brisvel::RealColor{0.4f, 0.2f, 0.573f, 1.0f});
     Elements::DrawFrame(sheet, "dog/rug/rug", 774.0f, y + 500.0f);
     Elements::DrawFrame(dog->GetFrame(sheet), 782.0f, y + 449.0f);
     brisvel::TextRenderer fin(GetBoldFont(), 88.0f);
@@ -298,11 +306,6 @@ Screen::~Screen() {
     for (Elements::Animation* a : animations) delete a;
 }
 
-void Screen::Enter() {
-    scroller.Reset();
-    arms.Reset();
-}
-
 int Screen::Update(float dt, Sound* sound) {
     Common::Input::SetLightColorAll(brisvel::Color32_Make(13, 133, 153, 255));
     Common::Input::SaturateLightColorAll();
@@ -314,19 +317,11 @@ int Screen::Update(float dt, Sound* sound) {
         achievementGiven = true;
     }
     arms.Update(dt);
-    if (Common::Input::ButtonPressedOnAny(Common::Input::kButtonBack)) {
-        if (sound) sound->Play(kSfxBack);
-        return kScreenSelectGame;
-    }
-    return kResultBaseStay;
+    return BackOrStay(sound);
 }
 
 void Screen::Draw(float fade, SpriteSheet* sheet) {
-    Common::Render::DrawRect(brisvel::Rect(0, 0, 1920, 1080), brisvel::RealColor{0.051f, 0.525f, 0.6f, 1.0f});
-    float s = scroller.GetScroll();
-    arms.Draw(fade, sheet, s);
-    pane.Draw(sheet, int(1080.0f + s));
-    float y = float(pane.GetHeight()) + s + 1080.0f;
+    float y = DrawRoll(fade, sheet, brisvel::RealColor{0.051f, 0.525f, 0.6f, 1.0f});
     struct Piece {
         const char* frame;
         int animation;

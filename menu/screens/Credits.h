@@ -58,21 +58,35 @@ private:
 
 }  // namespace Elements
 
-namespace Credits {
-class Screen : public Menu::Screen::Screen {
+// What the two rolls share: the coat of arms, the scroller and the pane.
+class RollScreen : public Screen::Screen {
 public:
-    Screen();
-    ~Screen() override;
+    // Restarts the scroll and the coat of arms.
     void Enter() override;
-    int Update(float dt, Sound* sound) override;
-    void Draw(float fade, SpriteSheet* sheet) override;
     const Elements::CreditsPane& GetPane() const { return pane; }
     const Elements::Scroller& GetScroller() const { return scroller; }
 
-private:
+protected:
+    // Back on any controller: the back sound and the game selection; else stay.
+    static int BackOrStay(Sound* sound);
+    // Fills the canvas, draws the coat of arms and the pane where the scroll
+    // puts them, and answers the y just below the pane.
+    float DrawRoll(float fade, SpriteSheet* sheet, const brisvel::RealColor& background);
+
     Elements::CoatOfArms arms;
     Elements::Scroller scroller;
     Elements::CreditsPane pane;
+};
+
+namespace Credits {
+class Screen : public RollScreen {
+public:
+    Screen();
+    ~Screen() override;
+    int Update(float dt, Sound* sound) override;
+    void Draw(float fade, SpriteSheet* sheet) override;
+
+private:
     Elements::CreditsPane::Row* drxRow = nullptr;
     float blink = 0.0f;
     Common::Names::List* lists[3];
@@ -81,21 +95,15 @@ private:
 }  // namespace Credits
 
 namespace Backers {
-class Screen : public Menu::Screen::Screen {
+class Screen : public RollScreen {
 public:
     Screen();
     ~Screen() override;
-    void Enter() override;
     int Update(float dt, Sound* sound) override;
     void Draw(float fade, SpriteSheet* sheet) override;
-    const Elements::CreditsPane& GetPane() const { return pane; }
-    const Elements::Scroller& GetScroller() const { return scroller; }
     bool AchievementGiven() const { return achievementGiven; }
 
 private:
-    Elements::CoatOfArms arms;
-    Elements::Scroller scroller;
-    Elements::CreditsPane pane;
     Common::Names::List* lists[4];
     Elements::Animation* animations[5];
     bool achievementGiven = false;

@@ -421,3 +421,31 @@ TEST_F(MenuModule, WalkFromTheQuoteToARandomGame) {
         EXPECT_EQ(s->tambloEditorLaunch, 0);
     }
 }
+
+TEST_F(MenuModule, BackersRollReachesItsEndAndBackLeadsToTheSelection) {
+    OpenOnSelection();
+    for (int i = 0; i < 6; ++i) Press(SDLK_DOWN);
+    Frames(40);
+    Press(SDLK_RETURN);
+    ASSERT_TRUE(RunTo(Menu::kScreenBackers));
+    auto* backers = static_cast<Menu::Backers::Screen*>(Mgr()->GetScreen(Menu::kScreenBackers));
+    drawing = false;  // the pane keeps the height it measured
+    float limit = float(backers->GetPane().GetHeight() + 1130);
+    ASSERT_GT(limit, 3000.0f) << "the names were measured";
+    Key(SDLK_DOWN, true);  // held: the roll speeds up
+    int frames = 0;
+    while (!backers->AchievementGiven() && frames < 3000) {
+        Frame();
+        ++frames;
+        EXPECT_GE(backers->GetScroller().GetScroll(), -limit);
+    }
+    Key(SDLK_DOWN, false);
+    ASSERT_TRUE(backers->AchievementGiven());
+    EXPECT_EQ(backers->GetScroller().GetScroll(), -limit);
+    EXPECT_GT(frames, int(1.0f / 0.016f)) << "the roll waits a second first";
+    Frames(10);
+    EXPECT_EQ(backers->GetScroller().GetScroll(), -limit) << "it stays at the end";
+    Press(SDLK_ESCAPE);
+    EXPECT_EQ(Snd()->PlayCount(Menu::kSfxBack), 1);
+    EXPECT_TRUE(RunTo(Menu::kScreenSelectGame));
+}
