@@ -27,6 +27,13 @@ protected:
         Menu::Title::ResetEntrances();
     }
 
+    // A test may end just after a screen asked for another sheet: its files
+    // are read before the resource system stops.
+    void TearDown() override {
+        if (device) brisvel::Resource_Sync();
+        ModuleFixture::TearDown();
+    }
+
     // The per-user folder's save and settings files.
     std::string UserFile(const char* name) const { return userHome + "/velmorack-menu-test/" + name; }
     void WriteUserFile(const char* name, const std::string& bytes) {
