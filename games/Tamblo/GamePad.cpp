@@ -46,6 +46,8 @@ void DeadZone(float& x, float& y) {
 
 float Raise(float v) { return v > 0.05f && v < 0.3f ? 0.3f : v; }
 
+// Stores the motor values of a pad; ApplyVibration hands them to the shared
+// input, which drives the motors once a frame.
 void SendMotors(int controller, float left, float right) {
     if (controller < 0 || controller >= kMaxControllers) return;
     if (!brisvel::Input_IsGamepadConnectedAt(controller)) return;
@@ -58,8 +60,6 @@ void SendMotors(int controller, float left, float right) {
         sMotors[controller][0] = right;
         sMotors[controller][1] = left;
     }
-    if (g->getMotorCount() >= 1) g->setMotorAt(0, sMotors[controller][0]);
-    if (g->getMotorCount() >= 2) g->setMotorAt(1, sMotors[controller][1]);
 }
 
 }  // namespace
