@@ -54,9 +54,6 @@ Human::Human(Vector2 p, int index, int s, unsigned char t, int style)
         outlineFrame = m->LoadTexture(name);
     }
     SetPlayerStyle(style);
-    // The countdown fades the player in from nothing.
-    drawColour = WithAlpha(drawColour, 0);
-    markerColour = WithAlpha(markerColour, 0);
 }
 
 void Human::SetPlayerStyle(int style) {
@@ -96,10 +93,9 @@ void Human::ResetColors() {
     if (!m) return;
     int index = slot == 1 ? 0 : slot == 2 ? 2 : slot == 3 ? 1 : 3;
     brisvel::Color32 c = m->colours.teamColours[index];
-    int drawAlpha = AlphaOf(drawColour), markerAlpha = AlphaOf(markerColour);
     bodyColour = c;
-    drawColour = WithAlpha(c, drawAlpha);
-    markerColour = WithAlpha(0xFFFFFFFFu, markerAlpha);
+    drawColour = c;
+    markerColour = 0xFFFFFFFFu;
     paleWhite = WithAlpha(0xFFFFFFFFu, 150);
     plainWhite = 0xFFFFFFFFu;
     walkTrailColour = WithAlpha(c, 100);
@@ -406,7 +402,7 @@ void Human::Draw() {
         outlineColour = m->colours.neutralOutline;
     }
     float dx = drawPosition.X + shake.X, dy = drawPosition.Y + shake.Y;
-    brisvel::Color32 shadowColour = WithAlpha(m->colours.shadow, AlphaOf(drawColour));
+    brisvel::Color32 shadowColour = m->colours.shadow;
     if (hasBall && markerFrame) {
         int w = FrameWidth(markerFrame), h = FrameHeight(markerFrame);
         SpriteBatch::Draw(markerFrame,
@@ -429,8 +425,7 @@ void Human::Draw() {
     SpriteBatch::Draw(bodyFrame,
                       Rectangle(dx + float(halfSize.X), dy + float(halfSize.Y), size.X, size.Y), Rectangle(), body,
                       spinAngle, Vector2(float(halfSize.X), float(halfSize.Y)), SpriteBatch::kNone, 0.0f);
-    SpriteBatch::Draw(outlineFrame, Vector2(dx + float(outlineOffset), dy + float(outlineOffset)),
-                      WithAlpha(outlineColour, AlphaOf(drawColour)));
+    SpriteBatch::Draw(outlineFrame, Vector2(dx + float(outlineOffset), dy + float(outlineOffset)), outlineColour);
 }
 
 }  // namespace Tamblo

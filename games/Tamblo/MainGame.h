@@ -52,6 +52,8 @@ public:
     void Enter(Point size) override;
     void Exit() override;
     void DrawOverlay();
+    // The post-game texts, drawn after the sprite batch.
+    void DrawTexts();
     void ResetGame();
     void RemoveMainGameObjects(bool all);
     void CreateHumans();

@@ -76,6 +76,11 @@ void MainGame::Draw() {
     }
 }
 
+void MainGame::DrawTexts() {
+    if (state < kStateTeam1Won || state > kStateTie || postGameSteps <= statsDelay) return;
+    for (PostGameObject* o : postGameObjects) o->DrawText();
+}
+
 void MainGame::DrawOverlay() {
     if (popUp) popUp->Draw();
 }

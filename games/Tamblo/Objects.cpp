@@ -310,7 +310,8 @@ void PostGameObject::Init(float ts) { textSize = ts; }
 float PostGameObject::Measure(const char* s) {
     TambloGame* g = TambloGame::instance;
     if (!g || !g->font || !s) return 0.0f;
-    brisvel::TextRenderer r(g->font, 1.5f * textSize);
+    // Measured at the size in field units.
+    brisvel::TextRenderer r(g->font, textSize);
     return r.getStringSize(s).x;
 }
 
@@ -327,27 +328,32 @@ void PostGameObject::InitText() {
 
 void PostGameObject::Draw() {
     MainGame* m = Match();
-    if (!m || m->postGameSteps <= m->statsDelay + delay) return;
+    if (!m || m->postGameSteps <= m->statsDelay + delay || textSize != 0.0f) return;
     float px = position.X + m->statsPosition.X + m->statsOffset.X;
     float py = position.Y + m->statsPosition.Y + m->statsOffset.Y;
-    if (textSize == 0.0f) {
-        SpriteBatch::Draw(frame, Rectangle(std::round(px), std::round(py), 3, size.Y), colour);
-        return;
-    }
+    SpriteBatch::Draw(frame, Rectangle(std::round(px), std::round(py), 3, size.Y), colour);
+}
+
+void PostGameObject::DrawText() {
+    MainGame* m = Match();
+    if (!m || m->postGameSteps <= m->statsDelay + delay) return;
     if (textSize != 14.0f && textSize != 24.0f) return;
     InitText();
     if (!renderer) return;
-    float lift = textSize == 14.0f ? 8.0f : 13.0f;
-    // The text is drawn in the field's own units: the scaled projection
-    // places it, so the screen offset is not added again here.
-    brisvel::Vector2 at(px, py - lift);
+    // Text is drawn in canvas pixels: field units times 1.5 and the screen
+    // scale, shifted by the margin the scaled view adds, so that it stays on
+    // the field however the field is scaled.
+    float k = 1.5f * ScreenScale();
+    float px = position.X + m->statsPosition.X + m->statsOffset.X + screenOffset.X;
+    float py = position.Y + m->statsPosition.Y + m->statsOffset.Y + screenOffset.Y - (textSize == 14.0f ? 8.0f : 13.0f);
+    brisvel::Vector2 at(px * k, py * k);
     if (words.empty()) {
         renderer->draw(at, text.c_str());
     } else {
         for (size_t i = 0; i < words.size(); ++i) {
             renderer->setColor(i < wordColours.size() ? wordColours[i] : colour);
             brisvel::Vector2 size = renderer->draw(at, words[i].c_str());
-            at.x += size.x + (i == 1 ? 3.0f : 13.0f);
+            at.x += size.x + (i == 1 ? 3.0f : 13.0f) * k;
         }
     }
     renderer->flush();

@@ -188,7 +188,10 @@ public:
     PostGameObject& operator=(const PostGameObject&) = delete;
     void Init(float textSize);
     void InitText();
+    // Bars go into the sprite batch; texts are drawn after it has ended, so
+    // that they lie over the panel.
     void Draw();
+    void DrawText();
     // Width of a text in this object's font and size (0 without a font).
     float Measure(const char* s);
     const SpriteFrame* frame;

@@ -74,6 +74,7 @@ void TambloGame::Draw() {
     SpriteBatch::Draw(FillSquare, Rectangle(-10.0f, -10.0f, fillSize.X + 10, fillSize.Y + 10), Color_GhostWhite);
     mode->Draw();
     SpriteBatch::End();
+    Match()->DrawTexts();
 }
 
 const SpriteFrame* TambloGame::LoadTexture(const char* name) { return sheet ? sheet->GetSpriteFrame(name) : nullptr; }

@@ -183,3 +183,59 @@ TEST_F(TambloModule, PauseRestartOnARandomArenaAndMainMenu) {
     EXPECT_EQ(Menu::GetStartScreen(), Menu::kStartGamePage);
     EXPECT_GT(Frames(120), 0) << "the module asks to be left once the curtain closed";
 }
+
+TEST_F(TambloModule, FerryPassesAreCreditedToTheTeamThatMadeThem) {
+    Start();
+    ToPlay();
+    MainGame* m = Match();
+    auto at = [](Human* h, float x, float y) { h->position = Vector2(x, y); };
+    for (Human* h : m->allPlayers) at(h, 600, 300);
+    // Team 1 throws from its goal at the top left; catching in the same goal
+    // earns nothing, in its other goal (bottom right) it does.
+    at(m->player1, 40, 40);
+    m->player1->justThrew = true;
+    m->StatenIslandTrophyLogic();
+    EXPECT_EQ(m->ferryWindow[0], 99) << "opened at 100, counted down in the same step";
+    EXPECT_FALSE(m->player1->justThrew);
+    m->player1->hasBall = true;
+    m->StatenIslandTrophyLogic();
+    EXPECT_TRUE(m->trophies.empty()) << "same goal";
+    m->player1->hasBall = false;
+    at(m->player2, 1180, 620);
+    m->player2->hasBall = true;
+    m->StatenIslandTrophyLogic();
+    ASSERT_EQ(m->trophies.size(), 2u);
+    EXPECT_EQ(m->trophies[0], std::make_pair(9, 0));
+    EXPECT_EQ(m->trophies[1], std::make_pair(9, 1));
+    EXPECT_EQ(m->ferryWindow[0], 0);
+    m->player2->hasBall = false;
+    at(m->player2, 600, 300);
+
+    // Later team 2 does the same: it, not team 1, gets the trophy.
+    at(m->player3, 1180, 40);
+    m->player3->justThrew = true;
+    m->StatenIslandTrophyLogic();
+    at(m->player4, 40, 620);
+    m->player4->hasBall = true;
+    m->StatenIslandTrophyLogic();
+    ASSERT_EQ(m->trophies.size(), 4u);
+    EXPECT_EQ(m->trophies[2], std::make_pair(9, 2));
+    EXPECT_EQ(m->trophies[3], std::make_pair(9, 3));
+}
+
+TEST_F(TambloModule, ATieBurstsBothTeamsAndSweepsGrey) {
+    Start();
+    ToPlay();
+    MainGame* m = Match();
+    m->player1->zoneScore = 230.0f;
+    m->player3->zoneScore = 230.0f;
+    Step();
+    ASSERT_EQ(m->state, Tamblo::kStateTie);
+    Steps(60);
+    ASSERT_FALSE(m->postGameObjects.empty());
+    EXPECT_EQ(m->postGameObjects[0]->text, "IT'S A... TIE? NOBODY WINS. NOBODY LOSES.");
+    // 14 segments of each team's goals, four players and the ball, eight each.
+    EXPECT_EQ(m->explosionParticles.size(), size_t((14 + 14 + 4 + 1) * 8));
+    ASSERT_FALSE(m->gameOverBlocksInUse.empty());
+    EXPECT_EQ(m->gameOverBlocksInUse[0]->colour & 0xFFFFFFu, 0x787878u);
+}

@@ -53,7 +53,20 @@ struct Picture {
             }
         return n;
     }
+    // Pixels whose red stands out over green and blue.
+    int reddish(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                u32 c = at(x, y);
+                int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+                n += r > g + 20 && r > b + 12 ? 1 : 0;
+            }
+        return n;
+    }
 };
+
+Picture ReadCanvas();
 
 Picture ReadCanvas() {
     Picture p;
@@ -180,6 +193,20 @@ TEST_F(TambloProgram, AMatchIsDrawnAndACarriedBallLightsSegments) {
     EXPECT_GT(lit.count(0, 0, 180, 24, kRedDark, 30), 1500);
     EXPECT_GT(lit.count(1740, 900, 1920, 924, kRedDark, 30), 1500) << "the other team 1 goal fills in step";
     EXPECT_LT(lit.count(0, 60, 180, 180, kRedDark, 30), 3000) << "the lower rows stay dark";
+
+    // Team 1 fills its meter: the wave in its dark colour, then the white
+    // statistics panel with the players lined up above their columns.
+    // The post-game's steps run without drawing each one; the last frames
+    // are drawn by the loop.
+    h->zoneScore = 230.0f;
+    for (int i = 0; i < 2000 && m->postGameSteps < 328; ++i) m->Update(Tamblo::TambloGame::ClientBounds, 1.0f / 60.0f);
+    Passes(2);
+    ASSERT_EQ(m->state, Tamblo::kStateTeam1Won);
+    Picture post = ReadCanvas();
+    Keep(post, "tamblo_postgame.png");
+    EXPECT_GT(post.reddish(0, 0, 1920, 1080), 800000) << "the winners' wave tints the floor";
+    EXPECT_GT(post.count(500, 300, 1400, 700, 0x000000, 60), 500) << "the statistics' text";
+    EXPECT_GT(post.count(500, 300, 1400, 700, 0xFFFFFF, 6), 150000) << "the panel";
 }
 
 TEST_F(TambloProgram, AtScaleZeroPointEightTheMarginsAreBlack) {
