@@ -262,40 +262,14 @@ void Human::MovementAndStunnedLogic() {
     if (stunSteps < 1) drawPosition = position;
 }
 
-void Human::MoveUntilDone(float amount, bool horizontal) {
-    if (amount == 0.0f) return;
-    SetVibration(0.2f);
+bool Human::TryStep(float delta, bool horizontal) {
     MainGame* m = Match();
-    float step = amount > 0.0f ? 1.0f : -1.0f;
-    float rest = amount;
-    while ((step > 0.0f && rest >= 1.0f) || (step < 0.0f && rest <= -1.0f)) {
-        Rectangle r(horizontal ? position.X + step : position.X, horizontal ? position.Y : position.Y + step, size.X,
-                    size.Y);
-        testRectangle = r;
-        if ((m && m->DoIIntersectWithAnObstacle(r)) || AmIOffscreen(r)) {
-            if (boosting) {
-                float other = horizontal ? boostDirection.Y : boostDirection.X;
-                if (other >= -0.5f && other <= 0.5f) {
-                    boosting = false;
-                    boostTimer = 0.0f;
-                }
-            }
-            return;
-        }
-        if (horizontal) position.X += step;
-        else position.Y += step;
-        rest -= step;
-    }
-    if (rest != 0.0f) MoveUntilDoneMiniSteps(rest, horizontal);
-}
-
-void Human::MoveUntilDoneMiniSteps(float amount, bool horizontal) {
-    SetVibration(0.2f);
-    MainGame* m = Match();
-    Rectangle r(horizontal ? position.X + amount : position.X, horizontal ? position.Y : position.Y + amount, size.X,
+    Rectangle r(horizontal ? position.X + delta : position.X, horizontal ? position.Y : position.Y + delta, size.X,
                 size.Y);
     testRectangle = r;
     if ((m && m->DoIIntersectWithAnObstacle(r)) || AmIOffscreen(r)) {
+        // A stop ends a boost that runs mostly along this axis; a diagonal
+        // one slides along the wall.
         if (boosting) {
             float other = horizontal ? boostDirection.Y : boostDirection.X;
             if (other >= -0.5f && other <= 0.5f) {
@@ -303,10 +277,28 @@ void Human::MoveUntilDoneMiniSteps(float amount, bool horizontal) {
                 boostTimer = 0.0f;
             }
         }
-        return;
+        return false;
     }
-    if (horizontal) position.X += amount;
-    else position.Y += amount;
+    if (horizontal) position.X += delta;
+    else position.Y += delta;
+    return true;
+}
+
+void Human::MoveUntilDone(float amount, bool horizontal) {
+    if (amount == 0.0f) return;
+    SetVibration(0.2f);
+    float step = amount > 0.0f ? 1.0f : -1.0f;
+    float rest = amount;
+    while ((step > 0.0f && rest >= 1.0f) || (step < 0.0f && rest <= -1.0f)) {
+        if (!TryStep(step, horizontal)) return;
+        rest -= step;
+    }
+    if (rest != 0.0f) MoveUntilDoneMiniSteps(rest, horizontal);
+}
+
+void Human::MoveUntilDoneMiniSteps(float amount, bool horizontal) {
+    SetVibration(0.2f);
+    TryStep(amount, horizontal);
 }
 
 bool Human::AmIOffscreen(const Rectangle& r) const {

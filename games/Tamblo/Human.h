@@ -45,6 +45,9 @@ public:
     void DrawBackgroundBlockTrailLogic();
     // Sets the catch latches as a pause begins.
     void PauseBegan();
+    // Moves by delta along one axis unless the moved body would meet an
+    // obstacle or leave the field; false when blocked.
+    bool TryStep(float delta, bool horizontal);
 
     const SpriteFrame* outlineFrame = nullptr;
     const SpriteFrame* bodyFrame = nullptr;

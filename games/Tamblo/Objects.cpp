@@ -20,6 +20,23 @@ Vector2 Shifted(Vector2 p) {
     return Vector2(p.X + s.X, p.Y + s.Y);
 }
 
+// A particle's square at its position plus the shake offset.
+void DrawSquare(const SpriteFrame* frame, Vector2 position, Point size, brisvel::Color32 colour) {
+    Vector2 p = Shifted(position);
+    SpriteBatch::Draw(frame, Rectangle(p.X, p.Y, size.X, size.Y), colour);
+}
+
+// One step of a burst particle: false once its life is over (the caller then
+// removes it); else it moves, ages and fades by fade while its alpha is above
+// floor.
+bool BurstUpdate(Vector2* position, int index, int speed, int* life, brisvel::Color32* colour, int fade, int floor) {
+    if (*life < 1) return false;
+    BurstStep(position, index, speed);
+    --*life;
+    if (AlphaOf(*colour) > floor) *colour = WithAlpha(*colour, AlphaOf(*colour) - fade);
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- arena tiles
@@ -107,10 +124,7 @@ void GoalFillerParticle::Update() {
     position.Y += velocity.Y;
 }
 
-void GoalFillerParticle::Draw() {
-    Vector2 p = Shifted(position);
-    SpriteBatch::Draw(frame, Rectangle(p.X, p.Y, size.X, size.Y), segment->colour);
-}
+void GoalFillerParticle::Draw() { DrawSquare(frame, position, size, segment->colour); }
 
 // ---------------------------------------------------------------- floor blocks
 
@@ -214,10 +228,7 @@ void BallCreationParticle::Update() {
     if (AlphaOf(colour) <= 229) colour = WithAlpha(colour, AlphaOf(colour) + 8);
 }
 
-void BallCreationParticle::Draw() {
-    Vector2 p = Shifted(position);
-    SpriteBatch::Draw(frame, Rectangle(p.X, p.Y, size.X, size.Y), colour);
-}
+void BallCreationParticle::Draw() { DrawSquare(frame, position, size, colour); }
 
 void BurstStep(Vector2* p, int index, int s) {
     int far = int(1.5f * float(s));
@@ -238,19 +249,10 @@ ExplosionParticle::ExplosionParticle(Vector2 p, int i, brisvel::Color32 c)
     : frame(Frame("Images/Square8x8")), position(p), index(i), colour(c) {}
 
 void ExplosionParticle::Update() {
-    if (life < 1) {
-        if (Match()) Match()->RemoveExplosionParticle(this);
-        return;
-    }
-    BurstStep(&position, index, speed);
-    --life;
-    if (AlphaOf(colour) > 4) colour = WithAlpha(colour, AlphaOf(colour) - 4);
+    if (!BurstUpdate(&position, index, speed, &life, &colour, 4, 4) && Match()) Match()->RemoveExplosionParticle(this);
 }
 
-void ExplosionParticle::Draw() {
-    Vector2 p = Shifted(position);
-    SpriteBatch::Draw(frame, Rectangle(p.X, p.Y, size.X, size.Y), colour);
-}
+void ExplosionParticle::Draw() { DrawSquare(frame, position, size, colour); }
 
 StealBallParticle::StealBallParticle(Human* h, int i)
     : frame(Frame("Images/Square8x8")), player(h), index(i),
@@ -258,19 +260,10 @@ StealBallParticle::StealBallParticle(Human* h, int i)
       colour(0xFF000000u) {}
 
 void StealBallParticle::Update() {
-    if (life < 1) {
-        if (Match()) Match()->RemoveStealBallParticle(this);
-        return;
-    }
-    BurstStep(&position, index, speed);
-    --life;
-    if (AlphaOf(colour) > 14) colour = WithAlpha(colour, AlphaOf(colour) - 13);
+    if (!BurstUpdate(&position, index, speed, &life, &colour, 13, 14) && Match()) Match()->RemoveStealBallParticle(this);
 }
 
-void StealBallParticle::Draw() {
-    Vector2 p = Shifted(position);
-    SpriteBatch::Draw(frame, Rectangle(p.X, p.Y, size.X, size.Y), colour);
-}
+void StealBallParticle::Draw() { DrawSquare(frame, position, size, colour); }
 
 // ---------------------------------------------------------------- post-game texts
 
