@@ -83,10 +83,16 @@ void AssignControllers(bool editor) {
         return;
     }
     for (auto& v : vibrationState) v[0] = v[1] = 0.0f;
+    // A slot that no session player fills reads no pad (it would otherwise
+    // keep the pad of an earlier match and share it with another player).
+    for (PadAssignment& a : assignment) a = PadAssignment{-1, 0, -1, -1};
     const Common::Session::Data* session = Common::Session::Get();
     bool firstLeft = true, firstRight = true;
     for (int p = 0; p < 4; ++p) {
         const Common::Session::Player& player = session->players[p];
+        // A record that does not take part (the team screen leaves unused
+        // records at side 0) must not overwrite a playing one's slot.
+        if (player.side == Common::Session::kSideNone) continue;
         int slot;
         if (player.side == Common::Session::kSideLeft) {
             slot = firstLeft ? 0 : 1;

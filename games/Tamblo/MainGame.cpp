@@ -102,10 +102,6 @@ void MainGame::Enter(Point size) {
     loops[kLoopAmbience].Play();
     loops[kLoopOneTeam].Play();
     loops[kLoopTwoTeam].Play();
-    if (editorLaunch) {
-        // The arena editor is not part of this module yet: the match is played
-        // on the chosen arena instead.
-    }
 }
 
 void MainGame::Exit() {
@@ -288,6 +284,10 @@ void MainGame::PausePopUpLogic(float dt) {
         VibrationToZeroAllPlayer();
         return;
     }
+    if (framePressUsed) {
+        Common::Sound::DuckVolume(true);
+        return;
+    }
     int result = popUp->Update(dt);
     Common::Sound::DuckVolume(true);
     if (result == Common::PopUp::kResultOpen) return;
@@ -310,6 +310,7 @@ void MainGame::PausePopUpLogic(float dt) {
     Common::Sound::DuckVolume(false);
     delete popUp;
     popUp = nullptr;
+    framePressUsed = true;
     for (Human* h : allPlayers) h->PauseEnded();
 }
 
@@ -318,6 +319,7 @@ void MainGame::PressAToReset() {
     if (!Common::Input::ButtonPressedOnAny(Common::Input::kButtonAny)) return;
     popUp = new Common::PopUp::PopUp(Common::PopUp::kTypeGameOver, -1, nullptr);
     Common::Sound::DuckVolume(true);
+    framePressUsed = true;
 }
 
 void MainGame::Update(Rectangle bounds, float dt) {
@@ -357,11 +359,14 @@ void MainGame::Update(Rectangle bounds, float dt) {
     }
 
     if (state == kStatePlay) {
-        if (!paused) {
+        // A press belongs to its frame: the steps after a pop-up closed in the
+        // same frame do not see it again.
+        if (!paused && !framePressUsed) {
             for (int pad = 0; pad < 8; ++pad) {
                 if (Common::Input::ButtonPressed(pad, Common::Input::kButtonPause)) {
                     paused = true;
                     pausingPad = pad;
+                    framePressUsed = true;
                     break;
                 }
             }
@@ -405,8 +410,9 @@ void MainGame::Update(Rectangle bounds, float dt) {
         PreGame2Logic();
     } else if (state >= kStateTeam1Won && state <= kStateTie) {
         if (popUp) {
-            int result = popUp->Update(1.0f / 60.0f);
+            int result = framePressUsed ? int(Common::PopUp::kResultOpen) : popUp->Update(1.0f / 60.0f);
             if (result != Common::PopUp::kResultOpen) {
+                framePressUsed = true;
                 if (result == Common::PopUp::kOptionRematch) {
                     Restart();
                 } else if (result == Common::PopUp::kOptionMainMenu) {

@@ -166,6 +166,9 @@ public:
     int postGameSteps = 0;
     bool paused = false;
     int pausingPad = 0;
+    // A pop-up opened or closed in this frame: the frame's presses are used,
+    // later steps of the same frame neither reopen nor answer a pop-up.
+    bool framePressUsed = false;
     float inGoalVolumeCap = 0.28f;
     int statsDelay = 130;
     int consecutivePasses = 0, passThreshold = 5;

@@ -59,6 +59,7 @@ bool TambloGame::Update(float dt) {
         return match->leave;
     }
     const float step = 0.016666668f;
+    match->framePressUsed = false;
     for (;;) {
         if (match->leave || accumulator < step) return match->leave;
         accumulator -= step;

@@ -143,9 +143,12 @@ TEST_F(TambloModule, PauseRestartOnARandomArenaAndMainMenu) {
     Common::Session::Get()->randomTambloArena = 1;
     ToPlay();
     MainGame* m = Match();
+    // A slow frame of two steps: the press opens the pop-up once, and the
+    // second step neither answers it nor reopens it.
     Press(1, SDL_CONTROLLER_BUTTON_START, true);
-    Step();
+    Frame(0.04);
     Press(1, SDL_CONTROLLER_BUTTON_START, false);
+    Step();
     ASSERT_TRUE(m->paused);
     EXPECT_EQ(m->pausingPad, 1);
     ASSERT_NE(m->popUp, nullptr);

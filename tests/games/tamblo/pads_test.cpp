@@ -135,6 +135,30 @@ TEST_F(TambloModule, HalfPadsAndTheirMergedRumble) {
     Common::Save::Get()->gameRumble = 1;
 }
 
+TEST_F(TambloModule, SlotsWithoutAPlayerReadNoPad) {
+    // One against one: the session's other records are unused.
+    Attach();
+    Attach();
+    FillSession();
+    Common::Session::Data* s = Common::Session::Get();
+    s->players[1] = Common::Session::Player();
+    s->players[1].controller = -1;
+    s->players[2].controller = 1;
+    s->players[3] = Common::Session::Player();
+    s->players[3].controller = -1;
+    Begin();
+    Frame(0.001);
+    ASSERT_NE(Match(), nullptr);
+    EXPECT_EQ(Tamblo::assignment[0].controller, 0);
+    EXPECT_EQ(Tamblo::assignment[2].controller, 1);
+    EXPECT_EQ(Tamblo::assignment[1].controller, -1) << "player 2 does not share player 3's pad";
+    EXPECT_EQ(Tamblo::assignment[3].controller, -1);
+    Press(1, SDL_CONTROLLER_BUTTON_X, true);
+    Frame(0.001);
+    EXPECT_EQ(GamePad::GetState(2).buttons[GamePadState::kX], 1);
+    EXPECT_EQ(GamePad::GetState(1).buttons[GamePadState::kX], 0);
+}
+
 TEST_F(TambloModule, AMatchWithoutPadsRunsOn) {
     Start(0);
     ToPlay();
