@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "Loading.h"
 #include "MainLoop.h"
 #include "Program.h"
 #include "Save.h"
@@ -134,13 +135,22 @@ protected:
         loop = new Common::MainLoop(&host);
         loop->Start();
         for (int i = 0; i < 1000 && loop->IsLoadCompletePending(); ++i) ASSERT_TRUE(loop->Pass());
-        for (int i = 0; i < 1000 && (!Match() || Match()->state != Tamblo::kStatePlay); ++i) ASSERT_TRUE(loop->Pass());
+        for (int i = 0; i < 1000 && !Match(); ++i) ASSERT_TRUE(loop->Pass());
+        ASSERT_NE(Match(), nullptr);
+        // The countdown is the module tests' business: skip to its end.
+        for (int i = 0; i < 1000 && !Game()->started; ++i) ASSERT_TRUE(loop->Pass());
+        Match()->countdown = 1;
+        for (int i = 0; i < 1000 && Match()->state != Tamblo::kStatePlay; ++i) ASSERT_TRUE(loop->Pass());
+        // And the loading curtain has lifted.
+        for (int i = 0; i < 1000 && Common::Loading::GetScreen() && Common::Loading::GetScreen()->Visible(); ++i)
+            ASSERT_TRUE(loop->Pass());
         ASSERT_NE(Match(), nullptr);
         ASSERT_EQ(Match()->state, Tamblo::kStatePlay);
     }
     void Passes(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(loop->Pass());
     }
+    Tamblo::TambloGame* Game() { return Tamblo::GetGame(); }
     Tamblo::MainGame* Match() {
         Tamblo::TambloGame* g = Tamblo::GetGame();
         return g ? g->Match() : nullptr;
