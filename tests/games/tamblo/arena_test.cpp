@@ -60,6 +60,11 @@ TEST_F(TambloModule, ADamagedUserArenaPlaysAndOnlyTheTeamWithGoalsCanWin) {
     slot.starts[0] = 31 | (17 << 8);
     slot.starts[1] = 13 | (3 << 8);
     slot.starts[2] = 255 | (255 << 8);
+    // Through save.dat and back.
+    Common::Save::Save();
+    slot = Common::Save::TambloArenaSlot();
+    Common::Save::Load();
+    ASSERT_NE(Common::Save::Get()->arenaSlots[5].cells[0].type, 0) << "the slot came back";
     Start(4, 8 + 5);
     MainGame* m = Match();
     EXPECT_TRUE(m->customArena);
