@@ -50,6 +50,9 @@ TEST_F(GeneratorTest, TwoRunsWriteIdenticalBytesAndMatchTheBuild) {
     EXPECT_EQ(depText.find("README"), std::string::npos);
     auto ta = ReadTree(a), tb = ReadTree(b);
     ASSERT_GT(ta.size(), 30u);
+    size_t bytes = 0;
+    for (const auto& kv : ta) bytes += kv.second.size();
+    EXPECT_LT(bytes, 200u << 20) << "the data folder's budget on disk";
     ASSERT_EQ(ta.size(), tb.size());
     for (const auto& kv : ta) {
         ASSERT_TRUE(tb.count(kv.first)) << kv.first;
