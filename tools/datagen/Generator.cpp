@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -105,27 +106,36 @@ void MakeTexture(const TextureSpec& t, Faces& faces, Out& out) {
     Add(out, t.path, WriteQzTex(img, p, {}), t.at);
 }
 
-void MakeSheet(const SheetSpec& s, Faces& faces, Out& out) {
-    if (s.frames.empty()) s.at.fail("sheet " + s.path + " has no frames");
-    TextureParams p;
-    p.filter = s.filter;
-    p.wrap = s.wrap;
+// A sheet on its way: the places of its frames (found before anything is painted, so
+// that a sheet that overflows fails at once), their pictures as the workers paint them,
+// and the sheet's files once the last picture is in.
+struct SheetWork {
+    const SheetSpec* spec = nullptr;
     std::vector<SheetFrame> frames;
-    std::vector<Section> sections;
-    Image atlas;
+    int width = 0, height = 0;
+    std::vector<Image> pictures;
+    std::atomic<size_t> left{0};  // pictures still to paint
+    Out out;
+};
+
+const int kSheetPad = 2;  // pixels of a frame's own edge repeated around it
+
+void PlanSheet(SheetWork& w) {
+    const SheetSpec& s = *w.spec;
+    if (s.frames.empty()) s.at.fail("sheet " + s.path + " has no frames");
     if (s.tile) {
         // One picture that repeats: it is the whole texture, with no border.
         const FrameSpec& f = s.frames[0];
         if (s.frames.size() != 1) s.at.fail("a tile sheet holds exactly one frame");
         if (!IsPow2(f.picture.width) || !IsPow2(f.picture.height))
             f.at.fail("a tile frame must have power-of-two sides");
-        atlas = ToImage(Paint(f.picture, faces));
-        frames.push_back({f.name, 0, 0, f.picture.width, f.picture.height, f.offsetX, f.offsetY});
+        w.frames.push_back({f.name, 0, 0, f.picture.width, f.picture.height, f.offsetX, f.offsetY});
+        w.width = f.picture.width;
+        w.height = f.picture.height;
     } else {
-        // Each frame in a cell with two pixels of its own edge repeated around it.
-        const int pad = 2;
         std::vector<PackItem> cells;
-        for (const FrameSpec& f : s.frames) cells.push_back({f.picture.width + 2 * pad, f.picture.height + 2 * pad});
+        for (const FrameSpec& f : s.frames)
+            cells.push_back({f.picture.width + 2 * kSheetPad, f.picture.height + 2 * kSheetPad});
         PackResult r;
         try {
             r = Pack(cells);
@@ -133,26 +143,52 @@ void MakeSheet(const SheetSpec& s, Faces& faces, Out& out) {
             s.at.fail("sheet " + s.path + " overflows: its " + std::to_string(s.frames.size()) +
                       " frames do not fit into one texture of 4096x4096");
         }
-        atlas = Image(r.width, r.height);
         for (size_t i = 0; i < s.frames.size(); ++i) {
             const FrameSpec& f = s.frames[i];
-            int x = cells[i].x + pad, y = cells[i].y + pad;
-            atlas.paste(ToImage(Paint(f.picture, faces)), x, y, pad);
-            frames.push_back({f.name, x, y, f.picture.width, f.picture.height, f.offsetX, f.offsetY});
+            w.frames.push_back({f.name, cells[i].x + kSheetPad, cells[i].y + kSheetPad, f.picture.width,
+                                f.picture.height, f.offsetX, f.offsetY});
         }
+        w.width = r.width;
+        w.height = r.height;
     }
+    w.pictures.resize(s.frames.size());
+    w.left = s.frames.size();
+}
+
+// Packs the painted pictures into the sheet's texture and writes both files.
+void FinishSheet(SheetWork& w) {
+    const SheetSpec& s = *w.spec;
+    Image atlas;
+    if (s.tile) {
+        atlas = std::move(w.pictures[0]);
+    } else {
+        atlas = Image(w.width, w.height);
+        for (size_t i = 0; i < w.frames.size(); ++i) atlas.paste(w.pictures[i], w.frames[i].x, w.frames[i].y, kSheetPad);
+    }
+    w.pictures.clear();
+    w.pictures.shrink_to_fit();
     // The texture's own section table holds names of up to 31 characters; a frame with a
     // longer name is found through the sheet only.
-    for (const SheetFrame& f : frames)
+    std::vector<Section> sections;
+    for (const SheetFrame& f : w.frames)
         if (f.name.size() <= 31) sections.push_back({f.name, f.x, f.y, f.width, f.height});
+    TextureParams p;
+    p.filter = s.filter;
+    p.wrap = s.wrap;
     std::vector<uint8_t> tex;
     try {
         tex = WriteQzTex(atlas, p, sections);
     } catch (const Error& e) {
         s.at.fail(e.what());
     }
-    Add(out, "Textures/" + s.texture, std::move(tex), s.at);
-    Add(out, s.path, WriteSpriteSheet(s.texture, frames), s.at);
+    Add(w.out, "Textures/" + s.texture, std::move(tex), s.at);
+    Add(w.out, s.path, WriteSpriteSheet(s.texture, w.frames), s.at);
+}
+
+// Paints one frame; the worker that paints a sheet's last frame finishes the sheet.
+void PaintFrame(SheetWork& w, size_t k, Faces& faces) {
+    w.pictures[k] = ToImage(Paint(w.spec->frames[k].picture, faces));
+    if (--w.left == 0) FinishSheet(w);
 }
 
 void MakeTable(const TableSpec& t, Out& out) {
@@ -278,7 +314,7 @@ struct Job {
 // Runs the jobs on `workers` threads, each with its own typefaces. Jobs are taken in
 // order; after a failure no later job starts, so the first failure in order is the one
 // reported whatever the timing.
-void RunJobs(std::vector<Job>& jobs, int workers, const std::vector<std::string>& fontDirs,
+void RunJobs(std::deque<Job>& jobs, int workers, const std::vector<std::string>& fontDirs,
              std::set<std::string>* fontFiles) {
     std::atomic<size_t> next{0};
     std::atomic<size_t> firstFailed{jobs.size()};
@@ -338,19 +374,35 @@ Generated Generate(const Options& o) {
     if (result.modules.empty()) throw Error("no manifest.txt in any folder of " + o.sourceDir);
     for (const ShaderSpec& s : project.shaders) result.inputs.push_back(s.sourceFile);
 
-    std::vector<Job> jobs;
-    auto job = [&](const Line& at, std::function<void(Faces&, Out&)> run) {
+    // The files come out entry by entry in this order, whichever worker made them.
+    std::deque<Job> jobs;
+    std::vector<std::pair<const Line*, Out*>> entries;
+    auto job = [&](const Line& at, std::function<void(Faces&, Out&)> run) -> Job& {
         jobs.emplace_back();
         jobs.back().at = &at;
         jobs.back().run = std::move(run);
+        return jobs.back();
     };
-    for (const TextureSpec& t : project.textures) job(t.at, [&t](Faces& f, Out& out) { MakeTexture(t, f, out); });
-    for (const SheetSpec& s : project.sheets) job(s.at, [&s](Faces& f, Out& out) { MakeSheet(s, f, out); });
+    auto entry = [&](const Line& at, std::function<void(Faces&, Out&)> run) {
+        Job& j = job(at, std::move(run));
+        entries.push_back({&at, &j.out});
+    };
+    for (const TextureSpec& t : project.textures) entry(t.at, [&t](Faces& f, Out& out) { MakeTexture(t, f, out); });
+    std::deque<SheetWork> sheets;
+    for (const SheetSpec& s : project.sheets) {
+        sheets.emplace_back();
+        SheetWork& w = sheets.back();
+        w.spec = &s;
+        PlanSheet(w);
+        entries.push_back({&s.at, &w.out});
+        for (size_t k = 0; k < s.frames.size(); ++k)
+            job(s.frames[k].at, [&w, k](Faces& f, Out&) { PaintFrame(w, k, f); });
+    }
     for (const FontSpec& fs : project.fonts)
-        job(fs.at, [&fs](Faces& f, Out& out) { Add(out, fs.path, WriteFont(fs, f), fs.at); });
-    for (const TableSpec& t : project.tables) job(t.at, [&t](Faces&, Out& out) { MakeTable(t, out); });
-    for (const ShaderSpec& s : project.shaders) job(s.at, [&s](Faces&, Out& out) { MakeShader(s, out); });
-    for (const SoundSpec& s : project.sounds) job(s.at, [&s](Faces&, Out& out) { MakeSound(s, out); });
+        entry(fs.at, [&fs](Faces& f, Out& out) { Add(out, fs.path, WriteFont(fs, f), fs.at); });
+    for (const TableSpec& t : project.tables) entry(t.at, [&t](Faces&, Out& out) { MakeTable(t, out); });
+    for (const ShaderSpec& s : project.shaders) entry(s.at, [&s](Faces&, Out& out) { MakeShader(s, out); });
+    for (const SoundSpec& s : project.sounds) entry(s.at, [&s](Faces&, Out& out) { MakeSound(s, out); });
     std::set<std::string> fontFiles;
     RunJobs(jobs, o.jobs, o.fontDirs, &fontFiles);
     result.inputs.insert(result.inputs.end(), fontFiles.begin(), fontFiles.end());
@@ -359,12 +411,16 @@ Generated Generate(const Options& o) {
                                        [&](const std::string& in) { return !seen.insert(in).second; }),
                         result.inputs.end());
 
+    auto moduleOf = [&](const Line& at) -> ModuleSummary* {
+        auto it = moduleIndex.find(ModuleOf(at));
+        return it == moduleIndex.end() ? nullptr : &result.modules[it->second];
+    };
+    for (const Job& j : jobs)
+        if (ModuleSummary* m = moduleOf(*j.at)) m->seconds += j.seconds;
     Output out;
-    for (Job& j : jobs) {
-        auto it = moduleIndex.find(ModuleOf(*j.at));
-        ModuleSummary* m = it == moduleIndex.end() ? nullptr : &result.modules[it->second];
-        if (m) m->seconds += j.seconds;
-        for (Made& made : j.out) {
+    for (auto& e : entries) {
+        ModuleSummary* m = moduleOf(*e.first);
+        for (Made& made : *e.second) {
             if (m) {
                 m->files += 1;
                 m->bytes += made.bytes.size();

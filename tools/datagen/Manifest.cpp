@@ -448,9 +448,12 @@ void Project::addManifest(const std::string& path) {
             if (pos.size() != 4) line.fail("usage: sounds PATTERN COUNT KIND [first=N] [name=value ...]");
             int count = line.toInt(pos[2], "count");
             if (count < 1 || count > 10000) line.fail("a sequence holds 1..10000 members");
-            int first = 0;
+            int first = 0, firsts = 0;
             for (const Token& t : line.tokens)
-                if (!t.quoted && t.text.compare(0, 6, "first=") == 0) first = line.toInt(t.text.substr(6), "first");
+                if (!t.quoted && t.text.compare(0, 6, "first=") == 0) {
+                    first = line.toInt(t.text.substr(6), "first");
+                    if (++firsts > 1) line.fail("option 'first' given twice");
+                }
             for (int k = 0; k < count; ++k)
                 sounds.push_back(MakeSoundSpec(Expand(line, SeqVars{k, first + k, count}),
                                                SequenceName(line, dataPath, first + k), pos[3], "first"));

@@ -196,6 +196,7 @@ TEST_F(Sequences, ErrorsNameTheManifestLine) {
         {"sounds Sound/a.wav 2 blip\n", "manifest.txt:1: 'Sound/a.wav' must hold exactly one integer conversion"},
         {"sounds Sound/a%d.wav 2 blip pitch={k}\n", "manifest.txt:1: sound kind 'blip' has no option 'pitch'"},
         {"sounds a%d.wav 2 blip\n", "manifest.txt:1: sounds live under Sound/"},
+        {"sounds Sound/a%d.wav 2 blip first=1 first=2\n", "manifest.txt:1: option 'first' given twice"},
         {sheet + "frames f%d 5 2000x2000\n", "sheet Textures/s.ssht overflows"},
     };
     for (const auto& c : cases) {
