@@ -3,6 +3,7 @@
 // and run the phases on the injected clock.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "../../support/ModuleHarness.h"
@@ -44,6 +45,13 @@ protected:
     // A still pad with an accelerometer: one sample resting on the table.
     static void Still(VirtualPad& pad) { pad.pushAccelerometer(0.0f, 9.80665f, 0.0f); }
 
+    // Starts the module and, once registration opens, joins the pads with A.
+    bool BeginAndJoin(std::initializer_list<VirtualPad*> joining) {
+        Begin();
+        if (!RunUntilPhase(Pennet::kPhaseRegistration)) return false;
+        for (VirtualPad* pad : joining) Tap(*pad, SDL_CONTROLLER_BUTTON_A);
+        return true;
+    }
     // Switches keyboard seats 0 to n - 1 on (digit with C) and joins them (digit with G).
     void JoinKeyboardSeats(int n) {
         for (int k = 0; k < n; ++k) {

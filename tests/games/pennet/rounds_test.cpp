@@ -101,11 +101,8 @@ TEST_F(PennetModule, SuddenDeathFreezesAnnouncesThenMakesEveryLifeTheLast) {
     VirtualPad& b = Attach();
     Still(a);
     Still(b);
-    Begin();
+    ASSERT_TRUE(BeginAndJoin({&a, &b}));
     ASSERT_TRUE(G()->GetSetup().suddenDeath);
-    ASSERT_TRUE(RunUntilPhase(kPhaseRegistration));
-    Tap(a, SDL_CONTROLLER_BUTTON_A);
-    Tap(b, SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(RunUntilPhase(kPhaseMidRound, 10.0));
     Pennet::Phase::MidRound& mid = G()->GetMidRound();
     Pennet::Audio& audio = G()->GetAudio();
@@ -180,11 +177,8 @@ TEST_F(PennetModule, TheConductorHoldsTheCountdownThenSetsTheTempo) {
         Still(a);
         Still(b);
     };
-    Begin();
-    ASSERT_TRUE(RunUntilPhase(kPhaseRegistration));
     // The conductor's pad has no seat: the two players start the countdown.
-    Tap(a, SDL_CONTROLLER_BUTTON_A);
-    Tap(b, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(BeginAndJoin({&a, &b}));
     Pennet::Phase::Registration& reg = G()->GetRegistration();
     ASSERT_TRUE(reg.started);
     EXPECT_FALSE(G()->GetPlayer(0).IsPlaying());
