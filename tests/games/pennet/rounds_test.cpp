@@ -1,6 +1,6 @@
 // Pennet rounds through the selector with the rules that change them: armies
-// and traitors deciding the winner, sudden death, and the conductor setting
-// the tempo instead of the random schedule.
+// and traitors deciding the winner, sudden death, the conductor setting the
+// tempo instead of the random schedule, and the shield and resurrection.
 #include <algorithm>
 
 #include "PennetHarness.h"
@@ -237,10 +237,6 @@ TEST_F(PennetModule, TheConductorHoldsTheCountdownThenSetsTheTempo) {
     EXPECT_TRUE(G()->GetPlayer(2).IsAlive());
     EXPECT_EQ(G()->GetPhaseIndex(), kPhaseMidRound);
 }
-
-}  // namespace pennettest
-
-namespace pennettest {
 
 // Invincibility and resurrection on keyboard seats: I is the trigger, K forces
 // a kill, so the shield and the way back are shown without any motion.
