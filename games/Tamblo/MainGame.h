@@ -9,6 +9,7 @@
 #include "games/Tamblo/Ball.h"
 #include "games/Tamblo/Colors.h"
 #include "games/Tamblo/Human.h"
+#include "games/Tamblo/LevelBuilder.h"
 #include "games/Tamblo/Levels.h"
 #include "games/Tamblo/Objects.h"
 #include "games/Tamblo/SoundEffect.h"
@@ -166,6 +167,7 @@ public:
     int postGameSteps = 0;
     bool paused = false;
     int pausingPad = 0;
+    std::unique_ptr<LevelBuilder> editor;
     // A pop-up opened or closed in this frame: the frame's presses are used,
     // later steps of the same frame neither reopen nor answer a pop-up.
     bool framePressUsed = false;
