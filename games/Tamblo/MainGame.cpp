@@ -17,6 +17,7 @@
 namespace Tamblo {
 
 MainGame* MainGame::current = nullptr;
+MainGame::DateSource MainGame::dateSource = nullptr;
 const Point MainGame::DefaultStatsBGSize(710, 383);
 
 namespace {

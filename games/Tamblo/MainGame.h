@@ -119,6 +119,11 @@ public:
     void StatsPossessionLogic();
     void StatenIslandTrophyLogic();
     void ProcessBirthdayTrophy();
+    // The local date: month 0 to 11 and day of the month; false when it cannot
+    // be read. Tests set dateSource to give a date of their own.
+    typedef bool (*DateSource)(int* month, int* day);
+    static DateSource dateSource;
+    static bool LocalDate(int* month, int* day);
 
     // Helpers shared by the objects.
     const SpriteFrame* LoadTexture(const char* name) const;
