@@ -71,6 +71,8 @@ TEST_F(TambloEditor, InstructionsShowOnceAndTheSeenByteIsStored) {
     EXPECT_EQ(Pop()->type, PU::kTypeInstructions);
     EXPECT_TRUE(Match()->paused);
     EXPECT_TRUE(E()->instructionsAtEntry);
+    EXPECT_TRUE(Match()->loops[Tamblo::kLoopEditor].Loaded());
+    EXPECT_FALSE(Match()->loops[Tamblo::kLoopEditor].Stopped()) << "the editor music plays";
     Step();
     Tap(SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(Pop(), nullptr);
@@ -562,4 +564,25 @@ TEST_F(TambloEditor, TheKeyboardAlonePausesAndQuits) {
     ASSERT_EQ(Pop()->type, PU::kTypeQuitLevelBuilder);
     TapKey(SDLK_RETURN);  // Yes
     EXPECT_TRUE(Match()->leave);
+}
+
+TEST_F(TambloEditor, StartHeldOnEntryPausesOnlyAfterARelease) {
+    Attach();
+    Common::Save::Init();
+    Common::Save::Get()->tambloFlagB = 1;
+    FillSession(0);
+    Hold(SDL_CONTROLLER_BUTTON_START, true);
+    LaunchEditor(0);
+    Steps(5);
+    EXPECT_FALSE(Match()->paused);
+    EXPECT_EQ(Pop(), nullptr);
+    Hold(SDL_CONTROLLER_BUTTON_START, false);
+    Step();
+    Pause();
+    EXPECT_EQ(E()->pausingPad, 0);
+    // Back in the pause menu resumes.
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(Pop(), nullptr);
+    EXPECT_FALSE(Match()->paused);
+    EXPECT_TRUE(E()->obstacles.empty() && E()->team1Goals.empty());
 }
