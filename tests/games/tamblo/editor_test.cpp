@@ -394,8 +394,10 @@ TEST_F(TambloEditor, ASavedArenaRoundTripsThroughItsSlot) {
     Choose(PU::kOptionSave);
     ASSERT_EQ(Pop()->type, PU::kTypeSaveYourLevel);
     EXPECT_STREQ(Pop()->levelName, "ARENA 5");
+    EXPECT_TRUE(Game()->keepStepping) << "a system pause does not hold the save pop-up";
     Choose(PU::kOptionSelectAnIcon);
     ASSERT_EQ(Pop()->type, PU::kTypeSelectAnIcon);
+    EXPECT_FALSE(Game()->keepStepping);
     Pop()->selected = 7;
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_EQ(Pop()->type, PU::kTypeSaveYourLevel) << "the icon number is not read as an option";
