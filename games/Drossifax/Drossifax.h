@@ -13,4 +13,6 @@ void End();
 bool Update();
 void Draw();
 void SystemPause(bool paused);
+// True while a pop-up is open or the system has paused the module.
+bool IsPaused();
 }  // namespace Drossifax

@@ -19,7 +19,7 @@ struct SpriteInfo {
     // Bit (col, row) is bit index row * width + col: byte index / 8, bit index % 8
     // counted from the least significant bit. Null for a sprite that is not precise.
     const unsigned char* masks[kMaxSpriteFrames];
-    SpriteFrame* frames[kMaxSpriteFrames];  // resolved by the draw manager
+    const SpriteFrame* frames[kMaxSpriteFrames];  // resolved by the draw manager
     int reserved[6];
 };
 
