@@ -6,7 +6,7 @@
 #include "brisvel/util/Random.h"
 #include "common/SpriteSheet.h"
 #include "common/TextureDraw.h"
-#include "games/Drossifax/Module.h"
+#include "games/Drossifax/Settings.h"
 #include "games/Drossifax/Room.h"
 
 namespace Drossifax {

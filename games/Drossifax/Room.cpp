@@ -3,7 +3,13 @@
 #include <algorithm>
 
 #include "games/Drossifax/Drossifax.h"
+#include "games/Drossifax/DrawManager.h"
+#include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Particles.h"
+#include "games/Drossifax/Props.h"
+#include "games/Drossifax/Settings.h"
+#include "common/SpriteSheet.h"
+#include "common/TextureDraw.h"
 
 namespace Drossifax {
 
@@ -40,7 +46,32 @@ void Room::RemoveParticles(Particles::ParticleSystem* p) {
     if (it != particles.end()) particles.erase(it);
 }
 
-void Room::Init() {}
+void Room::Init() {
+    MakeWater();
+    backgroundFrame = nullptr;
+    if (backgroundData && backgroundData->frame && DRXSpriteSheet)
+        backgroundFrame = DRXSpriteSheet->GetSpriteFrame(backgroundData->frame);
+}
+
+void Room::MakeWater() {
+    const float y = static_cast<float>(height + waterOffsetY);
+    GameStateManager* s = GameStateManager::m_Instance;
+    const bool twoOnTwo = s && s->teams2v2;
+    // Each half shows the colour of the team that scores there; two against two
+    // alternates the colour's shades, starting with the second.
+    int tile = 0;
+    for (int x = width / 2 + 16; x >= -511; x -= 64, ++tile) {
+        Water* w = new Water(this, static_cast<float>(waterOffsetX + x), y);
+        w->colour = SlotBlend(1, twoOnTwo ? (tile % 2 == 0 ? 1 : 0) : 0);
+    }
+    tile = 0;
+    for (int x = width / 2 + 80; x <= width + 511; x += 64, ++tile) {
+        Water* w = new Water(this, static_cast<float>(waterOffsetX + x), y);
+        w->colour = SlotBlend(0, twoOnTwo ? (tile % 2 == 0 ? 1 : 0) : 0);
+    }
+    waterFill = new WaterFill(this, -16, y + 7.5f - 4);
+    waterFill->waterOffsetX = waterOffsetX;
+}
 
 void Room::UpdateAlarms() {
     for (size_t i = 0; i < objects.size(); ++i) objects[i]->UpdateAlarms();
@@ -80,6 +111,22 @@ void Room::UpdateAnimations() {
 }
 
 void Room::Draw() {
+    if (backgroundData) {
+        const BGData& bg = *backgroundData;
+        DrawManager::DrawRectColor(-100, -500, width + 100.0f, static_cast<float>(bg.gradientBottom), bg.top, bg.top,
+                                   bg.bottom, bg.bottom, false);
+        if (backgroundFrame && backgroundFrame->record && backgroundFrame->record->width > 0 &&
+            backgroundFrame->record->height > 0) {
+            const SpriteRecord* r = backgroundFrame->record;
+            float sx = bg.width / r->width, sy = bg.height / r->height;
+            if (!stretchBackground) sx = sy = sx > sy ? sx : sy;
+            float bx = bg.x + r->offsetX * sx, by = bg.y + r->offsetY * sy;
+            if (bg.parallaxX) bx += (width / 2.0f - cameraX) / 6;
+            if (bg.parallaxY) by += (height / 2.0f - cameraY) / 6;
+            TextureDraw::Rectangle dest = {bx, by, r->width * sx, r->height * sy};
+            TextureDraw::Draw(backgroundFrame, &dest, 0.0f, nullptr, 1.0f, TextureDraw::kFlipNone);
+        }
+    }
     std::vector<Drawable*> items;
     items.reserve(particles.size() + objects.size());
     items.insert(items.end(), particles.begin(), particles.end());

@@ -8,11 +8,30 @@
 #include "brisvel/kernel/Types.h"
 #include "games/Drossifax/GameObject.h"
 
+class SpriteFrame;
+
 namespace Drossifax {
 
 namespace Particles {
 class ParticleSystem;
 }
+class WaterFill;
+
+// The arena's background: a picture of the first sheet over a vertical gradient.
+struct BGData {
+    const char* frame;  // null for none
+    brisvel::Color32 top, bottom;
+    brisvel::i32 gradientBottom;
+    float x, y, width, height;
+    brisvel::u8 parallaxX, parallaxY;
+};
+
+// The arena's camera record: its tint, limits and view sizes.
+struct ArenaData {
+    brisvel::Color32 colour;
+    brisvel::i32 values[7];
+    float value;
+};
 
 // Larger depths are drawn first.
 bool DrawItemSort(const Drawable* a, const Drawable* b);
@@ -27,7 +46,9 @@ public:
     virtual void Process();
     virtual void Draw();
     virtual void UpdateAnimations();
+    // Builds the water row and looks up the background picture.
     virtual void Init();
+    void MakeWater();
     virtual void SetupStartPositions() {}
 
     void AddObject(GameObject* obj);     // joins at the start of the next Process
@@ -60,6 +81,11 @@ public:
     bool stretchBackground = false;
     int waterOffsetX = -48;
     int waterOffsetY = -200;
+    const ArenaData* arenaData = nullptr;
+    const BGData* backgroundData = nullptr;
+    const SpriteFrame* backgroundFrame = nullptr;
+    WaterFill* waterFill = nullptr;
+    float cameraX = 0, cameraY = 0;  // the view centre, for parallax
 
 protected:
     static bool Matches(const GameObject* o, int kindMask, const GameObject* self) {
