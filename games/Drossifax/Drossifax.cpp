@@ -62,6 +62,7 @@ Common::PopUp::PopUp* sCurrentPopup = nullptr;
 Common::PopUp::Type sPopupType = Common::PopUp::kTypePaused;
 bool systemPause = false;
 bool shouldExit = false;
+int lastSteps = 0;
 
 // A character pick of the session (0 to 2) as the game's character.
 int DrawCharacter() {
@@ -203,6 +204,7 @@ bool Update() {
         NextMode = nullptr;
         CurrentMode->EnterMode();
     }
+    lastSteps = 0;
     if (sCurrentPopup) {
         timeElapsed = 0;
         Common::Sound::DuckVolume(true);
@@ -246,6 +248,7 @@ bool Update() {
         while (!shouldExit && timeElapsed >= kStep && CurrentMode) {
             timeElapsed -= kStep;
             CurrentMode->Update();
+            ++lastSteps;
         }
     }
     Common::Loading::LoadScreen* screen = Common::Loading::GetScreen();
@@ -275,6 +278,18 @@ void Draw() {
     Common::SafeZone::Draw();
     if (Common::Loading::LoadScreen* screen = Common::Loading::GetScreen()) screen->Draw();
     scene.endScene();
+}
+
+int LastSteps() { return lastSteps; }
+float Elapsed() { return timeElapsed; }
+void ResetModule() {
+    systemPause = false;
+    shouldExit = false;
+    timeElapsed = 0;
+    lastSteps = 0;
+    CurrentSettings = Settings();
+    Constants::BlendIndex[0] = Constants::BlendIndex[1] = Constants::BlendIndex[3] = 0;
+    Constants::BlendIndex[2] = Constants::BlendIndex[4] = 2;
 }
 
 void SystemPause(bool paused) { systemPause = paused; }

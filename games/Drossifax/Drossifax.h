@@ -31,4 +31,9 @@ void RequestGameOver();
 bool IsPopupOpen();
 bool IsFinishedLoading();
 void InitSettings();
+// For tests and tools: steps run by the last Update, the carried step time, and the
+// module's switches back to their start values.
+int LastSteps();
+float Elapsed();
+void ResetModule();
 }  // namespace Drossifax
