@@ -63,6 +63,7 @@ Common::PopUp::Type sPopupType = Common::PopUp::kTypePaused;
 bool systemPause = false;
 bool shouldExit = false;
 int lastSteps = 0;
+int sPopupPlayer = -1;
 
 // A character pick of the session (0 to 2) as the game's character.
 int DrawCharacter() {
@@ -73,6 +74,7 @@ int DrawCharacter() {
 void OpenPopup(Common::PopUp::Type type, int player) {
     sCurrentPopup = new Common::PopUp::PopUp(type, player, nullptr);
     sPopupType = type;
+    sPopupPlayer = player;
     Common::Sound::DuckVolume(true);
 }
 }  // namespace
@@ -281,6 +283,7 @@ void Draw() {
 }
 
 int LastSteps() { return lastSteps; }
+int PopUpController() { return sPopupPlayer; }
 float Elapsed() { return timeElapsed; }
 void ResetModule() {
     systemPause = false;

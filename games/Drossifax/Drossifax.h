@@ -34,6 +34,8 @@ void InitSettings();
 // For tests and tools: steps run by the last Update, the carried step time, and the
 // module's switches back to their start values.
 int LastSteps();
+// The controller the open pop-up answers to (-1: any).
+int PopUpController();
 float Elapsed();
 void ResetModule();
 }  // namespace Drossifax
