@@ -6,12 +6,75 @@
 #include "brisvel/render/Render.h"
 #include "brisvel/render/RenderMesh.h"
 #include "brisvel/render/RenderScene.h"
+#include "brisvel/text/Font.h"
+#include "brisvel/text/TextRenderer.h"
 #include "common/SpriteSheet.h"
 #include "common/TextureDraw.h"
+#include "games/Drossifax/Settings.h"
 
 namespace Drossifax {
 
 DrawManager* DrawManager::m_Instance = nullptr;
+
+DrawManager::DrawManager() {
+    for (int k = 0; k < 64; ++k) {
+        sines[k] = std::sin(k * 3.14159265f / 32.0f);
+        cosines[k] = std::cos(k * 3.14159265f / 32.0f);
+    }
+    sines[64] = sines[0];
+    cosines[64] = cosines[0];
+}
+
+namespace {
+// The 65 points of an ellipse as a fan around its centre, or as a line strip.
+void DrawOval(float x, float y, float rx, float ry, bool outline) {
+    DrawManager* m = DrawManager::m_Instance;
+    brisvel::RenderScene* scene = brisvel::gRenderScene;
+    if (!m || !scene || !brisvel::gNullMaterial) return;
+    const int count = outline ? 65 : 66;
+    brisvel::FlatRenderMesh* mesh = scene->getFlatMesh(brisvel::gNullMaterial, count, 0,
+                                                       outline ? brisvel::kPrimitiveLineStrip : brisvel::kPrimitiveTriangleFan);
+    if (!mesh) return;
+    brisvel::FlatVertex* v = mesh->getVertices();
+    int n = 0;
+    if (!outline) v[n++] = brisvel::FlatVertex{x, y, 0.0f, m->colour};
+    for (int k = 0; k <= 64; ++k) v[n++] = brisvel::FlatVertex{x + rx * m->cosines[k], y + ry * m->sines[k], 0.0f, m->colour};
+    mesh->numVertices = n;
+    scene->releaseMesh(mesh);
+}
+const float kFontSizes[DrawManager::kFontCount] = {36, 72, 24, 12, 18, 9, 12};
+}  // namespace
+
+void DrawManager::DrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3, bool outline) {
+    brisvel::RenderScene* scene = brisvel::gRenderScene;
+    if (outline || !m_Instance || !scene || !brisvel::gNullMaterial) return;
+    brisvel::FlatRenderMesh* mesh = scene->getFlatMesh(brisvel::gNullMaterial, 3, 0, brisvel::kPrimitiveTriangles);
+    if (!mesh) return;
+    const brisvel::Color32 c = m_Instance->colour;
+    brisvel::FlatVertex* v = mesh->getVertices();
+    v[0] = brisvel::FlatVertex{x1, y1, 0.0f, c};
+    v[1] = brisvel::FlatVertex{x2, y2, 0.0f, c};
+    v[2] = brisvel::FlatVertex{x3, y3, 0.0f, c};
+    mesh->numVertices = 3;
+    scene->releaseMesh(mesh);
+}
+
+void DrawManager::DrawCircle(float x, float y, float r, bool outline) { DrawOval(x, y, r, r, outline); }
+
+void DrawManager::DrawEllipse(float x, float y, float rx, float ry, bool outline) { DrawOval(x, y, rx, ry, outline); }
+
+void DrawManager::SetFont(int f) {
+    if (m_Instance) m_Instance->font = f;
+}
+
+void DrawManager::DrawText(float x, float y, const char* text, float xscale, float yscale) {
+    if (!m_Instance || !text || m_Instance->font < 0 || m_Instance->font >= kFontCount) return;
+    brisvel::TextRenderer renderer(brisvel::Font_GetDefaultFont(), kFontSizes[m_Instance->font]);
+    renderer.setTextScale(xscale, yscale);
+    renderer.setColor(m_Instance->colour);
+    renderer.draw(brisvel::Vector2(x, y), text);
+    renderer.flush();
+}
 
 void DrawManager::Initialize(SpriteSheet* first, SpriteSheet* second) {
     delete m_Instance;
@@ -76,6 +139,7 @@ void DrawManager::DrawSpriteExt(const SpriteInfo* sprite, int frame, float x, fl
         o.pivotY = (sprite->originY - r->offsetY) * std::fabs(yscale);
     }
     o.frame = f;
+    if (m_Instance && m_Instance->flashWhite) o.material = DRXSpriteSheetWhiteMaterial;
     TextureDraw::Draw(&o);
 }
 

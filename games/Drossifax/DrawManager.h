@@ -24,9 +24,21 @@ public:
     static void DrawRectColor(float x1, float y1, float x2, float y2, brisvel::Color32 c1, brisvel::Color32 c2,
                               brisvel::Color32 c3, brisvel::Color32 c4, bool outline);
     static void DrawRect(float x1, float y1, float x2, float y2, bool outline);
+    // In the manager's colour; an outlined triangle is not drawn.
+    static void DrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3, bool outline);
+    static void DrawCircle(float x, float y, float r, bool outline);
+    static void DrawEllipse(float x, float y, float rx, float ry, bool outline);
+    enum FontID { kFont36 = 0, kFont72, kFont24, kFont12, kFont18, kFont9, kFont12b, kFontCount };
+    static void SetFont(int font);
+    // Text in one of the seven sizes; any other font id draws nothing.
+    static void DrawText(float x, float y, const char* text, float xscale, float yscale);
+
+    DrawManager();
 
     brisvel::Color32 colour = 0xFFFFFFFFu;
     brisvel::u8 flashWhite = 0;
+    int font = 0;
+    float sines[65], cosines[65];  // of k * pi / 32, entry 64 repeating entry 0
 };
 
 // The colour with its alpha byte from an alpha of 0 to 1 (clamped).

@@ -8,6 +8,7 @@
 #include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/Settings.h"
+#include "DrxSprites.h"
 
 namespace {
 
@@ -70,4 +71,36 @@ TEST_F(DrossifaxProgram, ArenaThreeShowsItsTerrainAndTeamColouredWater) {
     EXPECT_GT(Red(c, lx, y), Green(c, lx, y) + 20);
     EXPECT_GT(Green(c, rx, y), Red(c, rx, y) + 20);
     EXPECT_LT(Blue(c, lx, y), Red(c, lx, y));
+}
+
+TEST_F(DrossifaxProgram, SpritesMirrorAboutTheirOriginAndClampTheirAlpha) {
+    Session(3);
+    Start(Main::SelectGame::Drossifax, 2);
+    Passes(60);
+    Drossifax::Room* room = Drossifax::GameStateManager::m_Instance->room;
+    ASSERT_NE(room, nullptr);
+    const int view[4] = {-278, 0, 3278, 2000};
+    for (int i = 0; i < 4; ++i) Drossifax::ScreenView[i] = view[i];
+    auto make = [&](float x, float y, float xs, float alpha) {
+        Drossifax::Solid* s = new Drossifax::Solid(room, x, y);
+        s->SetSprite(&Drossifax::Sprites::sCorner);
+        s->xscale = xs;
+        s->yscale = 4;
+        s->alpha = alpha;
+        s->colour = 0xFFFF0000u;
+        s->depth = -100;
+    };
+    make(1500, 500, -4, 1.5f);  // mirrored: reaches left of x; alpha above 1 is opaque
+    make(2600, 500, 4, -1.0f);  // alpha below 0: not drawn
+    Passes(3);
+    testsupport::Picture c = ReadCanvas();
+    Keep("drossifax", c, "drossifax_sprites.png");
+    auto cx = [&](float wx) { return int((wx - view[0]) * 1920.0f / float(view[2] - view[0])); };
+    auto cy = [&](float wy) { return int((wy - view[1]) * 1080.0f / float(view[3] - view[1])); };
+    // sCorner's wide top row lies at the origin's side: mirrored it runs left.
+    const int y = cy(510);
+    EXPECT_GT(Red(c, cx(1400), y), 200);
+    EXPECT_LT(Green(c, cx(1400), y), 60);
+    EXPECT_LT(Red(c, cx(1600), y) - Blue(c, cx(1600), y), 60) << "nothing red right of the origin";
+    EXPECT_LT(Red(c, cx(2700), y) - Blue(c, cx(2700), y), 60) << "alpha -1 draws nothing";
 }
