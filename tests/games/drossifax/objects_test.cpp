@@ -204,8 +204,12 @@ struct Recorder : GameObject {
     int id, ends = 0, processed = 0;
     bool spawn = false, removeChild = false;
     Recorder* child = nullptr;
+    Recorder* removeOnDelete = nullptr;  // a box this object owns
     static int alive;
-    ~Recorder() override { --alive; }
+    ~Recorder() override {
+        --alive;
+        if (removeOnDelete) room->RemoveObject(removeOnDelete);
+    }
 };
 int Recorder::alive = 0;
 
@@ -303,6 +307,15 @@ TEST(Rooms, JoiningRemovingAndOrder) {
         EXPECT_EQ(Recorder::alive, 3);
         room.Process();
         EXPECT_EQ(room.Objects().size(), 3u);
+
+        // Removals a destructor asks for during the removal pass are carried out in it.
+        Recorder* box = Make(room, &log, 7);
+        room.Process();
+        b->removeOnDelete = box;
+        room.RemoveObject(b);
+        room.Process();
+        EXPECT_EQ(room.Objects().size(), 2u);
+        EXPECT_EQ(Recorder::alive, 2);
     }
     EXPECT_EQ(Recorder::alive, 0);  // the room deletes what it owns
 }
