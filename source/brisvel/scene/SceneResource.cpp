@@ -36,7 +36,7 @@ bool AnimKindFits(int sceneAnimType, int animType) {
         return animType == kAnimTypeRaw;
     case kSceneAnimDiffuse:
     case kSceneAnimAmbient:
-        return animType == kAnimTypeColor || animType == kAnimTypeVector;
+        return animType == kAnimTypeColor;
     case kSceneAnimAlpha:
         return animType == kAnimTypeFloat;
     case kSceneAnimSkeleton:
