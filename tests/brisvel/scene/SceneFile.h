@@ -58,7 +58,7 @@ struct Skeleton {
     std::vector<SceneAnimBindingData> bindings;
 };
 
-struct SceneMaterial {
+struct MaterialSpec {
     std::string name;
     std::string shader = "Shaders/flat.qzshader";
     u32 diffuse = 0xFFFFFFFFu;
@@ -95,7 +95,7 @@ class SceneWriter {
 public:
     std::vector<Node> nodes;
     std::vector<Skeleton> skeletons;
-    std::vector<SceneMaterial> materials;
+    std::vector<MaterialSpec> materials;
     std::vector<u32> lightSets;
     int models = 1;         // copies of the test model
     bool withAnims = true;  // embed `anims`
@@ -203,7 +203,7 @@ public:
             w.put(l.skeleton(int(i)), r);
         }
         for (size_t i = 0; i < materials.size(); ++i) {
-            const SceneMaterial& m = materials[i];
+            const MaterialSpec& m = materials[i];
             SceneMaterialData r;
             std::memset(&r, 0, sizeof r);
             writeObject(&w, &r.object, m.name, m.bindings, &unusedBindings);

@@ -122,7 +122,7 @@ inline SceneWriter FullScene() {
     skeleton.name = "bones";
     skeleton.joints = {SceneJointData{Translation(0, 1, 0), -1}, SceneJointData{Translation(0, 2, 0), 0}};
     s.skeletons = {skeleton};
-    SceneMaterial material;
+    MaterialSpec material;
     material.name = "paint";
     material.lightSet = 1;
     material.bindings = {Bind(2, kSceneAnimDiffuse), Bind(0, kSceneAnimAlpha)};
