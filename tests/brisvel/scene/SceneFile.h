@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,9 @@ public:
     std::vector<Skeleton> skeletons;
     std::vector<MaterialSpec> materials;
     std::vector<u32> lightSets;
-    int models = 1;         // copies of the test model
+    int models = 1;         // copies of the test model (or of writeModel's)
+    // Writes another model at the end of the blob and returns its header offset.
+    std::function<u32(Blob&)> writeModel;
     bool withAnims = true;  // embed `anims`
     animfile::SetWriter anims = animfile::TestSet();
 
@@ -223,7 +226,8 @@ public:
         }
         for (int i = 0; i < models; ++i) {
             modeltest::Layout ml;
-            modeltest::WriteTestModel(w, &ml);
+            if (writeModel) ml.header = writeModel(w);
+            else modeltest::WriteTestModel(w, &ml);
             w.put(l.models + u32(4 * i), ml.header);
         }
         SceneData h;
