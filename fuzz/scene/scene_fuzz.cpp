@@ -6,8 +6,9 @@
 // and animation set). A file that passes the check is read on a device over
 // the recording gpu driver; its tree is built, updated, drawn, duplicated and
 // drawn again. Files the check refuses, files holding what stops the program
-// (an unknown node type or light kind) and files with reference nodes (whose
-// files are not there) build no tree.
+// (an unknown node type or light kind), files whose materials name shaders
+// the empty package cannot answer and files with reference nodes (whose files
+// are not there) build no tree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "brisvel/anim/AnimBlob.h"
 #include "brisvel/anim/AnimResource.h"
+#include "brisvel/file/FilePath.h"
+#include "brisvel/model/ModelResource.h"
 #include "brisvel/file/Data.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/render/Material.h"
@@ -29,6 +33,7 @@
 #include "brisvel/scene/SceneModel.h"
 #include "brisvel/scene/SceneNode.h"
 #include "brisvel/scene/SceneResource.h"
+#include "brisvel/util/String.h"
 #include "platform/gpu/RecordingDevice.h"
 
 #include "../anim/FuzzInput.h"
@@ -91,6 +96,32 @@ std::vector<u8> BuiltInScene() {
     return s.write().bytes;
 }
 
+// Whether a shader name is one the empty package answers with the invalid
+// shader: a file name of the shader type without folders (a name of no known
+// type, or in a folder the package does not hold, stops the program).
+bool IsPlainShaderName(const char* name) {
+    const char* extension = FilePath_GetExtension(name);
+    return extension && String_AreEqualCI(extension, "qzshader") && !std::strchr(name, '/') && !std::strchr(name, '\\');
+}
+
+// Whether every material of the scene and of its embedded models names such a shader.
+bool ShadersArePlain(const u8* bytes, u32 size) {
+    const SceneData header = Blob_Read<SceneData>(bytes);
+    for (u32 i = 0; i < header.numMaterials; ++i) {
+        const SceneMaterialData m = Blob_Read<SceneMaterialData>(bytes + header.materialsOffset + i * sizeof(SceneMaterialData));
+        if (!IsPlainShaderName(Blob_Read<MaterialData>(bytes + m.materialOffset).shaderName)) return false;
+    }
+    for (u32 i = 0; i < header.numModels; ++i) {
+        const ModelData model = Blob_Read<ModelData>(bytes + Blob_Read<u32>(bytes + header.modelsOffset + 4 * i));
+        for (i32 m = 0; m < model.numMaterials; ++m) {
+            const u64 at = u64(model.materialsOffset) + u64(u32(m)) * sizeof(MaterialData);
+            if (at + sizeof(MaterialData) > size) return false;
+            if (!IsPlainShaderName(Blob_Read<MaterialData>(bytes + at).shaderName)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -131,7 +162,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     if (size > 0xFFFFFF) return 0;
     Data* data = fuzzinput::FileFromInput(input, size, 106, sScene);
-    if (SceneResource::InspectData(data->bytes, data->size, nullptr) != SceneResource::kCheckValid) {
+    if (SceneResource::InspectData(data->bytes, data->size, nullptr) != SceneResource::kCheckValid ||
+        !ShadersArePlain(data->bytes, data->size)) {
         data->release();
         return 0;
     }

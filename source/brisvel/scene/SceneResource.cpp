@@ -151,6 +151,10 @@ private:
         const char* why = nullptr;
         if (!Material::CheckData(reinterpret_cast<const MaterialData*>(base + m.materialOffset), base, size, &why))
             return fail(why ? why : "material refused");
+        // The shader is loaded by its name: a file of no known type stops the program.
+        const MaterialData record = Blob_Read<MaterialData>(base + m.materialOffset);
+        const char* extension = FilePath_GetExtension(record.shaderName);
+        if (!extension || !String_AreEqualCI(extension, "qzshader")) stops("material names a file that is not a shader");
         return true;
     }
 
