@@ -50,6 +50,26 @@ SceneNode* SceneNode::CreateFromData(SceneResource* resource, const SceneNodeDat
     return node;
 }
 
+namespace {
+
+// Releases what it holds when a build is left early (a stop deeper down
+// unwinds through it in tests); release() hands the object on.
+template <class T>
+struct Held {
+    explicit Held(T* o) : object(o) {}
+    ~Held() {
+        if (object) object->release();
+    }
+    T* release() {
+        T* o = object;
+        object = nullptr;
+        return o;
+    }
+    T* object;
+};
+
+}  // namespace
+
 SceneNode* SceneNode::CreateTreeFromResource(SceneResource* resource, const SceneNodeData* record) {
     if (!resource || !record) return nullptr;
     SceneNode* node = nullptr;
@@ -75,6 +95,7 @@ SceneNode* SceneNode::CreateTreeFromResource(SceneResource* resource, const Scen
     default:
         Kernel_Panic("SceneNode: invalid object type %d", int(record->type));
     }
+    Held<SceneNode> held(node);
     const int index = resource->getNodeIndex(record);
     for (int i = 0; node && index >= 0 && i < resource->getNumNodes(); ++i) {
         const SceneNodeData* child = resource->getNodeAt(i);
@@ -84,7 +105,7 @@ SceneNode* SceneNode::CreateTreeFromResource(SceneResource* resource, const Scen
         node->addChild(tree);
         tree->release();
     }
-    return node;
+    return held.release();
 }
 
 SceneNode::~SceneNode() {
@@ -383,6 +404,7 @@ void SceneReferenceNode::loadReferenceTree() {
         bool* flag;
     } depth(&loading);
     SceneResource* resource = SceneResource::LoadFromFileAsync(path.c_str());
+    Held<SceneResource> heldResource(resource);
     if (resource && !resource->isLoaded()) {
         Kernel_Log("WARNING SceneReferenceNode: still waiting on %s", resource->getName());
         Resource_BlockUntilLoaded(resource);
@@ -401,7 +423,6 @@ void SceneReferenceNode::loadReferenceTree() {
         Kernel_Log("SceneReferenceNode: %s: %s has no scene to show", name, path.c_str());
     }
     referencedChildren = children.count;
-    if (resource) resource->release();
     loaded = true;
 }
 

@@ -357,6 +357,15 @@ TEST_F(SceneFixture, ReferencesNestFiveDeep) {
     top->release();
 }
 
+TEST_F(SceneFixture, ASixthNestedReferenceStops) {
+    WriteChain(&files, 6);
+    Start();
+    std::string message;
+    EXPECT_TRUE(testsupport::CatchPanic([] { (new SceneReferenceNode("top", "ref1.qzscn"))->release(); }, &message));
+    EXPECT_NE(message.find("SceneReferenceNode: exceeded depth limit"), std::string::npos) << message;
+    EXPECT_EQ(SceneReferenceNode::GetDepth(), 0) << "the counter is given back";
+}
+
 TEST_F(SceneFixture, UnusableReferencesLeaveTheNodeEmpty) {
     // A file of another type, and a scene file that is refused.
     files["other.qzanim"] = animfile::TestSet().file();
