@@ -36,6 +36,7 @@
 #include "brisvel/util/String.h"
 #include "platform/gpu/RecordingDevice.h"
 
+#include "../FuzzEnvironment.h"
 #include "../anim/FuzzInput.h"
 #include "../../tests/brisvel/scene/SceneFile.h"
 
@@ -128,30 +129,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Kernel_Begin(KernelConfig());
     // A resource system on an empty package with the shader type: the
     // materials name a shader that is not there and get the invalid shader.
-    char folder[] = "/tmp/velmorack-scene-fuzz-XXXXXX";
-    if (!mkdtemp(folder)) __builtin_trap();
-    u8 toc[92] = {};
-    toc[4] = 3;
-    toc[8] = 92;
-    std::string tocPath = std::string(folder) + "/package.toc";
-    FILE* f = std::fopen(tocPath.c_str(), "wb");
-    if (!f || std::fwrite(toc, 1, sizeof toc, f) != sizeof toc) __builtin_trap();
-    std::fclose(f);
-    ResourceConfig config;
-    std::strcpy(config.baseDirectory, folder);
-    Resource_Begin(config);
-    const char* shaders[] = {"qzshader"};
-    ResourceTypeManager* shaderType = Resource_RegisterType(kResourceTypeShader, ShaderResource::CreateEmpty, shaders, 1);
-    AutoResourceID invalidId("invalid", kResourceTypeShader, AutoResourceID::kDynamic);
-    Resource* invalid = ShaderResource::CreateEmpty(invalidId);
-    invalid->doneLoading();
-    shaderType->setInvalidResource(invalid);
-    invalid->release();
+    fuzzenv::StartResourcesWithShaders("scene");
     Anim_Begin();
     Scene_Begin();
-    gpu::SetDriverFactory(MakeDriver);
-    RenderDeviceDescriptionDX9 description;
-    RenderDeviceWinDX9::CreateWindowed(static_cast<SDL_Window*>(nullptr), description);
+    fuzzenv::StartRecordingDevice(MakeDriver);
     gNullMaterial = new Material(static_cast<ShaderResource*>(nullptr));
     sOwner = new AutoResourceID("fuzzed.qzscn", kResourceTypeScene, AutoResourceID::kDynamic);
     sScene = BuiltInScene();
