@@ -1,12 +1,20 @@
 // A model lit by the scene's point lights, shared by the OpenGL tests of models
 // and scenes: the shader source ("lit.qzshader" with a rigid and a skinned
-// variant) and the model of two quads that uses it.
+// variant), the model of two quads that uses it, and a window with a device to
+// draw and read back frames.
 #pragma once
+
+#include <SDL.h>
 
 #include <cstring>
 #include <vector>
 
 #include "ModelFile.h"
+#include "brisvel/kernel/Kernel.h"
+#include "brisvel/render/Render.h"
+#include "brisvel/render/RenderMemoryManager.h"
+#include "brisvel/render/RenderTestUtil.h"
+#include "brisvel/render/dx9/RenderTargetDX9.h"
 #include "brisvel/render/shader_file.h"
 
 namespace modeltest {
@@ -154,5 +162,69 @@ inline std::vector<u8> BuildQuads() {
     WriteQuads(w);
     return w.bytes;
 }
+
+// A hidden OpenGL window of w x h with the kernel, a device, the vertex
+// formats, the null texture and frame memory.
+class LitWindow {
+public:
+    // False when the window or the device could not be made.
+    bool start(const char* title, int width, int height) {
+        w = width;
+        h = height;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        window = SDL_CreateWindow(title, 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return false;
+        Kernel_Begin(KernelConfig());
+        gpu::SetDriverFactory(nullptr);
+        RenderDeviceDescriptionDX9 description;
+        description.colorFormat = 124;
+        device = RenderDeviceWinDX9::CreateWindowed(window, description);
+        if (!device) return false;
+        rendertest::MakeVertexFormats();
+        TextureResourceDX9* null = TextureResourceDX9::CreateNullTexture();
+        gNullTexture = Texture::LoadFromResource(null, 0);
+        null->release();
+        memory = RenderMemoryManager::CreateBasic(1 << 20, 4);
+        Render_SetMemoryManager(memory);
+        return true;
+    }
+    // After the resource system has ended.
+    void stop() {
+        Render_SetMemoryManager(nullptr);
+        delete memory;
+        if (device) device->clearResources();
+        SafeRelease(gNullTexture);
+        rendertest::ReleaseVertexFormats();
+        delete device;
+        RenderDeviceWinDX9::ReleaseDriver();
+        Kernel_End();
+        if (window) SDL_DestroyWindow(window);
+    }
+    // Begins a frame on the back buffer, cleared to dark blue (0x00007F).
+    bool beginFrame() {
+        const bool began = device->beginFrame();
+        memory->beginFrame();
+        device->setRenderTarget(0, device->getDisplay()->getRenderTarget());
+        device->setDepthStencil(device->getDisplay()->getDepthStencilTarget());
+        device->setViewport(0, 0, w, h);
+        device->setClearColor({0.0f, 0.0f, 0.5f, 1.0f});
+        device->clear(kRenderLayerColor | kRenderLayerDepth);
+        return began;
+    }
+    // Reads the frame back into `pixels` and ends it; false when the read failed.
+    bool endFrame(std::vector<u32>* pixels) {
+        pixels->assign(size_t(w) * size_t(h), 0);
+        gpu::Surface* surface = device->getDisplay()->getRenderTarget()->getSurface();
+        const bool read = device->getDevice()->readPixels(surface, 0, 0, w, h, pixels->data()) == gpu::kOk;
+        device->endFrame();
+        memory->endFrame();
+        return read;
+    }
+
+    SDL_Window* window = nullptr;
+    RenderDeviceWinDX9* device = nullptr;
+    RenderMemoryManager* memory = nullptr;
+    int w = 0, h = 0;
+};
 
 }  // namespace modeltest

@@ -32,20 +32,7 @@ const int kW = 160, kH = 120;
 class LitModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("model test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        Kernel_Begin(KernelConfig());
-        gpu::SetDriverFactory(nullptr);
-        RenderDeviceDescriptionDX9 description;
-        description.colorFormat = 124;
-        device = RenderDeviceWinDX9::CreateWindowed(window, description);
-        rendertest::MakeVertexFormats();
-        TextureResourceDX9* null = TextureResourceDX9::CreateNullTexture();
-        gNullTexture = Texture::LoadFromResource(null, 0);
-        null->release();
-        memory = RenderMemoryManager::CreateBasic(1 << 20, 4);
-        Render_SetMemoryManager(memory);
+        ASSERT_TRUE(gl.start("model test", kW, kH)) << SDL_GetError();
         // The data folder: the lit shader and the model file.
         resourcetest::TocDir root;
         root.files = {"lit.qzshader", "quads.qzmodel"};
@@ -73,26 +60,12 @@ protected:
         delete model;
         if (resource) resource->release();
         Resource_End();
-        Render_SetMemoryManager(nullptr);
-        delete memory;
-        device->clearResources();
-        SafeRelease(gNullTexture);
-        rendertest::ReleaseVertexFormats();
-        delete device;
-        RenderDeviceWinDX9::ReleaseDriver();
-        Kernel_End();
-        SDL_DestroyWindow(window);
+        gl.stop();
     }
 
     // One frame: a camera at (0, 0, -3) looking along +z, the lights given, the model drawn by `draw`.
     std::vector<u32> Frame(const std::vector<RenderLight*>& lights, const std::function<void()>& draw) {
-        EXPECT_TRUE(device->beginFrame());
-        memory->beginFrame();
-        device->setRenderTarget(0, device->getDisplay()->getRenderTarget());
-        device->setDepthStencil(device->getDisplay()->getDepthStencilTarget());
-        device->setViewport(0, 0, kW, kH);
-        device->setClearColor({0.0f, 0.0f, 0.5f, 1.0f});
-        device->clear(kRenderLayerColor | kRenderLayerDepth);
+        EXPECT_TRUE(gl.beginFrame());
         ProjectionMatrix projection;
         projection.setPerspective(1.0f, f32(kW) / f32(kH), 0.5f, 50.0f);
         scene.setProjection(projection);
@@ -104,11 +77,8 @@ protected:
         scene.beginScene(camera);
         draw();
         scene.endScene();
-        std::vector<u32> pixels(size_t(kW) * kH);
-        gpu::Surface* surface = device->getDisplay()->getRenderTarget()->getSurface();
-        EXPECT_EQ(device->getDevice()->readPixels(surface, 0, 0, kW, kH, pixels.data()), gpu::kOk);
-        device->endFrame();
-        memory->endFrame();
+        std::vector<u32> pixels;
+        EXPECT_TRUE(gl.endFrame(&pixels)) << gpu::GetLastErrorText();
         scene.beginScene(camera);  // lets go of the queued meshes
         scene.clearLights();
         gRenderScene = nullptr;
@@ -131,9 +101,7 @@ protected:
         if (const char* keep = std::getenv("VELMORACK_SCREENSHOT")) gpu::WritePNG(keep, p.data(), kW, kH);
     }
 
-    SDL_Window* window = nullptr;
-    RenderDeviceWinDX9* device = nullptr;
-    RenderMemoryManager* memory = nullptr;
+    LitWindow gl;
     ModelResource* resource = nullptr;
     RenderModel* model = nullptr;
     RenderScene scene;

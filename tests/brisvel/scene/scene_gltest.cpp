@@ -63,20 +63,7 @@ std::vector<u8> LitScene() {
 class SceneDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("scene test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        Kernel_Begin(KernelConfig());
-        gpu::SetDriverFactory(nullptr);
-        RenderDeviceDescriptionDX9 description;
-        description.colorFormat = 124;
-        device = RenderDeviceWinDX9::CreateWindowed(window, description);
-        rendertest::MakeVertexFormats();
-        TextureResourceDX9* null = TextureResourceDX9::CreateNullTexture();
-        gNullTexture = Texture::LoadFromResource(null, 0);
-        null->release();
-        memory = RenderMemoryManager::CreateBasic(1 << 20, 4);
-        Render_SetMemoryManager(memory);
+        ASSERT_TRUE(gl.start("scene test", kW, kH)) << SDL_GetError();
         resourcetest::TocDir root;
         root.files = {"lit.qzshader", "lit.qzscn"};
         std::string folder = resourcetest::MakeDataFolder("litscene", root);
@@ -107,15 +94,7 @@ protected:
         Scene_End();
         Anim_End();
         Resource_End();
-        Render_SetMemoryManager(nullptr);
-        delete memory;
-        device->clearResources();
-        SafeRelease(gNullTexture);
-        rendertest::ReleaseVertexFormats();
-        delete device;
-        RenderDeviceWinDX9::ReleaseDriver();
-        Kernel_End();
-        SDL_DestroyWindow(window);
+        gl.stop();
     }
 
     // One frame drawn by Scene::draw through the camera node.
@@ -123,24 +102,15 @@ protected:
         scene.update(0.0f);
         SceneCamera* camera = static_cast<SceneCamera*>(scene.getRoot()->getNodeWithName("camera"));
         EXPECT_NE(camera, nullptr);
-        EXPECT_TRUE(device->beginFrame());
-        memory->beginFrame();
-        device->setRenderTarget(0, device->getDisplay()->getRenderTarget());
-        device->setDepthStencil(device->getDisplay()->getDepthStencilTarget());
-        device->setViewport(0, 0, kW, kH);
-        device->setClearColor({0.0f, 0.0f, 0.5f, 1.0f});
-        device->clear(kRenderLayerColor | kRenderLayerDepth);
+        EXPECT_TRUE(gl.beginFrame());
         render.setProjection(camera->getProjection());
         render.setFlatAmbient({0.1f, 0.1f, 0.1f, 1.0f});
         render.clearLights();
         render.beginScene(camera->getWorldMatrix());
         scene.draw();
         render.endScene();
-        std::vector<u32> pixels(size_t(kW) * kH);
-        gpu::Surface* surface = device->getDisplay()->getRenderTarget()->getSurface();
-        EXPECT_EQ(device->getDevice()->readPixels(surface, 0, 0, kW, kH, pixels.data()), gpu::kOk);
-        device->endFrame();
-        memory->endFrame();
+        std::vector<u32> pixels;
+        EXPECT_TRUE(gl.endFrame(&pixels)) << gpu::GetLastErrorText();
         render.beginScene(camera->getWorldMatrix());  // lets go of the queued meshes
         render.clearLights();
         gRenderScene = nullptr;
@@ -157,9 +127,7 @@ protected:
     }
     static int Red(u32 c) { return int((c >> 16) & 0xFF); }
 
-    SDL_Window* window = nullptr;
-    RenderDeviceWinDX9* device = nullptr;
-    RenderMemoryManager* memory = nullptr;
+    modeltest::LitWindow gl;
     SceneResource* resource = nullptr;
     Scene scene;
     RenderScene render;
