@@ -41,9 +41,20 @@ inline void StartResourcesWithShaders(const char* tag) {
     invalid->release();
 }
 
-// A device over the driver the factory makes.
-inline void StartRecordingDevice(gpu::Driver* (*factory)()) {
-    gpu::SetDriverFactory(factory);
+// The recording driver of the device StartRecordingDevice makes.
+inline gpu::RecordingDriver*& Driver() {
+    static gpu::RecordingDriver* driver = nullptr;
+    return driver;
+}
+
+inline gpu::Driver* MakeRecordingDriver() {
+    Driver() = new gpu::RecordingDriver;
+    return Driver();
+}
+
+// A device over a new recording driver (Driver()).
+inline void StartRecordingDevice() {
+    gpu::SetDriverFactory(MakeRecordingDriver);
     brisvel::RenderDeviceDescriptionDX9 description;
     brisvel::RenderDeviceWinDX9::CreateWindowed(static_cast<SDL_Window*>(nullptr), description);
 }

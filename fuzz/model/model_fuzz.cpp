@@ -37,13 +37,6 @@ using namespace brisvel;
 
 namespace {
 
-gpu::RecordingDriver* sDriver = nullptr;
-
-gpu::Driver* MakeDriver() {
-    sDriver = new gpu::RecordingDriver;
-    return sDriver;
-}
-
 std::vector<u8> sModel;
 
 Material* sMaterial = nullptr;
@@ -56,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A resource system on an empty package with the shader type: material
     // records name shaders that are not there and get the invalid shader.
     fuzzenv::StartResourcesWithShaders("model");
-    fuzzenv::StartRecordingDevice(MakeDriver);
+    fuzzenv::StartRecordingDevice();
     sMaterial = new Material(static_cast<ShaderResource*>(nullptr));
     gNullMaterial = sMaterial;
     // The tests' model (a material of a shader file that is not there), as the base of the edits.
@@ -133,6 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     // Device buffers go away at the end of a frame.
     static_cast<RenderDeviceDX9*>(gRenderDevice)->releaseDelayedResources();
     // The recording device's journal would grow without end.
-    sDriver->calls().clear();
+    fuzzenv::Driver()->calls().clear();
     return 0;
 }

@@ -44,13 +44,6 @@ using namespace brisvel;
 
 namespace {
 
-gpu::RecordingDriver* sDriver = nullptr;
-
-gpu::Driver* MakeDriver() {
-    sDriver = new gpu::RecordingDriver;
-    return sDriver;
-}
-
 std::vector<u8> sScene;
 // The owner of every input's embedded model and animation set, parsed anew for
 // each input so that the embedded ids are handed out again.
@@ -132,7 +125,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzenv::StartResourcesWithShaders("scene");
     Anim_Begin();
     Scene_Begin();
-    fuzzenv::StartRecordingDevice(MakeDriver);
+    fuzzenv::StartRecordingDevice();
     gNullMaterial = new Material(static_cast<ShaderResource*>(nullptr));
     sOwner = new AutoResourceID("fuzzed.qzscn", kResourceTypeScene, AutoResourceID::kDynamic);
     sScene = BuiltInScene();
@@ -189,6 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     }
     scene->release();
     static_cast<RenderDeviceDX9*>(gRenderDevice)->releaseDelayedResources();
-    sDriver->calls().clear();
+    fuzzenv::Driver()->calls().clear();
     return 0;
 }

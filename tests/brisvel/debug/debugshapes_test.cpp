@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "../model/ModelTestUtil.h"
+#include "DebugDrawFixture.h"
 #include "brisvel/debug/DebugDraw.h"
 #include "brisvel/render/DrawList.h"
 #include "brisvel/render/Render.h"
@@ -22,20 +22,8 @@ namespace {
 
 const f32 kPi = 3.14159265f;
 
-class DebugShapesTest : public modeltest::ModelFixture {
+class DebugShapesTest : public debugtest::DebugDrawFixture {
 protected:
-    void SetUp() override {
-        ModelFixture::SetUp();
-        ProjectionMatrix p;
-        p.setPerspective(1.0f, 1.0f, 1.0f, 100.0f);
-        scene.setProjection(p);
-        scene.beginScene(gIdentityMatrix);
-    }
-    void TearDown() override {
-        scene.beginScene(gIdentityMatrix);
-        ModelFixture::TearDown();
-    }
-
     // Every mesh queued in any list, in list order.
     std::vector<RenderMesh*> queued() {
         std::vector<RenderMesh*> out;
@@ -46,8 +34,6 @@ protected:
         return out;
     }
     void restart() { scene.beginScene(gIdentityMatrix); }
-
-    RenderScene scene;
 };
 
 TEST_F(DebugShapesTest, EachShapeQueuesItsMesh) {
