@@ -383,3 +383,84 @@ TEST_F(SceneFixture, UnusableReferencesLeaveTheNodeEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneFixture, SectionVisibilityAndStopsWhileBuilding) {
+    Layout l;
+    Blob file = FullScene().write(&l);
+    files["full.qzscn"] = file.bytes;
+    // Light kind 4 and node type 7 load (the check reports them as stops) and
+    // stop the program when the tree is built.
+    Blob light = file, node = file;
+    light.put<i8>(l.nodeData[2] + 28, 4);
+    node.put<i16>(l.node(5) + 56, 7);
+    files["light.qzscn"] = light.bytes;
+    files["node.qzscn"] = node.bytes;
+    Start();
+    SceneResource* resource = LoadScene("full.qzscn");
+    SceneNode* root = TreeOf(resource);
+    SceneModel* model = static_cast<SceneModel*>(root->getChildAt(0));
+    // Raw value 0x11 in every byte: bit 0 set, bit 1 clear.
+    SceneAnimController* c = model->getAnimController(kSceneAnimSectionVisibility);
+    ASSERT_NE(c, nullptr);
+    c->playAnim(c->getAnimAt(0));
+    root->update(0.0f);
+    RenderScene scene;
+    scene.beginScene(gIdentityMatrix);
+    model->draw();
+    scene.beginScene(gIdentityMatrix);
+    gRenderScene = nullptr;
+    EXPECT_FALSE(model->getRenderModel()->getSectionAt(0)->isHidden());
+    EXPECT_TRUE(model->getRenderModel()->getSectionAt(1)->isHidden());
+    root->release();
+    resource->release();
+
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {{"light.qzscn", "SceneLight: invalid light type 4"}, {"node.qzscn", "SceneNode: invalid object type 7"}};
+    for (const Case& k : cases) {
+        SceneResource* r = LoadScene(k.file);
+        ASSERT_TRUE(r->isLoaded()) << k.file;
+        std::string message;
+        EXPECT_TRUE(testsupport::CatchPanic([r] { TreeOf(r)->release(); }, &message)) << k.file;
+        EXPECT_NE(message.find(k.message), std::string::npos) << message;
+        r->release();
+    }
+}
+
+TEST_F(SceneFixture, OnlyTheFirstFourTextureSlotsAnimate) {
+    files["full.qzscn"] = FullScene().write().bytes;
+    Start();
+    SceneResource* resource = LoadScene("full.qzscn");
+    Material* m = Material::CreateEmpty(shader, 0);
+    while (m->getNumTextureSlots() < 6) m->addTextureSlot("color");
+    ASSERT_EQ(m->getNumTextureSlots(), 6);
+    TransformMatrix kept;
+    kept.setTranslation(Vector3(9, 9, 9));
+    m->getTextureSlotAt(4)->setTransform(kept);
+    SceneMaterial* material = new SceneMaterial("six", m, -1);
+    m->release();
+    const Animation* moving = resource->getAnimResource()->getAnimationAt(3);  // "transform"
+    for (int s = 0; s < 4; ++s) {
+        SceneAnimController* c = material->addAnimController(kSceneAnimTextureSlot0 + s);
+        ASSERT_TRUE(c->addAnim(moving));
+        c->playAnim(moving);
+    }
+    material->update(0.0f);
+    material->apply();
+    Transform expected;
+    material->getAnimController(kSceneAnimTextureSlot0)->getPlayer().getTransform(&expected);
+    TransformMatrix e;
+    expected.getMatrix(&e);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(std::memcmp(&m->getTextureSlotAt(s)->getTransform(), &e, sizeof e), 0) << "slot " << s;
+    EXPECT_EQ(m->getTextureSlotAt(4)->getTransform().getTranslation(), Vector3(9, 9, 9));
+    // A controller refuses an animation of another kind.
+    EXPECT_FALSE(material->addAnimController(kSceneAnimAlpha)->addAnim(moving));
+    material->release();
+    resource->release();
+}
+
+}  // namespace
