@@ -14,6 +14,7 @@
 #include "menu/screens/Quote.h"
 #include "menu/screens/SelectGame.h"
 #include "menu/screens/Title.h"
+#include "menu/settings/Screen.h"
 
 namespace Menu {
 
@@ -89,7 +90,8 @@ Manager::Manager() {
     screens[kScreenTitle] = new Title::Screen;
     screens[kScreenSelectGame] = new SelectGame::Screen;
     screens[kScreenCarousel] = new GameCarousel::Screen;
-    for (int id = kScreenSettings; id <= kScreenCalibrateEditor; ++id) screens[id] = new Pending::Screen(id);
+    screens[kScreenSettings] = new Settings::Screen;
+    for (int id = kScreenTeams; id <= kScreenCalibrateEditor; ++id) screens[id] = new Pending::Screen(id);
     screens[kScreenCredits] = new Credits::Screen;
     screens[kScreenBackers] = new Backers::Screen;
     screens[kScreenDualshocks] = new EnableDualshocks::Screen;
