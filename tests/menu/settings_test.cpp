@@ -6,6 +6,7 @@
 
 #include "MenuHarness.h"
 #include "menu/settings/Elements.h"
+#include "menu/screens/SelectGame.h"
 #include "menu/settings/Screen.h"
 
 using namespace menutest;
@@ -152,12 +153,11 @@ TEST_F(SettingsScreen, MenuPageMovesTheMusicAtOnceAndLeavesToTheSelection) {
     Open(Menu::kStartGameSelection);
     ASSERT_TRUE(RunTo(Menu::kScreenSelectGame));
     ASSERT_NE(Mgr()->GetScreen(Menu::kScreenSettings), nullptr);
-    // The selection's options entry: walk there through its own list.
-    for (int i = 0; i < 12 && Mgr()->GetTarget() != Menu::kScreenSettings; i++) {
-        Press(SDLK_DOWN);
-        if (i >= 2) Press(SDLK_RETURN);
-    }
-    if (!RunTo(Menu::kScreenSettings)) GTEST_SKIP() << "no options entry reached on the selection";
+    for (int i = 0; i < Menu::SelectGame::kItemCount; i++) Press(SDLK_UP);
+    for (int i = 0; i < Menu::SelectGame::kItemOptions; i++) Press(SDLK_DOWN);
+    Frames(60);  // the extras pane slides in
+    Press(SDLK_RETURN);
+    ASSERT_TRUE(RunTo(Menu::kScreenSettings));
     EXPECT_EQ(PageIds(), (std::vector<int>{0, 2}));
     float before = S::Get()->menuMusicVolume;
     Press(SDLK_LEFT);
