@@ -537,7 +537,7 @@ void Screen::Draw(float fade, SpriteSheet* menuSheet) {
         brisvel::Color32 tint = page | 0xFF000000u;
         for (float x = 640.0f; x <= 1888.0f; x += 32.0f) {
             Elements::DrawFrameEx(frame, x, 80.0f, tint);
-            TextureDraw::Draw(frame, x, 724.0f, 0.0f, 1.0f, TextureDraw::kFlipVertical);
+            Elements::DrawFrameEx(frame, x, 724.0f, tint, 1.0f, 0.0f, 0.0f, 0.0f, TextureDraw::kFlipVertical);
         }
     }
 

@@ -198,3 +198,36 @@ TEST_F(MenuProgram, QuoteTitleSelectionPagesAndCreditsAreDrawn) {
     EXPECT_GT(credits.share(102, 51, 146), 30) << "the credits' purple";
     EXPECT_GT(credits.count(0, 0, 1920, 1080, 245, 245, 245, 12), 5000) << "the coat of arms";
 }
+
+TEST_F(MenuProgram, SettingsPagesAreDrawn) {
+    Start();
+    Menu::GetManager()->GetScreen(Menu::kScreenTitle)->Enter();
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenTitle);
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenSelectGame);
+    struct Page {
+        int downs;  // from Drossifax's row on the selection
+        int r, g, b;
+        const char* file;
+    } pages[] = {{0, 255, 210, 48, "menu_settings_drossifax.png"}, {1, 0, 131, 215, "menu_settings_pennet.png"}};
+    for (const Page& page : pages) {
+        for (int i = 0; i < 8; ++i) Press(SDLK_UP);
+        for (int i = 0; i < page.downs; ++i) Press(SDLK_DOWN);
+        Press(SDLK_RETURN);
+        Settle(Menu::kScreenCarousel);
+        for (int i = 0; i < 4; ++i) Press(SDLK_DOWN);
+        Press(SDLK_RETURN);
+        Settle(Menu::kScreenSettings);
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+        Picture p = ReadCanvas();
+        Keep(p, page.file);
+        EXPECT_GT(p.share(page.r, page.g, page.b), 20) << page.file;
+        EXPECT_GT(p.count(640, 200, 1200, 700, 0, 0, 0, 60), 1000) << "the labels in black";
+        EXPECT_GT(p.count(1200, 200, 1800, 700, 255, 255, 255, 20), 1000) << "the controls in white";
+        Press(SDLK_ESCAPE);
+        Settle(Menu::kScreenCarousel);
+        Press(SDLK_ESCAPE);
+        Settle(Menu::kScreenSelectGame);
+    }
+}
