@@ -15,6 +15,7 @@
 #include "menu/screens/SelectGame.h"
 #include "menu/screens/Title.h"
 #include "menu/settings/Screen.h"
+#include "menu/teams/Teams.h"
 
 namespace Menu {
 
@@ -91,7 +92,8 @@ Manager::Manager() {
     screens[kScreenSelectGame] = new SelectGame::Screen;
     screens[kScreenCarousel] = new GameCarousel::Screen;
     screens[kScreenSettings] = new Settings::Screen;
-    for (int id = kScreenTeams; id <= kScreenCalibrateEditor; ++id) screens[id] = new Pending::Screen(id);
+    screens[kScreenTeams] = new Teams::Screen;
+    for (int id = kScreenArena; id <= kScreenCalibrateEditor; ++id) screens[id] = new Pending::Screen(id);
     screens[kScreenCredits] = new Credits::Screen;
     screens[kScreenBackers] = new Backers::Screen;
     screens[kScreenDualshocks] = new EnableDualshocks::Screen;
@@ -167,6 +169,10 @@ bool Manager::Update(float dt) {
                 screens[current]->Enter();
             } else {
                 if (current == kScreenTitle && target == kScreenSelectGame) sound->RestartMusic();
+                // A set-up begun from the game's page starts with empty rows;
+                // one that comes back from a later step keeps them.
+                if (current == kScreenCarousel && target == kScreenTeams)
+                    if (auto* teams = dynamic_cast<Teams::Screen*>(screens[kScreenTeams])) teams->ClearControllers();
                 if (swapSheet) SwitchSheet(target);
                 fade = 1.0f;
                 current = target;
