@@ -199,7 +199,7 @@ TEST_F(MenuProgram, QuoteTitleSelectionPagesAndCreditsAreDrawn) {
     EXPECT_GT(credits.count(0, 0, 1920, 1080, 245, 245, 245, 12), 5000) << "the coat of arms";
 }
 
-TEST_F(MenuProgram, SettingsPagesAreDrawn) {
+TEST_F(MenuProgram, SettingsAndTeamScreensAreDrawn) {
     Start();
     Menu::GetManager()->GetScreen(Menu::kScreenTitle)->Enter();
     Press(SDLK_RETURN);
@@ -230,4 +230,17 @@ TEST_F(MenuProgram, SettingsPagesAreDrawn) {
         Press(SDLK_ESCAPE);
         Settle(Menu::kScreenSelectGame);
     }
+
+    // Drossifax's team screen without pads: every row a greyed-out controller.
+    for (int i = 0; i < 8; ++i) Press(SDLK_UP);
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenCarousel);
+    for (int i = 0; i < 4; ++i) Press(SDLK_UP);
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenTeams);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+    Picture teams = ReadCanvas();
+    Keep(teams, "menu_teams_drossifax.png");
+    EXPECT_GT(teams.count(143, 174, 1767, 994, 255, 178, 0, 12), 300000) << "the field";
+    EXPECT_GT(teams.count(880, 269, 1040, 369, 255, 206, 96, 30), 2000) << "a greyed-out controller mid-field";
 }
