@@ -1,5 +1,7 @@
 #include "menu/Manager.h"
 
+#include <initializer_list>
+
 #include "common/Loading.h"
 #include "common/Save.h"
 #include "common/Session.h"
@@ -11,6 +13,7 @@
 #include "menu/screens/GameCarousel.h"
 #include "menu/screens/Notices.h"
 #include "menu/screens/Pending.h"
+#include "menu/screens/Players.h"
 #include "menu/screens/Quote.h"
 #include "menu/screens/SelectGame.h"
 #include "menu/screens/Title.h"
@@ -93,7 +96,9 @@ Manager::Manager() {
     screens[kScreenCarousel] = new GameCarousel::Screen;
     screens[kScreenSettings] = new Settings::Screen;
     screens[kScreenTeams] = new Teams::Screen;
-    for (int id = kScreenArena; id <= kScreenCalibrateEditor; ++id) screens[id] = new Pending::Screen(id);
+    for (int id : {kScreenArena, kScreenEditorList, kScreenHowToPlay, kScreenCalibrate, kScreenCalibrateEditor})
+        screens[id] = new Pending::Screen(id);
+    screens[kScreenPlayers] = new Players::Screen;
     screens[kScreenCredits] = new Credits::Screen;
     screens[kScreenBackers] = new Backers::Screen;
     screens[kScreenDualshocks] = new EnableDualshocks::Screen;
