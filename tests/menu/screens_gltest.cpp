@@ -21,6 +21,7 @@
 #include "brisvel/render/Render.h"
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
+#include "common/Session.h"
 #include "menu/Manager.h"
 #include "menu/Menu.h"
 #include "menu/screens/Title.h"
@@ -243,4 +244,33 @@ TEST_F(MenuProgram, SettingsAndTeamScreensAreDrawn) {
     Keep(teams, "menu_teams_drossifax.png");
     EXPECT_GT(teams.count(143, 174, 1767, 994, 255, 178, 0, 12), 300000) << "the field";
     EXPECT_GT(teams.count(880, 269, 1040, 369, 255, 206, 96, 30), 2000) << "a greyed-out controller mid-field";
+}
+
+TEST_F(MenuProgram, PlayerScreensAreDrawn) {
+    struct Page {
+        Main::SelectGame::Game game;
+        int r, g, b;
+        const char* file;
+    } pages[] = {{Main::SelectGame::Drossifax, 255, 210, 48, "menu_players_drossifax.png"},
+                 {Main::SelectGame::Skelvanti, 0, 131, 128, "menu_players_skelvanti.png"}};
+    Menu::SetGame(pages[0].game);
+    Menu::SetStartScreen(Menu::kStartPlayerSelection);
+    Start();
+    for (const Page& page : pages) {
+        Menu::SetGame(page.game);
+        Settle(Menu::kScreenPlayers);
+        Common::Session::Data* s = Common::Session::Get();
+        for (int i = 0; i < 4; ++i) {
+            s->players[i] = Common::Session::Player();
+            s->players[i].side = i % 2 == 0 ? Common::Session::kSideLeft : Common::Session::kSideRight;
+            s->players[i].controller = i;
+        }
+        Menu::GetManager()->GetScreen(Menu::kScreenPlayers)->Enter();
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+        Picture p = ReadCanvas();
+        Keep(p, page.file);
+        EXPECT_GT(p.share(page.r, page.g, page.b), 5) << page.file;
+        EXPECT_GT(p.count(152, 202, 750, 560, 0, 0, 0, 60), 500) << "the first box's name in black";
+        EXPECT_GT(p.count(1179, 630, 1780, 990, 0, 0, 0, 60), 500) << "the fourth box's name";
+    }
 }
