@@ -9,6 +9,7 @@
 #include "brisvel/render/Render.h"
 #include "menu/Menu.h"
 #include "menu/screens/Arena.h"
+#include "menu/screens/Calibrate.h"
 #include "menu/screens/Credits.h"
 #include "menu/screens/GameCarousel.h"
 #include "menu/screens/Notices.h"
@@ -96,8 +97,9 @@ Manager::Manager() {
     screens[kScreenCarousel] = new GameCarousel::Screen;
     screens[kScreenSettings] = new Settings::Screen;
     screens[kScreenTeams] = new Teams::Screen;
-    for (int id : {kScreenArena, kScreenEditorList, kScreenHowToPlay, kScreenCalibrate, kScreenCalibrateEditor})
-        screens[id] = new Pending::Screen(id);
+    for (int id : {kScreenArena, kScreenEditorList, kScreenHowToPlay}) screens[id] = new Pending::Screen(id);
+    screens[kScreenCalibrate] = new ScreenCalibrate::Screen(false);
+    screens[kScreenCalibrateEditor] = new ScreenCalibrate::Screen(true);
     screens[kScreenPlayers] = new Players::Screen;
     screens[kScreenCredits] = new Credits::Screen;
     screens[kScreenBackers] = new Backers::Screen;

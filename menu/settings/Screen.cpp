@@ -17,6 +17,7 @@
 #include "games/Pennet/UserMusic.h"
 #include "menu/Menu.h"
 #include "menu/MenuSound.h"
+#include "menu/screens/Arena.h"
 
 namespace Menu {
 namespace Settings {
@@ -440,13 +441,8 @@ int Screen::Update(float dt, Sound* sound) {
         if (screenCalibratePressed) {
             // The controller that pressed: a pad 0 to 3, else the keyboard,
             // so that the calibration screen listens to the one that is there.
-            Common::Session::Data* session = Common::Session::Get();
-            for (int pad : {0, 1, 2, 3, int(Common::Input::kKeyboardPad)}) {
-                if (Common::Input::ButtonPressed(pad, Common::Input::kButtonConfirm)) {
-                    session->confirmingController[1] = brisvel::u32(pad);
-                    break;
-                }
-            }
+            int pad = Arena::Screen::ConfirmingPad();
+            if (pad >= 0) Common::Session::Get()->confirmingController[1] = brisvel::u32(pad);
             screenCalibratePressed = false;
             return kScreenCalibrate;
         }
