@@ -21,6 +21,7 @@
 #include "brisvel/render/Render.h"
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
+#include "common/Save.h"
 #include "common/Session.h"
 #include "menu/Manager.h"
 #include "menu/Menu.h"
@@ -273,4 +274,26 @@ TEST_F(MenuProgram, PlayerScreensAreDrawn) {
         EXPECT_GT(p.count(152, 202, 750, 560, 0, 0, 0, 60), 500) << "the first box's name in black";
         EXPECT_GT(p.count(1179, 630, 1780, 990, 0, 0, 0, 60), 500) << "the fourth box's name";
     }
+}
+
+TEST_F(MenuProgram, CalibrationIsDrawnWhiteInsideAndTealOutside) {
+    Menu::SetGame(Main::SelectGame::Tamblo);
+    Menu::SetStartScreen(Menu::kStartPlayerSelection);
+    Start();
+    Settle();
+    Menu::Manager* m = Menu::GetManager();
+    // Screen 11 shown in the current slot: it draws from its own sheet.
+    Menu::Screen::Screen* calibration = m->GetScreen(Menu::kScreenCalibrateEditor);
+    Menu::Screen::Screen* previous = m->ReplaceScreen(m->GetCurrent(), calibration);
+    Common::Save::Get()->tambloScreenScale = 0.85f;
+    calibration->Enter();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(loop->Pass());
+    Picture p = ReadCanvas();
+    m->ReplaceScreen(m->GetCurrent(), previous);
+    Keep(p, "menu_calibration.png");
+    // The picture rectangle: 1632 x 918 from (144, 81).
+    EXPECT_GT(p.count(200, 120, 1700, 280, 255, 255, 255, 8), 150000) << "white inside";
+    EXPECT_GT(p.count(0, 0, 140, 1080, 24, 213, 185, 12), 140000) << "teal left of it";
+    EXPECT_GT(p.count(0, 0, 1920, 78, 24, 213, 185, 12), 130000) << "teal above it";
+    EXPECT_GT(p.count(200, 300, 1700, 420, 0, 0, 0, 60), 2000) << "the instructions in black";
 }
