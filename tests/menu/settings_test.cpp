@@ -213,3 +213,25 @@ TEST_F(SettingsScreen, CalibrateTakesTheKeyboardConfirmAndLeavesWithoutSaving) {
     EXPECT_EQ(Common::Session::Get()->confirmingController[1], unsigned(Common::Input::kKeyboardPad));
     End();
 }
+
+TEST_F(SettingsScreen, RestoreDefaultsAsksThenResetsTheGameAndSaves) {
+    OpenSettings(Main::SelectGame::Skelvanti);
+    S::Get()->skelvantiLevel5Unlocked = 1;
+    S::Get()->skelvantiScoreLimit = 6.0f;
+    S::Get()->drxScoreLimit1v1 = 8.0f;  // another game's option stays
+    Settings()->Enter();
+    SelectRow(Menu::Settings::Screen::kIdRestore);
+    Press(SDLK_RETURN);
+    ASSERT_TRUE(Settings()->HasPopUp());
+    EXPECT_EQ(S::Get()->skelvantiScoreLimit, 6.0f) << "nothing before the answer";
+    Press(SDLK_DOWN);
+    Press(SDLK_RETURN);
+    EXPECT_FALSE(Settings()->HasPopUp());
+    ASSERT_EQ(Mgr()->GetTarget(), Menu::kResultReenter) << "Yes re-enters the screen";
+    ASSERT_TRUE(RunTo(Menu::kScreenSettings));
+    EXPECT_EQ(S::Get()->skelvantiScoreLimit, 3.0f);
+    EXPECT_EQ(S::Get()->skelvantiLevel5Unlocked, 0);
+    EXPECT_EQ(S::Get()->drxScoreLimit1v1, 8.0f);
+    EXPECT_EQ(Settings()->GetSelected(), 0);
+    End();
+}
