@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include <sched.h>
+
 #include <cstring>
 
 #include "BrisvelHelper.h"
@@ -253,6 +255,7 @@ void ProgramLoopHost::UpdateServices() {
 bool ProgramLoopHost::IsResourceLoading() { return Resource_IsLoading(); }
 bool ProgramLoopHost::IsSoundLoading() { return Common::Sound::IsLoading(); }
 void ProgramLoopHost::PumpEvents() { Event_Update(); }
+void ProgramLoopHost::YieldWait() { sched_yield(); }
 bool ProgramLoopHost::BeginFrame() { return Render_BeginFrame(); }
 void ProgramLoopHost::UpdateSocial() { Common::Social::Update(); }
 void ProgramLoopHost::Sleep(int milliseconds) { os::SleepMilliseconds(milliseconds); }

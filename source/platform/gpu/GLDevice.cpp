@@ -3,8 +3,11 @@
 // Layout of pictures: every colour and depth image keeps the Direct3D order of
 // rows, row 0 (the first in memory) at the top. Render targets are framebuffer
 // attachments; the vertex epilogue flips y so that GL's window row 0 is the top
-// row. The back buffer is a renderbuffer; present() copies it upside down onto
-// the window's default framebuffer, whose row 0 is at the bottom.
+// row. The back buffer is a renderbuffer, copied upside down onto the window's
+// default framebuffer (whose row 0 is at the bottom) when a scene ends, so that
+// a software rasteriser works on the finished picture while the caller waits
+// for its next frame; present() then only swaps (copying again only when the
+// back buffer changed after the last scene).
 #include <epoxy/gl.h>
 
 #include <SDL.h>
@@ -697,6 +700,7 @@ public:
     Result endScene() override {
         if (!inScene) return kErrInvalidCall;
         inScene = false;
+        if (windowStale) copyToWindow();
         glFlush();
         return kOk;
     }
@@ -834,6 +838,11 @@ public:
     void attach(GLenum attachment, GLSurface* s);
     bool applyFramebuffer();
     bool prepareDraw();
+    void copyToWindow();
+    // Whatever writes into the targets bound now may change the back buffer.
+    void noteTargetWrites() {
+        if (targets[0] == backBuffer && backBuffer) windowStale = true;
+    }
     void setupAttributes(GLuint buffer, size_t base, u32 stride);
     size_t stream(GLuint buffer, size_t* capacity, size_t* position, const void* data, size_t size);
 
@@ -849,6 +858,8 @@ public:
     PresentParameters params;
     bool inScene = false;
     GLSurface* backBuffer = nullptr;
+    // The back buffer may hold what the window's framebuffer does not show yet.
+    bool windowStale = true;
     GLSurface* autoDepth = nullptr;
     GLuint samplers[kMaxSamplers] = {};
     u32 samplerStates[kMaxSamplers][kSamplerStateCount] = {};
@@ -1150,6 +1161,7 @@ Result GLDevice::reset(PresentParameters* p) {
     if (autoDepth) autoDepth->release();
     backBuffer = static_cast<GLSurface*>(color);
     autoDepth = static_cast<GLSurface*>(depth);
+    windowStale = true;
     params = np;
     *p = np;
     SDL_GL_SetSwapInterval(np.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
@@ -1265,6 +1277,7 @@ Result GLDevice::stretchRect(Surface* source, Surface* dest, u32 filter) {
         return kErrInvalidCall;
     bool depth = IsDepthFormat(src->desc.format);
     if (depth != IsDepthFormat(dst->desc.format)) return kErrInvalidCall;
+    if (dst == backBuffer) windowStale = true;
     GLFormat fs, fd;
     GetGLFormat(src->desc.format, &fs, ctx);
     GetGLFormat(dst->desc.format, &fd, ctx);
@@ -1306,6 +1319,7 @@ Result GLDevice::clear(u32 flags, u32 color, f32 z, u32 stencil) {
     if (flags & kClearZBuffer) bits |= GL_DEPTH_BUFFER_BIT;
     if (flags & kClearStencil) bits |= GL_STENCIL_BUFFER_BIT;
     if (!bits) return kOk;
+    noteTargetWrites();
     // Limited to the viewport, regardless of the write masks.
     glEnable(GL_SCISSOR_TEST);
     glScissor(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
@@ -1329,6 +1343,7 @@ bool GLDevice::prepareDraw() {
         return false;
     }
     if (!applyFramebuffer()) return false;
+    noteTargetWrites();
     GLProgram* p = program;
     p->bind();
     f32 hx = viewport.width ? 1.0f / f32(viewport.width) : 0.0f;
@@ -1462,10 +1477,9 @@ Result GLDevice::drawIndexedPrimitiveUP(u32 type, u32 minIndex, u32 numVertices,
     return kOk;
 }
 
-Result GLDevice::present() {
-    if (inScene) return kErrInvalidCall;
+void GLDevice::copyToWindow() {
     GLSurface* bb = backBuffer;
-    if (!bb) return kErrInvalidCall;
+    windowStale = false;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(ctx->window, &w, &h);
     GLuint resolveFbo = 0, resolveRb = 0;
@@ -1497,7 +1511,17 @@ Result GLDevice::present() {
         glDeleteFramebuffers(1, &resolveFbo);
         glDeleteRenderbuffers(1, &resolveRb);
     }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+    DrainGLErrors("copyToWindow");
+}
+
+Result GLDevice::present() {
+    if (inScene) return kErrInvalidCall;
+    if (!backBuffer) return kErrInvalidCall;
+    if (windowStale) copyToWindow();
     SDL_GL_SwapWindow(ctx->window);
+    // The window's next back buffer holds nothing we drew.
+    windowStale = true;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
     DrainGLErrors("present");
     return kOk;
