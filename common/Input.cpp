@@ -284,7 +284,11 @@ void _UpdatePad(int pad, float dt) {
         p.leftStick = StickOf(g, 0);
         p.rightStick = StickOf(g, 1);
         StickRows(p.leftStick, p.rightStick, p.held);
-        if (g->getStickCount() >= 3)
+        // The pad's own accelerometer in g; pads with further sticks report
+        // motion on sticks 2 and 3.
+        if (g->hasAccelerometer())
+            p.accelerometer = Vector4(g->getAccelerometer(0), g->getAccelerometer(1), g->getAccelerometer(2), 0.0f);
+        else if (g->getStickCount() >= 3)
             p.accelerometer = Vector4(g->getStickX(2), g->getStickY(2), g->getStickX(3), 0.0f);
         else
             p.accelerometer = Vector4();
@@ -495,6 +499,12 @@ Vector4 DPad(int pad) { return ValidPad(pad) ? FromButtons(_pads[pad], 4, 5, 6, 
 Vector4 RightDPad(int pad) { return ValidPad(pad) ? FromButtons(_pads[pad], 8, 9, 10, 11) : Vector4(); }
 
 Vector4 Accelerometer(int pad) { return Connected(pad) ? _pads[pad].accelerometer : Vector4(); }
+
+bool HasAccelerometer(int pad) {
+    if (pad < 0 || pad >= kGamepadSlots || !Connected(pad)) return false;
+    Gamepad* g = ConnectedGamepad(pad);
+    return g && g->hasAccelerometer();
+}
 
 float LeftTrigger(int pad) { return TriggerOf(pad, 15); }
 float RightTrigger(int pad) { return TriggerOf(pad, 16); }

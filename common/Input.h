@@ -81,7 +81,10 @@ brisvel::Vector4 LeftStick(int pad);
 brisvel::Vector4 RightStick(int pad);
 brisvel::Vector4 DPad(int pad);
 brisvel::Vector4 RightDPad(int pad);
+// The pad's acceleration in g (x, y, z, 0), from its accelerometer.
 brisvel::Vector4 Accelerometer(int pad);
+// True for a connected pad with an accelerometer.
+bool HasAccelerometer(int pad);
 float LeftTrigger(int pad);
 float RightTrigger(int pad);
 

@@ -89,6 +89,9 @@ protected:
 
     void TearDown() override {
         if (!started) return;
+        // Reads a module started in its last frames (a new match, a scene) end
+        // before the resource system does.
+        if (device) brisvel::Resource_Sync();
         if (begun) Main::SelectGame::End();
         for (testsupport::VirtualPad& p : pads) p.detach();
         if (device) {

@@ -89,6 +89,19 @@ struct VirtualPad {
         e.caxis.value = v;
         SDL_PushEvent(&e);
     }
+    // SDL's virtual pads carry no sensors: queues an accelerometer sample in
+    // m/s^2 as the pad's sensor would report it.
+    void pushAccelerometer(float x, float y, float z) const {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_CONTROLLERSENSORUPDATE;
+        e.csensor.which = id;
+        e.csensor.sensor = SDL_SENSOR_ACCEL;
+        e.csensor.data[0] = x;
+        e.csensor.data[1] = y;
+        e.csensor.data[2] = z;
+        SDL_PushEvent(&e);
+    }
 };
 
 }  // namespace testsupport

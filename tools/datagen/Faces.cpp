@@ -36,6 +36,7 @@ FT_Face Faces::face(const std::string& name) {
             FT_Face f = nullptr;
             if (FT_New_Face(lib_, path.c_str(), 0, &f)) throw Error("FreeType cannot open " + path);
             faces_[name] = f;
+            files_.push_back(path);
             return f;
         }
     std::string where;

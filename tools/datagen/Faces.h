@@ -36,8 +36,11 @@ public:
     FT_Face face(const std::string& name);
     FaceMetrics metrics(FT_Face f, int pixelSize);
     GlyphBitmap glyph(FT_Face f, int pixelSize, uint32_t code);
+    // The font files opened so far.
+    const std::vector<std::string>& files() const { return files_; }
 
 private:
+    std::vector<std::string> files_;
     FT_Library lib_ = nullptr;
     std::vector<std::string> dirs_;
     std::map<std::string, FT_Face> faces_;

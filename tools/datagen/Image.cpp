@@ -57,31 +57,53 @@ Image ToImage(const Canvas& c) {
             col[i] = c.at(x, y);
             known[i] = Quantise(col[i].a) > 0;
         }
-    bool any = std::find(known.begin(), known.end(), 1) != known.end();
-    for (int pass = 0; any && pass < 4; ++pass) {
-        std::vector<uint8_t> next = known;
-        std::vector<Rgba> ncol = col;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                size_t i = static_cast<size_t>(y) * w + x;
-                if (known[i]) continue;
-                float r = 0, g = 0, b = 0;
-                int n = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                        size_t j = static_cast<size_t>(ny) * w + nx;
-                        if (!known[j]) continue;
-                        r += col[j].r, g += col[j].g, b += col[j].b, ++n;
-                    }
-                if (n) {
-                    ncol[i].r = r / n, ncol[i].g = g / n, ncol[i].b = b / n;
-                    next[i] = 1;
-                }
+    // Four passes, each giving every transparent pixel next to a known one the mean
+    // colour of its known neighbours (as they were before the pass). Only pixels on
+    // the border of the known area are visited.
+    auto neighbours = [&](size_t i, auto&& visit) {
+        int x = static_cast<int>(i % static_cast<size_t>(w)), y = static_cast<int>(i / static_cast<size_t>(w));
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                visit(static_cast<size_t>(ny) * w + nx);
             }
-        known.swap(next);
-        col.swap(ncol);
+    };
+    std::vector<size_t> frontier;  // unknown pixels next to a known one
+    std::vector<uint8_t> queued(known.size(), 0);
+    for (size_t i = 0; i < known.size(); ++i) {
+        if (known[i]) continue;
+        bool near = false;
+        neighbours(i, [&](size_t j) { near = near || known[j]; });
+        if (near) {
+            frontier.push_back(i);
+            queued[i] = 1;
+        }
+    }
+    for (int pass = 0; pass < 4 && !frontier.empty(); ++pass) {
+        std::vector<std::pair<size_t, Rgba>> found;
+        for (size_t i : frontier) {
+            float r = 0, g = 0, b = 0;
+            int n = 0;
+            neighbours(i, [&](size_t j) {
+                if (!known[j]) return;
+                r += col[j].r, g += col[j].g, b += col[j].b, ++n;
+            });
+            if (n) found.push_back({i, Rgba{r / n, g / n, b / n, col[i].a}});
+        }
+        std::vector<size_t> next;
+        for (const auto& f : found) {
+            col[f.first].r = f.second.r, col[f.first].g = f.second.g, col[f.first].b = f.second.b;
+            known[f.first] = 1;
+        }
+        for (const auto& f : found)
+            neighbours(f.first, [&](size_t j) {
+                if (!known[j] && !queued[j]) {
+                    queued[j] = 1;
+                    next.push_back(j);
+                }
+            });
+        frontier.swap(next);
     }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

@@ -1,11 +1,14 @@
 #include "Manifest.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "Bytes.h"
+#include "Expr.h"
 
 namespace datagen {
 
@@ -36,6 +39,12 @@ int Line::toInt(const std::string& s, const char* what) const {
     errno = 0;
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 10);
+    if (!s.empty() && *end) {
+        // A decimal number (as an expression gives) rounds to the nearest integer.
+        errno = 0;
+        double d = std::strtod(s.c_str(), &end);
+        v = d > -2e6 && d < 2e6 ? std::lround(d) : 2000000;
+    }
     if (s.empty() || *end || errno || v < -1000000 || v > 1000000)
         fail(std::string("bad ") + what + " '" + s + "'");
     return static_cast<int>(v);
@@ -57,10 +66,14 @@ std::vector<Token> Tokenize(const std::string& text, const std::string& where) {
         if (i >= text.size()) break;
         Token t;
         t.quoted = text[i] == '"';
-        bool inQuote = false;
-        while (i < text.size() && (inQuote || (text[i] != ' ' && text[i] != '\t'))) {
+        bool inQuote = false, inBrace = false;  // blanks split words outside quotes and {EXPR}
+        while (i < text.size() && (inQuote || inBrace || (text[i] != ' ' && text[i] != '\t'))) {
             char c = text[i++];
-            if (c == '"') {
+            if (!inQuote && (c == '{' || c == '}')) {
+                if ((c == '{') == inBrace) throw Error(where + ": " + (inBrace ? "'{' inside {EXPR}" : "'}' without its '{'"));
+                inBrace = c == '{';
+                t.text += c;
+            } else if (c == '"') {
                 inQuote = !inQuote;
             } else if (c == '\\' && inQuote) {
                 if (i >= text.size()) throw Error(where + ": backslash at end of line");
@@ -74,6 +87,7 @@ std::vector<Token> Tokenize(const std::string& text, const std::string& where) {
             }
         }
         if (inQuote) throw Error(where + ": unterminated quote");
+        if (inBrace) throw Error(where + ": '{' without its '}'");
         out.push_back(t);
     }
     return out;
@@ -122,6 +136,76 @@ std::vector<int> ParseIntList(const Line& at, const std::string& s, const char* 
     return out;
 }
 
+// The name a sequence gives its member `number`: PATTERN holds exactly one printf
+// integer conversion (%d, %i, with flags and a width: %03d), and "%%" for a percent sign.
+std::string SequenceName(const Line& at, const std::string& pattern, int number) {
+    std::string out;
+    int conversions = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            out += pattern[i];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        std::string spec = "%";
+        while (j < pattern.size() && std::string("-+ 0").find(pattern[j]) != std::string::npos) spec += pattern[j++];
+        size_t digits = 0;
+        while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' && digits < 3) spec += pattern[j++], ++digits;
+        if (j >= pattern.size() || (pattern[j] != 'd' && pattern[j] != 'i'))
+            at.fail("'" + pattern + "' must hold one integer conversion such as %d or %03d");
+        spec += 'd';
+        char buf[160];
+        std::snprintf(buf, sizeof buf, spec.c_str(), number);
+        out += buf;
+        ++conversions;
+        i = j;
+    }
+    if (conversions != 1) at.fail("'" + pattern + "' must hold exactly one integer conversion such as %d or %03d");
+    return out;
+}
+
+void ParseOffset(const Line& at, std::map<std::string, std::string>& opt, int* x, int* y) {
+    if (!opt.count("offset")) return;
+    std::vector<int> o = ParseIntList(at, opt["offset"], "offset");
+    if (o.size() != 2) at.fail("offset must be X,Y");
+    *x = o[0];
+    *y = o[1];
+}
+
+void AddFrame(const Line& at, SheetSpec& sheet, FrameSpec f) {
+    if (f.name.empty()) at.fail("empty frame name");
+    if (f.name.size() > 63)
+        at.fail("frame name '" + f.name + "' is " + std::to_string(f.name.size()) +
+                " characters long; at most 63 fit");
+    if (!sheet.frameNames.insert(f.name).second) at.fail("frame '" + f.name + "' listed twice");
+    sheet.frames.push_back(std::move(f));
+}
+
+// A sound entry from its (expanded) line: every name=value but `skip` is a synthesis option.
+SoundSpec MakeSoundSpec(const Line& line, const std::string& path, const std::string& kind, const char* skip) {
+    CheckDataPath(line, path, {".wav", ".ogg", ".mp3"});
+    if (path.compare(0, 6, "Sound/") != 0) line.fail("sounds live under Sound/");
+    SoundSpec s;
+    s.at = line;
+    s.path = path;
+    s.kind = kind;
+    for (const Token& t : line.tokens) {
+        if (t.quoted) continue;
+        size_t eq = t.text.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = t.text.substr(0, eq);
+        if (skip && key == skip) continue;
+        if (s.params.count(key)) line.fail("option '" + key + "' given twice");
+        s.params[key] = t.text.substr(eq + 1);
+    }
+    return s;
+}
+
 std::string Directory(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
@@ -133,8 +217,11 @@ void Project::addManifest(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw Error("cannot read manifest " + path);
 
-    enum class Block { None, Texture, Sheet, Frame, Table, Shader };
+    enum class Block { None, Texture, Sheet, Frame, Frames, Table, Shader };
     Block block = Block::None;
+    // The frame sequence being painted: its members are frames [seqBegin, seqBegin + seqCount).
+    size_t seqBegin = 0;
+    int seqCount = 0, seqFirst = 0;
     size_t tableIndex = 0;  // the table being filled (tables merge across manifests)
     std::string text;
     int number = 0;
@@ -152,30 +239,47 @@ void Project::addManifest(const std::string& path) {
         std::vector<std::string> pos = line.positional();
 
         if (kPaintOps.count(word)) {
-            if (block == Block::Texture) textures.back().picture.ops.push_back(line);
-            else if (block == Block::Frame) sheets.back().frames.back().picture.ops.push_back(line);
-            else line.fail("'" + word + "' paints and belongs to a texture or a frame");
+            if (block == Block::Texture) {
+                textures.back().picture.ops.push_back(Expand(line, SeqVars{}));
+            } else if (block == Block::Frame) {
+                sheets.back().frames.back().picture.ops.push_back(Expand(line, SeqVars{}));
+            } else if (block == Block::Frames) {
+                for (int k = 0; k < seqCount; ++k)
+                    sheets.back().frames[seqBegin + k].picture.ops.push_back(
+                        Expand(line, SeqVars{k, seqFirst + k, seqCount}));
+            } else {
+                line.fail("'" + word + "' paints and belongs to a texture or a frame");
+            }
             continue;
         }
-        if (word == "frame") {
-            if (block != Block::Sheet && block != Block::Frame) line.fail("'frame' outside a sheet");
-            if (pos.size() != 3) line.fail("usage: frame NAME WIDTHxHEIGHT [offset=X,Y]");
-            auto opt = line.options({"offset"});
+        if (word == "frame" || word == "frames") {
+            bool seq = word == "frames";
+            if (block != Block::Sheet && block != Block::Frame && block != Block::Frames)
+                line.fail("'" + word + "' outside a sheet");
+            if (!seq && pos.size() != 3) line.fail("usage: frame NAME WIDTHxHEIGHT [offset=X,Y]");
+            if (seq && pos.size() != 4)
+                line.fail("usage: frames PATTERN COUNT WIDTHxHEIGHT [first=N] [offset=X,Y]");
+            auto opt = line.options(seq ? std::set<std::string>{"offset", "first"} : std::set<std::string>{"offset"});
             FrameSpec f;
             f.at = line;
-            f.name = pos[1];
-            if (f.name.size() > 63) line.fail("frame name longer than 63 characters");
-            ParseSize(line, pos[2], &f.picture.width, &f.picture.height);
-            if (opt.count("offset")) {
-                std::vector<int> o = ParseIntList(line, opt["offset"], "offset");
-                if (o.size() != 2) line.fail("offset must be X,Y");
-                f.offsetX = o[0];
-                f.offsetY = o[1];
+            ParseSize(line, pos.back(), &f.picture.width, &f.picture.height);
+            ParseOffset(line, opt, &f.offsetX, &f.offsetY);
+            SheetSpec& sheet = sheets.back();
+            if (!seq) {
+                f.name = pos[1];
+                AddFrame(line, sheet, f);
+                block = Block::Frame;
+                continue;
             }
-            for (const FrameSpec& other : sheets.back().frames)
-                if (other.name == f.name) line.fail("frame '" + f.name + "' listed twice");
-            sheets.back().frames.push_back(f);
-            block = Block::Frame;
+            seqCount = line.toInt(pos[2], "count");
+            if (seqCount < 1 || seqCount > 10000) line.fail("a sequence holds 1..10000 members");
+            seqFirst = opt.count("first") ? line.toInt(opt["first"], "first") : 0;
+            seqBegin = sheet.frames.size();
+            for (int k = 0; k < seqCount; ++k) {
+                f.name = SequenceName(line, pos[1], seqFirst + k);
+                AddFrame(line, sheet, f);
+            }
+            block = Block::Frames;
             continue;
         }
         if (word == "string" || word == "name") {
@@ -338,22 +442,21 @@ void Project::addManifest(const std::string& path) {
             shaders.push_back(s);
             block = Block::Shader;
         } else if (word == "sound") {
-            CheckDataPath(line, dataPath, {".wav", ".ogg", ".mp3"});
-            if (dataPath.compare(0, 6, "Sound/") != 0) line.fail("sounds live under Sound/");
             if (pos.size() != 3) line.fail("usage: sound PATH KIND [name=value ...]");
-            SoundSpec s;
-            s.at = line;
-            s.path = dataPath;
-            s.kind = pos[2];
-            for (const Token& t : line.tokens) {
-                if (t.quoted) continue;
-                size_t eq = t.text.find('=');
-                if (eq == std::string::npos) continue;
-                std::string key = t.text.substr(0, eq);
-                if (s.params.count(key)) line.fail("option '" + key + "' given twice");
-                s.params[key] = t.text.substr(eq + 1);
-            }
-            sounds.push_back(s);
+            sounds.push_back(MakeSoundSpec(Expand(line, SeqVars{}), dataPath, pos[2], nullptr));
+        } else if (word == "sounds") {
+            if (pos.size() != 4) line.fail("usage: sounds PATTERN COUNT KIND [first=N] [name=value ...]");
+            int count = line.toInt(pos[2], "count");
+            if (count < 1 || count > 10000) line.fail("a sequence holds 1..10000 members");
+            int first = 0, firsts = 0;
+            for (const Token& t : line.tokens)
+                if (!t.quoted && t.text.compare(0, 6, "first=") == 0) {
+                    first = line.toInt(t.text.substr(6), "first");
+                    if (++firsts > 1) line.fail("option 'first' given twice");
+                }
+            for (int k = 0; k < count; ++k)
+                sounds.push_back(MakeSoundSpec(Expand(line, SeqVars{k, first + k, count}),
+                                               SequenceName(line, dataPath, first + k), pos[3], "first"));
         } else {
             line.fail("unknown directive '" + word + "'");
         }

@@ -59,6 +59,7 @@ struct SheetSpec {
     int filter = 1, wrap = 0;
     bool tile = false;    // one frame that is the whole texture, drawn repeating
     std::vector<FrameSpec> frames;
+    std::set<std::string> frameNames;
 };
 
 struct FontSpec {

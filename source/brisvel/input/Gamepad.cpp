@@ -54,7 +54,8 @@ float ApplyRamp(float a, const FlexArray<float>& ramp) {
 
 }  // namespace
 
-Gamepad::Gamepad() : index(-1), type(kGamepadTypeNone), connected(false), stickCount(0), buttonCount(0), motorCount(0), lightColor(0) {
+Gamepad::Gamepad() : index(-1), type(kGamepadTypeNone), connected(false), stickCount(0), buttonCount(0), motorCount(0), lightColor(0), accelerometer(false) {
+    acceleration[0] = acceleration[1] = acceleration[2] = 0.0f;
     std::memset(static_cast<void*>(sticks), 0, sizeof(sticks));
     std::memset(static_cast<void*>(buttons), 0, sizeof(buttons));
     motor[0] = motor[1] = 0.0f;
@@ -76,6 +77,16 @@ void Gamepad::reset() {
     buttonCount = 0;
     motor[0] = motor[1] = 0.0f;
     motorCount = 0;
+    accelerometer = false;
+    acceleration[0] = acceleration[1] = acceleration[2] = 0.0f;
+}
+
+void Gamepad::setAcceleration(float x, float y, float z) {
+    // Standard gravity: SDL reports m/s^2, the games read g.
+    const float kStandardGravity = 9.80665f;
+    const float v[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i) acceleration[i] = std::isfinite(v[i]) ? v[i] / kStandardGravity : 0.0f;
+    accelerometer = true;
 }
 
 void Gamepad::dispatch(int eventType, int button) const {

@@ -97,6 +97,14 @@ public:
     Color32 getLightColor() const { return lightColor; }
     void setLightColor(Color32 color) { lightColor = color; }
 
+    // The pad's accelerometer: whether it has one (enabled at connect, or seen
+    // delivering samples) and its last sample in g (x, y, z).
+    bool hasAccelerometer() const { return accelerometer; }
+    float getAccelerometer(int axis) const { return axis >= 0 && axis < 3 ? acceleration[axis] : 0.0f; }
+    // Stores a sample given in m/s^2 as g and marks the pad as having an
+    // accelerometer.
+    void setAcceleration(float x, float y, float z);
+
 protected:
     static bool validButton(int button) { return button >= 0 && button < kGamepadMaxButtons; }
     static int clampStick(int stick) { return stick < 0 ? 0 : (stick >= kGamepadMaxSticks ? kGamepadMaxSticks - 1 : stick); }
@@ -115,6 +123,8 @@ protected:
     f32 motor[kGamepadMaxMotors];
     i32 motorCount;
     Color32 lightColor;
+    bool accelerometer;
+    f32 acceleration[3];
 };
 
 }  // namespace brisvel

@@ -177,6 +177,14 @@ void GamepadSDL::connect(SDL_GameController* gameController, GamepadType padType
     }
 
     Gamepad::connect(slot, padType);
+
+    // The accelerometer, where SDL offers one, reports from now on.
+    if (SDL_GameControllerHasSensor(gameController, SDL_SENSOR_ACCEL) == SDL_TRUE) {
+        if (SDL_GameControllerSetSensorEnabled(gameController, SDL_SENSOR_ACCEL, SDL_TRUE) == 0)
+            accelerometer = true;
+        else
+            Kernel_Log("input: failed to enable the accelerometer of gamepad %d: %s", slot, SDL_GetError());
+    }
 }
 
 void GamepadSDL::disconnect() {
@@ -214,6 +222,10 @@ void GamepadSDL::updateButton(const SDL_ControllerButtonEvent* event) {
     int b = event->button;
     if (b < 0 || b >= int(sizeof(kEngineButtonOfSDLButton) / sizeof(int))) return;
     setButtonState(kEngineButtonOfSDLButton[b], event->state == SDL_PRESSED ? 255 : 0);
+}
+
+void GamepadSDL::updateSensor(const SDL_ControllerSensorEvent* event) {
+    if (event->sensor == SDL_SENSOR_ACCEL) setAcceleration(event->data[0], event->data[1], event->data[2]);
 }
 
 void GamepadSDL::update() {

@@ -31,6 +31,8 @@ public:
     void disconnect();
     void updateAxis(const SDL_ControllerAxisEvent* event);
     void updateButton(const SDL_ControllerButtonEvent* event);
+    // An accelerometer sample (other sensors are ignored).
+    void updateSensor(const SDL_ControllerSensorEvent* event);
     // Every frame: stick positions from the last axis values, then rumble.
     void update();
     void updateRumble();

@@ -48,6 +48,9 @@ bool ProcessControllerEvent(const SDL_Event* event) {
         case SDL_CONTROLLERBUTTONUP:
             if (GamepadSDL* pad = GamepadSDL_FindByJoystickId(event->cbutton.which)) pad->updateButton(&event->cbutton);
             return true;
+        case SDL_CONTROLLERSENSORUPDATE:
+            if (GamepadSDL* pad = GamepadSDL_FindByJoystickId(event->csensor.which)) pad->updateSensor(&event->csensor);
+            return true;
         case SDL_CONTROLLERDEVICEADDED:
             GamepadSDL_ConnectController(event->cdevice.which);
             return true;
@@ -104,8 +107,8 @@ void Input_Update() {
     // window's. The joystick events that shadow the controller events are
     // read by nobody.
     SDL_FlushEvents(kFirstJoystickEvent, kLastJoystickEvent);
-    // At most 32 controller events a frame; the rest wait. Axis motion does
-    // not count, nor do the touchpad and sensor events no slot reads: a pad
+    // At most 32 controller events a frame; the rest wait. Axis motion and
+    // sensor samples do not count, nor do the touchpad events: a pad
     // sends them with every input report (hundreds a second on Linux), and
     // four pads in play would queue more of them than 32 a frame can take, so
     // that every later button press would lag further behind. They are still
@@ -114,7 +117,9 @@ void Input_Update() {
     SDL_Event event;
     while (counted < kInputEventsPerUpdate &&
            SDL_PeepEvents(&event, 1, SDL_GETEVENT, kFirstControllerEvent, kLastControllerEvent) == 1) {
-        if (Input_ProcessEvent(&event) && event.type != SDL_CONTROLLERAXISMOTION) ++counted;
+        if (Input_ProcessEvent(&event) && event.type != SDL_CONTROLLERAXISMOTION &&
+            event.type != SDL_CONTROLLERSENSORUPDATE)
+            ++counted;
     }
 
     if (sPollInterval > 0.0f) {

@@ -542,3 +542,39 @@ TEST(PadMappings, MappingFileLinesAreAddedOneByOne) {
 }
 
 }  // namespace
+
+TEST_F(Pads, AccelerometerSamplesArriveInGAndNeverTakeTheFramesThirtyTwo) {
+    Attach(2);
+    Frame();
+    // Virtual pads have no sensor of their own.
+    EXPECT_FALSE(Slot(0)->hasAccelerometer());
+    EXPECT_EQ(Slot(0)->getAccelerometer(0), 0.0f);
+
+    // 100 samples and 40 button events queued at once: every sample and 32
+    // buttons are taken; the last sample stands, in g, on its own pad only.
+    for (int i = 0; i < 100; ++i) Pad(0).pushAccelerometer(0.1f * float(i), -9.80665f, 19.6133f);
+    recorder.calls.clear();
+    for (int i = 0; i < 40; ++i) Pad(0).pushButton(SDL_CONTROLLER_BUTTON_A, i % 2 == 0);
+    Input_Update();
+    EXPECT_EQ(recorder.calls.size(), 32u);
+    ASSERT_TRUE(Slot(0)->hasAccelerometer());
+    EXPECT_NEAR(Slot(0)->getAccelerometer(0), 9.9f / 9.80665f, 1e-5f);
+    EXPECT_NEAR(Slot(0)->getAccelerometer(1), -1.0f, 1e-6f);
+    EXPECT_NEAR(Slot(0)->getAccelerometer(2), 2.0f, 1e-6f);
+    EXPECT_FALSE(Slot(1)->hasAccelerometer());
+
+    // A gyroscope sample changes nothing; unplugging forgets the sensor.
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_CONTROLLERSENSORUPDATE;
+    e.csensor.which = Pad(1).id;
+    e.csensor.sensor = SDL_SENSOR_GYRO;
+    e.csensor.data[0] = 5.0f;
+    SDL_PushEvent(&e);
+    Frame();
+    EXPECT_FALSE(Slot(1)->hasAccelerometer());
+    Pad(0).detach();
+    Frame();
+    EXPECT_FALSE(Slot(0)->hasAccelerometer());
+    EXPECT_EQ(Slot(0)->getAccelerometer(2), 0.0f);
+}

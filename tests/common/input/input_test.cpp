@@ -245,6 +245,17 @@ TEST_F(SharedInput, GamepadButtonsFollowTheTable) {
     EXPECT_EQ(Held(0), (Buttons{14, 27, 47}));
     EXPECT_NEAR(In::RightStick(0).y, -1.0f, 1e-4);
     EXPECT_EQ(In::Accelerometer(0).x, 0.0f);
+    EXPECT_FALSE(In::HasAccelerometer(0));
+
+    // The pad's accelerometer reaches the pad record in g.
+    pad.pushAccelerometer(4.903325f, 0.0f, -9.80665f);
+    Frame();
+    EXPECT_TRUE(In::HasAccelerometer(0));
+    EXPECT_FALSE(In::HasAccelerometer(1));
+    EXPECT_NEAR(In::Accelerometer(0).x, 0.5f, 1e-6f);
+    EXPECT_NEAR(In::Accelerometer(0).z, -1.0f, 1e-6f);
+    EXPECT_EQ(In::Accelerometer(0).w, 0.0f);
+    EXPECT_EQ(In::Accelerometer(1).x, 0.0f);
 }
 
 TEST_F(SharedInput, VibrationAndLightReachThePad) {

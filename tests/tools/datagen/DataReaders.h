@@ -3,6 +3,7 @@
 // tests check each layout byte by byte.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -153,6 +154,61 @@ inline std::string ReadTextureData(const Blob& b, size_t at, TextureData* t) {
     if (!b.has(imgAt, imgSize)) return "image out of range";
     if (!DecodeTga(b.slice(imgAt, imgSize), &t->image)) return "image is not a valid 32-bit TGA";
     return "";
+}
+
+// A .qztex file: its inflated texture data block (test failures on a bad file).
+inline TextureData LoadQzTexFile(const std::string& path) {
+    TextureData t;
+    bool ok = false;
+    Blob raw = Inflate(Load(path), &ok);
+    EXPECT_TRUE(ok) << path << ": not a size word and a zlib stream of that size";
+    if (!ok) return t;
+    std::string err = ReadTextureData(raw, 0, &t);
+    EXPECT_EQ(err, "") << path;
+    return t;
+}
+
+struct Frame {
+    std::string name;
+    int x, y, w, h, ox, oy;
+};
+
+struct Sheet {
+    std::string texture;
+    std::vector<Frame> frames;
+    TextureData tex;
+    const Frame* find(const std::string& n) const {
+        for (const Frame& f : frames)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+    int inkPixels(const Frame& f) const {
+        int n = 0;
+        for (int y = f.y; y < f.y + f.h; ++y)
+            for (int x = f.x; x < f.x + f.w; ++x) n += tex.image.alpha(x, y) > 0;
+        return n;
+    }
+};
+
+// A .ssht file of the data folder `dataDir` with its texture.
+inline Sheet LoadSheetFile(const std::string& dataDir, const std::string& rel) {
+    Sheet s;
+    Blob b = Load(dataDir + "/" + rel);
+    EXPECT_GE(b.size(), 72u) << rel;
+    if (b.size() < 72) return s;
+    bool term = false;
+    s.texture = b.name(4, 64, &term);
+    EXPECT_TRUE(term) << rel;
+    uint32_t n = b.u32(68);
+    EXPECT_EQ(b.size(), 72 + 100ull * n) << rel;
+    for (uint32_t i = 0; i < n && b.has(72 + 100 * i, 100); ++i) {
+        size_t at = 72 + 100 * i;
+        s.frames.push_back({b.name(at, 64, &term), b.i32(at + 64), b.i32(at + 68), b.i32(at + 72),
+                            b.i32(at + 76), b.i32(at + 80), b.i32(at + 84)});
+        EXPECT_TRUE(term) << rel << " frame " << i;
+    }
+    s.tex = LoadQzTexFile(dataDir + "/Textures/" + s.texture);
+    return s;
 }
 
 }  // namespace datacheck

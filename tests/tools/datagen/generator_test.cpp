@@ -10,6 +10,7 @@
 #include <map>
 
 #include "DataReaders.h"
+#include "GeneratorRun.h"
 #include "Localization.h"
 #include "TestSupport.h"
 #include "brisvel/file/Data.h"
@@ -22,41 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Generator() { return testsupport::DataDir() + "/../tools/datagen/datagen"; }
-
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-RunResult RunGenerator(const std::string& src, const std::string& out) {
-    std::string cmd = "'" + Generator() + "' --src '" + src + "' --out '" + out + "' 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-std::map<std::string, std::string> ReadTree(const std::string& dir) {
-    std::map<std::string, std::string> out;
-    for (auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file())
-            out[fs::relative(e.path(), dir).generic_string()] = testsupport::ReadFile(e.path().string());
-    return out;
-}
-
-// A data-src folder holding one module with the given manifest (and extra files).
-std::string Sources(const std::string& manifest, const std::map<std::string, std::string>& extra = {}) {
-    std::string dir = testsupport::MakeTempDir("datagen-src");
-    testsupport::WriteFile(dir + "/mod/manifest.txt", manifest);
-    for (const auto& kv : extra) testsupport::WriteFile(dir + "/mod/" + kv.first, kv.second);
-    return dir;
-}
-
 class GeneratorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,24 +30,32 @@ protected:
     }
 };
 
-TEST_F(GeneratorTest, TwoRunsWriteIdenticalBytesAndMatchTheBuild) {
+TEST_F(GeneratorTest, ARunWithOtherWorkersWritesTheBuildsBytes) {
+    // The build made its folder with one worker a core; three workers here give
+    // a different split of the jobs, and must give the same bytes.
     std::string src = testsupport::SourceDir() + "/data-src";
-    std::string a = testsupport::MakeTempDir("datagen-a"), b = testsupport::MakeTempDir("datagen-b");
-    RunResult ra = RunGenerator(src, a);
+    std::string a = testsupport::MakeTempDir("datagen-a");
+    std::string deps = a + "/../data.d", stamp = a + "/../data.stamp";
+    RunResult ra = RunGenerator(src, a, "--jobs 3 --depfile '" + deps + "' --stamp '" + stamp + "'", BuildGenerator());
     ASSERT_EQ(ra.status, 0) << ra.output;
-    RunResult rb = RunGenerator(src, b);
-    ASSERT_EQ(rb.status, 0) << rb.output;
-    auto ta = ReadTree(a), tb = ReadTree(b);
+    // Each module's files, bytes and seconds are listed.
+    EXPECT_NE(ra.output.find("datagen: zonq "), std::string::npos) << ra.output;
+    EXPECT_NE(ra.output.find("datagen: common "), std::string::npos) << ra.output;
+    // The build's dependencies: every manifest and every source a manifest names.
+    EXPECT_TRUE(fs::exists(stamp));
+    std::string depText = testsupport::ReadFile(deps);
+    EXPECT_EQ(depText.rfind(stamp + ":", 0), 0u) << depText;
+    for (const char* in : {"/zonq/manifest.txt", "/common/manifest.txt", "/zonq/zonq.glsl", "/common/shaders/bloom.glsl"})
+        EXPECT_NE(depText.find(src + in), std::string::npos) << in;
+    EXPECT_EQ(depText.find("README"), std::string::npos);
+    auto ta = ReadTree(a);
     ASSERT_GT(ta.size(), 30u);
-    ASSERT_EQ(ta.size(), tb.size());
-    for (const auto& kv : ta) {
-        ASSERT_TRUE(tb.count(kv.first)) << kv.first;
-        EXPECT_TRUE(kv.second == tb[kv.first]) << kv.first << " differs between runs";
-    }
-    // The folder that the build made holds the same files.
+    size_t bytes = 0;
+    for (const auto& kv : ta) bytes += kv.second.size();
+    EXPECT_LT(bytes, 200u << 20) << "the data folder's budget on disk";
     auto built = ReadTree(testsupport::DataDir());
     EXPECT_EQ(built.size(), ta.size());
-    for (const auto& kv : ta) EXPECT_TRUE(built.count(kv.first) && built[kv.first] == kv.second) << kv.first;
+    for (const auto& kv : ta) EXPECT_TRUE(built.count(kv.first) && built[kv.first] == kv.second) << kv.first << " differs";
 }
 
 float LoopJump(const std::vector<float>& s) {
@@ -290,8 +264,8 @@ TEST_F(GeneratorTest, ManifestErrorsNameTheLine) {
         {"texture Textures/x.qztex 8x8\n  disc 4 4 3\n", "manifest.txt:2: missing colour"},
         {"texture Textures/x.qztex 8x8 colour=red\n", "unknown option 'colour'"},
         {"texture Textures/a.qztex 8x8\ntexture Textures/A.qztex 8x8\n", "already made by"},
-        {"sheet Textures/s.ssht texture=s.qztex\nframe aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 4x4\n  fill #FFFFFF\n",
-         "too long for a texture section"},
+        {"sheet Textures/s.ssht texture=s.qztex\nframe " + std::string(64, 'a') + " 4x4\n  fill #FFFFFF\n",
+         "manifest.txt:2: frame name '" + std::string(64, 'a') + "' is 64 characters long; at most 63 fit"},
         {"font Fonts/f.qzfnt face=NoSuchFace sizes=12\n", "typeface 'NoSuchFace' not found"},
         {"text Text/t.text\n  string k \"one\"\n  string k \"two\"\n", "key 'k' already has another text"},
         {"text Text/t.text\n  string k \"" + std::string(130, 'x') + "\"\n", "longer than 127 bytes"},

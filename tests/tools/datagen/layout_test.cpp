@@ -101,16 +101,7 @@ TEST_F(DataFolder, PackageTocListsExactlyTheFilesOnDisk) {
 
 // ------------------------------------------------------------------ textures
 
-TextureData LoadQzTex(const std::string& rel) {
-    TextureData t;
-    bool ok = false;
-    Blob raw = Inflate(Load(Data(rel)), &ok);
-    EXPECT_TRUE(ok) << rel << ": not a size word and a zlib stream of that size";
-    if (!ok) return t;
-    std::string err = ReadTextureData(raw, 0, &t);
-    EXPECT_EQ(err, "") << rel;
-    return t;
-}
+TextureData LoadQzTex(const std::string& rel) { return LoadQzTexFile(Data(rel)); }
 
 TEST_F(DataFolder, EveryTextureDecodesAndMatchesItsHeader) {
     int count = 0;
@@ -154,47 +145,7 @@ TEST_F(DataFolder, NullTextureIsWhiteAndInvalidTextureIsStriped) {
 
 // ------------------------------------------------------------------ sprite sheets
 
-struct Frame {
-    std::string name;
-    int x, y, w, h, ox, oy;
-};
-
-struct Sheet {
-    std::string texture;
-    std::vector<Frame> frames;
-    TextureData tex;
-    const Frame* find(const std::string& n) const {
-        for (const Frame& f : frames)
-            if (f.name == n) return &f;
-        return nullptr;
-    }
-    int inkPixels(const Frame& f) const {
-        int n = 0;
-        for (int y = f.y; y < f.y + f.h; ++y)
-            for (int x = f.x; x < f.x + f.w; ++x) n += tex.image.alpha(x, y) > 0;
-        return n;
-    }
-};
-
-Sheet LoadSheet(const std::string& rel) {
-    Sheet s;
-    Blob b = Load(Data(rel));
-    EXPECT_GE(b.size(), 72u) << rel;
-    if (b.size() < 72) return s;
-    bool term = false;
-    s.texture = b.name(4, 64, &term);
-    EXPECT_TRUE(term) << rel;
-    uint32_t n = b.u32(68);
-    EXPECT_EQ(b.size(), 72 + 100ull * n) << rel;
-    for (uint32_t i = 0; i < n && b.has(72 + 100 * i, 100); ++i) {
-        size_t at = 72 + 100 * i;
-        s.frames.push_back({b.name(at, 64, &term), b.i32(at + 64), b.i32(at + 68), b.i32(at + 72),
-                            b.i32(at + 76), b.i32(at + 80), b.i32(at + 84)});
-        EXPECT_TRUE(term) << rel << " frame " << i;
-    }
-    s.tex = LoadQzTex("Textures/" + s.texture);
-    return s;
-}
+Sheet LoadSheet(const std::string& rel) { return LoadSheetFile(testsupport::DataDir(), rel); }
 
 std::vector<std::string> Numbered(const char* fmt, int from, int to) {
     std::vector<std::string> out;
@@ -348,8 +299,8 @@ struct FontCheck {
 TEST_F(DataFolder, FontsCarryTheirSizesAndGlyphs) {
     const FontCheck fonts[] = {
         {"Fonts/sourceCodePro.qzfnt", "sourceCodePro", {16, 20, 24}},
-        {"Fonts/Quicksand_Book.qzfnt", "Quicksand_Book", {40, 42, 48, 63}},
-        {"Fonts/Quicksand_Bold.qzfnt", "Quicksand_Bold", {48, 63, 72}},
+        {"Fonts/Quicksand_Book.qzfnt", "Quicksand_Book", {35, 40, 42, 45, 48, 52, 60, 63, 72}},
+        {"Fonts/Quicksand_Bold.qzfnt", "Quicksand_Bold", {34, 35, 40, 45, 48, 52, 60, 63, 72, 76, 88}},
     };
     for (const FontCheck& fc : fonts) {
         SCOPED_TRACE(fc.path);

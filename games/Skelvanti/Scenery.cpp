@@ -1,0 +1,23 @@
+#include "games/Skelvanti/Scenery.h"
+
+#include "Input.h"
+#include "games/Skelvanti/Render.h"
+
+namespace Skelvanti {
+
+void Dust::AddParticle(b2Vec2, b2Vec2, bool) { ++added; }
+
+void Sparks::AddParticle(b2Vec2, float, int) { ++added; }
+
+void VictoryScene::Update() {
+    time += 1.0f / 60.0f;
+    if (time > 1.0f) {
+        finished = Common::Input::ButtonPressedOnAny(Common::Input::kButtonConfirm) ||
+                   Common::Input::ButtonPressedOnAny(Common::Input::kButtonAny);
+        if (Common::Input::ButtonPressedOnAny(Common::Input::kButtonBack)) finished = false;
+    }
+}
+
+void VictoryScene::Draw() { Render::FadeScreen(1.0f); }
+
+}  // namespace Skelvanti
