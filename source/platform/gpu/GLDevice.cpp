@@ -598,6 +598,48 @@ u32 ConstantTypeOf(GLenum t) {
     }
 }
 
+// A compiled stage object, or 0 (the compiler's log in *log when given).
+GLuint CompileStage(GLenum type, const std::string& text, std::string* log) {
+    GLuint id = glCreateShader(type);
+    const char* p = text.c_str();
+    glShaderSource(id, 1, &p, nullptr);
+    glCompileShader(id);
+    GLint ok = 0;
+    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+    if (ok) return id;
+    if (log) {
+        GLint len = 0;
+        glGetShaderiv(id, GL_INFO_LOG_LENGTH, &len);
+        std::string text(size_t(len > 0 ? len : 1), '\0');
+        glGetShaderInfoLog(id, len, nullptr, &text[0]);
+        *log = text.c_str();
+    }
+    glDeleteShader(id);
+    return 0;
+}
+
+// A linked program of two stage objects, or 0 (the linker's log in *log when given).
+GLuint LinkStages(GLuint vertex, GLuint pixel, std::string* log) {
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vertex);
+    glAttachShader(id, pixel);
+    glLinkProgram(id);
+    glDetachShader(id, vertex);
+    glDetachShader(id, pixel);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (ok) return id;
+    if (log) {
+        GLint len = 0;
+        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &len);
+        std::string text(size_t(len > 0 ? len : 1), '\0');
+        glGetProgramInfoLog(id, len, nullptr, &text[0]);
+        *log = text.c_str();
+    }
+    glDeleteProgram(id);
+    return 0;
+}
+
 Result GLEffectCompiler::compileShader(const char* entry, u32 stage, StageShader** out, std::string* errors) {
     *out = nullptr;
     const char* stageName = stage == kStageVertex ? "vertex" : "pixel";
@@ -607,39 +649,19 @@ Result GLEffectCompiler::compileShader(const char* entry, u32 stage, StageShader
         SetLastErrorText("%s", log.c_str());
         return kErrInvalidCall;
     }
-    GLuint id = glCreateShader(stage == kStageVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    std::string text = BuildStageSource(source, stage, entry);
-    const char* p = text.c_str();
-    glShaderSource(id, 1, &p, nullptr);
-    glCompileShader(id);
-    GLint ok = 0;
-    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(id, GL_INFO_LOG_LENGTH, &len);
-        std::string log(size_t(len > 0 ? len : 1), '\0');
-        glGetShaderInfoLog(id, len, nullptr, &log[0]);
-        glDeleteShader(id);
-        if (errors) *errors = log.c_str();
+    std::string log;
+    GLuint id = CompileStage(stage == kStageVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
+                             BuildStageSource(source, stage, entry), &log);
+    if (!id) {
+        if (errors) *errors = log;
         SetLastErrorText("%s stage of %s: %s", stageName, entry, log.c_str());
         return kErrInvalidCall;
     }
     // The pixel stage's variant without the alpha test; without it (it cannot
     // fail where the full text compiled) every draw takes the full variant.
-    GLuint plain = 0;
-    if (stage == kStagePixel) {
-        plain = glCreateShader(GL_FRAGMENT_SHADER);
-        std::string plainText = BuildStageSource(source, stage, entry, false);
-        const char* pp = plainText.c_str();
-        glShaderSource(plain, 1, &pp, nullptr);
-        glCompileShader(plain);
-        GLint plainOk = 0;
-        glGetShaderiv(plain, GL_COMPILE_STATUS, &plainOk);
-        if (!plainOk) {
-            glDeleteShader(plain);
-            plain = 0;
-        }
-    }
+    GLuint plain = stage == kStagePixel
+                       ? CompileStage(GL_FRAGMENT_SHADER, BuildStageSource(source, stage, entry, false), nullptr)
+                       : 0;
     *out = new GLStageShader(ctx, stage, entry, id, plain);
     return kOk;
 }
@@ -652,38 +674,16 @@ Result GLEffectCompiler::linkProgram(StageShader* vertex, StageShader* pixel, Pr
         if (errors) *errors = "a vertex and a pixel stage are needed";
         return kErrInvalidCall;
     }
-    GLuint id = glCreateProgram();
-    glAttachShader(id, vs->id);
-    glAttachShader(id, ps->id);
-    glLinkProgram(id);
-    glDetachShader(id, vs->id);
-    glDetachShader(id, ps->id);
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &len);
-        std::string text(size_t(len > 0 ? len : 1), '\0');
-        glGetProgramInfoLog(id, len, nullptr, &text[0]);
-        glDeleteProgram(id);
-        if (errors) *errors = text.c_str();
-        SetLastErrorText("link: %s", text.c_str());
+    std::string log;
+    GLuint id = LinkStages(vs->id, ps->id, &log);
+    if (!id) {
+        if (errors) *errors = log;
+        SetLastErrorText("link: %s", log.c_str());
         return kErrInvalidCall;
     }
     GLProgram* p = new GLProgram(ctx);
     p->id = id;
-    if (ps->plainId) {
-        GLuint plain = glCreateProgram();
-        glAttachShader(plain, vs->id);
-        glAttachShader(plain, ps->plainId);
-        glLinkProgram(plain);
-        glDetachShader(plain, vs->id);
-        glDetachShader(plain, ps->plainId);
-        GLint plainOk = 0;
-        glGetProgramiv(plain, GL_LINK_STATUS, &plainOk);
-        if (plainOk) p->plainId = plain;
-        else glDeleteProgram(plain);
-    }
+    if (ps->plainId) p->plainId = LinkStages(vs->id, ps->plainId, nullptr);
     p->bind();
     GLint count = 0;
     glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
