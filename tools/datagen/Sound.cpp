@@ -171,7 +171,7 @@ std::vector<float> Synthesise(const SoundSpec& s) {
         Params p(s, {"notes", "bpm", "beats", "wave"});
         std::vector<double> notes = p.list("notes");
         double bpm = p.num("bpm", 120, 30, 300);
-        int beats = static_cast<int>(p.num("beats", 8, 1, 64));
+        int beats = static_cast<int>(p.num("beats", 8, 1, 256));
         std::string shape = p.word("wave", "triangle");
         CheckWave(s, shape);
         size_t beatLen = Samples(60.0 / bpm);
@@ -291,7 +291,16 @@ std::vector<uint8_t> EncodeSound(const std::vector<float>& samples, const std::s
         double quality = 0.5;
         sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     }
-    sf_count_t written = sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    // Handed over in blocks: the Vorbis encoder works on the stack in proportion to
+    // what one call gives it, and a long track at once overruns a worker's stack.
+    sf_count_t written = 0;
+    const size_t kBlock = 4096;
+    for (size_t at = 0; at < samples.size(); at += kBlock) {
+        sf_count_t n = static_cast<sf_count_t>(std::min(kBlock, samples.size() - at));
+        sf_count_t w = sf_writef_float(f, samples.data() + at, n);
+        written += w;
+        if (w != n) break;
+    }
     int rc = sf_close(f);
     if (written != static_cast<sf_count_t>(samples.size()) || rc != 0) throw Error(path + ": libsndfile failed to write");
     if (ends(".ogg")) FixOggSerial(mem.bytes, 0x564C4D4Bu);
