@@ -117,6 +117,13 @@ public:
     void _PunchTime();
     void _GoSuddenDeath();
     void _MakeDeleters();
+    // Where the calendar days read the local date (year, month 1-12, day);
+    // null restores the system clock. False when the date is unknown.
+    using DateSource = bool (*)(int* year, int* month, int* day);
+    static void SetDateSource(DateSource source);
+    bool _CalculateChristmas();
+    bool _CalculateChineseNewYear();
+    void _CalculateBoxingDay();
 
 private:
     class JointWatcher;
@@ -124,9 +131,6 @@ private:
     void _SetupWorld();
     void _MakeBall();
     void _PlaySound(SoundId id, float volume, float pan, float pitch);
-    bool _CalculateChristmas();
-    bool _CalculateChineseNewYear();
-    void _CalculateBoxingDay();
     // The team (0 left, 1 right) of a slot, or -1 for an empty one.
     int _TeamOf(int slot) const;
     void _RespawnAll(float dt);
