@@ -5,10 +5,6 @@
 
 namespace Skelvanti {
 
-void Dust::AddParticle(b2Vec2, b2Vec2, bool) { ++added; }
-
-void Sparks::AddParticle(b2Vec2, float, int) { ++added; }
-
 void VictoryScene::Update() {
     time += 1.0f / 60.0f;
     if (time > 1.0f) {

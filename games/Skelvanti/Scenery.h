@@ -8,49 +8,11 @@
 
 #include "Session.h"
 #include "brisvel/math/Transform.h"
+#include "games/Skelvanti/Particles.h"
 
 class SpriteSheet;
 
 namespace Skelvanti {
-
-class Dust {
-public:
-    explicit Dust(SpriteSheet* sheet) : sheet(sheet) {}
-    void AddParticle(b2Vec2 at, b2Vec2 velocity, bool ground);
-    void Update(float dt) { (void)dt; }
-    void Fade(float dt) { (void)dt; }
-    void Draw(brisvel::Transform t) { (void)t; }
-    int Added() const { return added; }
-
-private:
-    SpriteSheet* sheet;
-    int added = 0;
-};
-
-class Sparks {
-public:
-    explicit Sparks(SpriteSheet* sheet) : sheet(sheet) {}
-    void AddParticle(b2Vec2 at, float angle, int count);
-    void Update(float dt) { (void)dt; }
-    void Fade(float dt) { (void)dt; }
-    void Draw(brisvel::Transform t) { (void)t; }
-    int Added() const { return added; }
-
-private:
-    SpriteSheet* sheet;
-    int added = 0;
-};
-
-class Flare {
-public:
-    explicit Flare(SpriteSheet* sheet) : sheet(sheet) {}
-    void AddParticle(b2Vec2 at, float size, b2Vec2 velocity) { (void)at, (void)size, (void)velocity; }
-    void Update(float dt) { (void)dt; }
-    void Draw(brisvel::Transform t) { (void)t; }
-
-private:
-    SpriteSheet* sheet;
-};
 
 // The backdrop of one arena.
 class Background {
