@@ -50,9 +50,6 @@ void PlayState::Draw() {
     for (std::unique_ptr<ShockWave>& s : shockWaves) s->Draw(t, false);
     for (std::unique_ptr<Player>& p : players) {
         if (!p) continue;
-        // A shared pole is drawn once, by the player that built it.
-        if (Pole* pole = p->GetPole())
-            if (p->OwnsPole()) pole->Draw(t, 0xFFFFFFFFu, TextureDraw::kFlipNone);
         p->Draw(t, false, icons);
     }
     for (std::unique_ptr<ShockWave>& s : shockWaves) s->Draw(t, true);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Input.h"
+#include "SpriteSheet.h"
 #include "brisvel/kernel/Time.h"
 #include "brisvel/util/Random.h"
 #include "games/Skelvanti/Assets.h"
@@ -95,6 +96,7 @@ Player::Player(b2World* world_, int sessionIndex, int index_, int team_, int, Sp
     sessionController = session.controller;
     ghostTimer = -1.0f;
     _MakeSounds();
+    _LoadSheets();
 }
 
 Player::~Player() {
@@ -799,6 +801,7 @@ void Player::Update(float dt) {
         left = Common::Input::VirtualLeftStick(session);
         right = Common::Input::VirtualRightStick(session);
     }
+    rightStick.Set(right.x, right.y);
     // 4. Let go.
     if (letGoRequest) {
         if (onPole) _OffPole();
@@ -968,8 +971,5 @@ void Player::Boost(float strength) {
     boostTime = 0.8f;
 }
 
-void Player::Draw(brisvel::Transform, bool, bool) {}
-void Player::DrawHandsAgain(brisvel::Transform) {}
-void Player::DrawIconsFront(brisvel::Transform) {}
 
 }  // namespace Skelvanti

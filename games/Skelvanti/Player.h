@@ -161,6 +161,12 @@ public:
     static b2Filter KickFilter(int team);
 
     void _FootBoxTo(float fx, float fy);
+    static b2Vec2 _Slerp(b2Vec2 a, b2Vec2 b, float t);
+    // The player's tint for this frame (advances the flash toggle).
+    brisvel::Color32 _Tint(bool dark);
+    // The sheets the player is drawn from (null until built).
+    SpriteSheet* BodySheet() const { return bodySheet.get(); }
+    SpriteSheet* HeadSheet() const { return headSheet.get(); }
 
 private:
     using Effect = Common::Sound::Effect;
@@ -173,6 +179,11 @@ private:
     void _SwingPole(float x, float y);
     void _HoldPose(float x, float y);
     static void _PlayOne(Effect* e, float volume);
+    void _LoadSheets();
+    void _GripPoints(b2Vec2 out[2], float* angle) const;
+    void _DrawHands(const brisvel::Transform& t, brisvel::Color32 colour);
+    void _DrawForeArm(const brisvel::Transform& t, b2Vec2 from, b2Vec2 to, bool flip, brisvel::Color32 tint);
+    void _DrawNumberIcon(const brisvel::Transform& t, float x, float y, brisvel::Color32 colour);
     void _OffPole();
     void _SetBallCollisionFilters();
     void _CreateGripJoints(bool farEnd);
@@ -211,6 +222,9 @@ private:
     bool fartLeft = false;
     std::unique_ptr<Effect> taps[3], balls[4], deathA, deathB, landHard, landSoft, kickA, kickB, hitA, hitB;
     std::unique_ptr<Persistent> slide, bendA, bendB, walk;
+    std::unique_ptr<SpriteSheet> bodySheet, headSheet, fartSheet, numberSheet;
+    b2Vec2 rightStick{0.0f, 0.0f};
+    bool flashToggle = false;
     bool alive = true, addFlare = false;
     int footContacts = 0, hammerContacts = 0, poleContacts = 0;
     bool footIdle = false, kicking = false, poleLeft = false;
