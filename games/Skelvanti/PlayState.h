@@ -117,6 +117,17 @@ public:
     void _PunchTime();
     void _GoSuddenDeath();
     void _MakeDeleters();
+
+    // Head-up display placement at a caption's progress p (screen pixels).
+    // The goal caption's pad and text, the time-over caption's pad and text,
+    // the win caption's platform and text, the sudden-death caption.
+    static void GoalCaptionY(float p, float* pad, float* text);
+    static void TimeOverCaptionY(float p, float* pad, float* text);
+    static void WinCaptionY(float p, float* platform, float* text);
+    static float SuddenDeathCaptionY(float p);
+    // The seconds the clock shows: the time left rounded, or the time saved at
+    // the deciding goal once the time left is 1 or less.
+    static int ClockShown(float timeLeft, float savedTimeLeft);
     // Where the calendar days read the local date (year, month 1-12, day);
     // null restores the system clock. False when the date is unknown.
     using DateSource = bool (*)(int* year, int* month, int* day);
