@@ -6,10 +6,17 @@ class RenderScene;
 }
 
 namespace Tamblo {
+
+class TambloGame;
+
 void Begin();
 void End();
 bool Update();
 void Draw();
 void SystemPause(bool paused);
 void SafeAreaUpdate();
+
+// The running game object, or null (tests and tools).
+TambloGame* GetGame();
+
 }  // namespace Tamblo

@@ -171,7 +171,7 @@ std::vector<float> Synthesise(const SoundSpec& s) {
         Params p(s, {"notes", "bpm", "beats", "wave"});
         std::vector<double> notes = p.list("notes");
         double bpm = p.num("bpm", 120, 30, 300);
-        int beats = static_cast<int>(p.num("beats", 8, 1, 64));
+        int beats = static_cast<int>(p.num("beats", 8, 1, 256));
         std::string shape = p.word("wave", "triangle");
         CheckWave(s, shape);
         size_t beatLen = Samples(60.0 / bpm);

@@ -211,7 +211,7 @@ TEST_F(Layout, KnownStringsInTheGeneratedFonts) {
         {"Fonts/sourceCodePro", 16, "A\nWide line", 89, 38},
         {"Fonts/sourceCodePro", 20, "Velmorack", 106, 24},
         {"Fonts/sourceCodePro", 24, "Caf\xC3\xA9 \xE2\x82\xAC" "5", 96, 29},
-        {"Fonts/Quicksand_Book", 24, "Hi", 19.8f, 30},  // drawn with size 40, scaled by 0.6
+        {"Fonts/Quicksand_Book", 24, "Hi", 19.885715f, 30.171429f},  // drawn with size 35, scaled by 24/35
         {"Fonts/Quicksand_Book", 48, "Hello, world", 253, 60},
         {"Fonts/Quicksand_Book", 63, "A\nWide line", 258, 158},
         {"Fonts/Quicksand_Bold", 48, "Velmorack", 246, 60},

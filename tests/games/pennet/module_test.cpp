@@ -144,10 +144,7 @@ TEST_F(PennetModule, AStillPadLivesAndAWiggledStickWarnsThenDies) {
     VirtualPad& a = Attach();
     VirtualPad& b = Attach();  // no accelerometer: its sticks count as motion
     Still(a);
-    Begin();
-    ASSERT_TRUE(RunUntilPhase(kPhaseRegistration));
-    Tap(a, SDL_CONTROLLER_BUTTON_A);
-    Tap(b, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(BeginAndJoin({&a, &b}));
     ASSERT_TRUE(RunUntilPhase(kPhaseMidRound, 10.0));
     Pennet::Player& still = G()->GetPlayer(0);
     Pennet::Player& wiggler = G()->GetPlayer(1);
@@ -185,10 +182,7 @@ TEST_F(PennetModule, MutualDestructionSparesTheStillest) {
     VirtualPad& b = Attach();
     Still(a);
     Still(b);
-    Begin();
-    ASSERT_TRUE(RunUntilPhase(kPhaseRegistration));
-    Tap(a, SDL_CONTROLLER_BUTTON_A);
-    Tap(b, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(BeginAndJoin({&a, &b}));
     ASSERT_TRUE(RunUntilPhase(kPhaseMidRound, 10.0));
     for (int i = 0; i < 30; ++i) {
         Still(a);
@@ -268,27 +262,11 @@ TEST_F(PennetModule, SevenKeyboardSeatsPlayARound) {
     drawing = false;
     Begin();
     ASSERT_TRUE(RunUntilPhase(kPhaseRegistration));
-    const SDL_Keycode digits[7] = {SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5, SDLK_6, SDLK_7};
-    for (SDL_Keycode d : digits) {
-        Key(d, true);
-        Key(SDLK_c, true);
-        Frame(0.05);
-        Key(SDLK_c, false);
-        Key(SDLK_g, true);
-        Frame(0.05);
-        Key(SDLK_g, false);
-        Key(d, false);
-        Frame(0.05);
-    }
+    JoinKeyboardSeats(7);
     for (int k = 0; k < 7; ++k) EXPECT_TRUE(G()->GetPlayer(k).IsPlaying()) << k;
     ASSERT_TRUE(RunUntilPhase(kPhaseMidRound, 10.0));
     // K with digit 1 kills seat 0 at the steps that follow.
-    Key(SDLK_1, true);
-    Key(SDLK_k, true);
-    for (int i = 0; i < 10; ++i) Frame(0.05);
-    Key(SDLK_k, false);
-    Key(SDLK_1, false);
-    Frame(0.05);
+    KillKeyboardSeats({0});
     EXPECT_FALSE(G()->GetPlayer(0).IsAlive());
     EXPECT_TRUE(G()->GetPlayer(1).IsAlive());
 }

@@ -13,14 +13,21 @@
 namespace datacheck {
 
 inline std::string Generator() { return testsupport::DataDir() + "/../tools/datagen/datagen"; }
+// The generator that made the build's data folder: an optimised copy beside the
+// sanitized one in the test build, else the same one.
+inline std::string BuildGenerator() {
+    std::string fast = testsupport::DataDir() + "/../tools/datagen/datagen_fast";
+    return std::filesystem::is_regular_file(fast) ? fast : Generator();
+}
 
 struct RunResult {
     int status = -1;
     std::string output;
 };
 
-inline RunResult RunGenerator(const std::string& src, const std::string& out, const std::string& extra = "") {
-    std::string cmd = "'" + Generator() + "' --src '" + src + "' --out '" + out + "' " + extra + " 2>&1";
+inline RunResult RunGenerator(const std::string& src, const std::string& out, const std::string& extra = "",
+                              const std::string& generator = Generator()) {
+    std::string cmd = "'" + generator + "' --src '" + src + "' --out '" + out + "' " + extra + " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

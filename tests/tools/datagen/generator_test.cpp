@@ -30,14 +30,14 @@ protected:
     }
 };
 
-TEST_F(GeneratorTest, TwoRunsWriteIdenticalBytesAndMatchTheBuild) {
+TEST_F(GeneratorTest, ARunWithOtherWorkersWritesTheBuildsBytes) {
+    // The build made its folder with one worker a core; three workers here give
+    // a different split of the jobs, and must give the same bytes.
     std::string src = testsupport::SourceDir() + "/data-src";
-    std::string a = testsupport::MakeTempDir("datagen-a"), b = testsupport::MakeTempDir("datagen-b");
+    std::string a = testsupport::MakeTempDir("datagen-a");
     std::string deps = a + "/../data.d", stamp = a + "/../data.stamp";
-    RunResult ra = RunGenerator(src, a, "--jobs 4 --depfile '" + deps + "' --stamp '" + stamp + "'");
+    RunResult ra = RunGenerator(src, a, "--jobs 3 --depfile '" + deps + "' --stamp '" + stamp + "'", BuildGenerator());
     ASSERT_EQ(ra.status, 0) << ra.output;
-    RunResult rb = RunGenerator(src, b, "--jobs 1");
-    ASSERT_EQ(rb.status, 0) << rb.output;
     // Each module's files, bytes and seconds are listed.
     EXPECT_NE(ra.output.find("datagen: zonq "), std::string::npos) << ra.output;
     EXPECT_NE(ra.output.find("datagen: common "), std::string::npos) << ra.output;
@@ -48,20 +48,14 @@ TEST_F(GeneratorTest, TwoRunsWriteIdenticalBytesAndMatchTheBuild) {
     for (const char* in : {"/zonq/manifest.txt", "/common/manifest.txt", "/zonq/zonq.glsl", "/common/shaders/bloom.glsl"})
         EXPECT_NE(depText.find(src + in), std::string::npos) << in;
     EXPECT_EQ(depText.find("README"), std::string::npos);
-    auto ta = ReadTree(a), tb = ReadTree(b);
+    auto ta = ReadTree(a);
     ASSERT_GT(ta.size(), 30u);
     size_t bytes = 0;
     for (const auto& kv : ta) bytes += kv.second.size();
     EXPECT_LT(bytes, 200u << 20) << "the data folder's budget on disk";
-    ASSERT_EQ(ta.size(), tb.size());
-    for (const auto& kv : ta) {
-        ASSERT_TRUE(tb.count(kv.first)) << kv.first;
-        EXPECT_TRUE(kv.second == tb[kv.first]) << kv.first << " differs between runs";
-    }
-    // The folder that the build made holds the same files.
     auto built = ReadTree(testsupport::DataDir());
     EXPECT_EQ(built.size(), ta.size());
-    for (const auto& kv : ta) EXPECT_TRUE(built.count(kv.first) && built[kv.first] == kv.second) << kv.first;
+    for (const auto& kv : ta) EXPECT_TRUE(built.count(kv.first) && built[kv.first] == kv.second) << kv.first << " differs";
 }
 
 float LoopJump(const std::vector<float>& s) {

@@ -299,8 +299,8 @@ struct FontCheck {
 TEST_F(DataFolder, FontsCarryTheirSizesAndGlyphs) {
     const FontCheck fonts[] = {
         {"Fonts/sourceCodePro.qzfnt", "sourceCodePro", {16, 20, 24}},
-        {"Fonts/Quicksand_Book.qzfnt", "Quicksand_Book", {40, 42, 48, 63}},
-        {"Fonts/Quicksand_Bold.qzfnt", "Quicksand_Bold", {48, 63, 72}},
+        {"Fonts/Quicksand_Book.qzfnt", "Quicksand_Book", {35, 40, 42, 45, 48, 52, 60, 63, 72}},
+        {"Fonts/Quicksand_Bold.qzfnt", "Quicksand_Bold", {34, 35, 40, 45, 48, 52, 60, 63, 72, 76, 88}},
     };
     for (const FontCheck& fc : fonts) {
         SCOPED_TRACE(fc.path);

@@ -1,0 +1,233 @@
+// Tamblo in the running program on a real GL device: a match drawn into the
+// 1920 x 1080 canvas and read back; the black margins of a reduced screen
+// scale; a ball carried into a goal lights its segments on screen.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "Loading.h"
+#include "MainLoop.h"
+#include "Program.h"
+#include "Save.h"
+#include "SelectGame.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "VirtualPad.h"
+#include "brisvel/kernel/Kernel.h"
+#include "brisvel/kernel/Time.h"
+#include "brisvel/render/Render.h"
+#include "brisvel/render/RenderDevice.h"
+#include "brisvel/render/dx9/RenderDeviceDX9.h"
+#include "brisvel/render/dx9/RenderTargetDX9.h"
+#include "games/Tamblo/MainGame.h"
+#include "games/Tamblo/Tamblo.h"
+#include "platform/sound/Sound.h"
+
+using namespace brisvel;
+
+namespace {
+
+i64 sNow = 0;
+i64 Clock() { return sNow += 50; }
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<u32> pixels;
+    u32 at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
+    // Pixels of a rectangle within `tolerance` of a colour in every channel.
+    int count(int x0, int y0, int x1, int y1, u32 colour, int tolerance = 24) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                u32 c = at(x, y);
+                bool near = true;
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    int d = int((c >> shift) & 0xFF) - int((colour >> shift) & 0xFF);
+                    if (d > tolerance || d < -tolerance) near = false;
+                }
+                n += near ? 1 : 0;
+            }
+        return n;
+    }
+    // Pixels whose red stands out over green and blue.
+    int reddish(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                u32 c = at(x, y);
+                int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+                n += r > g + 20 && r > b + 12 ? 1 : 0;
+            }
+        return n;
+    }
+};
+
+Picture ReadCanvas();
+
+Picture ReadCanvas() {
+    Picture p;
+    p.width = Program::kCanvasWidth;
+    p.height = Program::kCanvasHeight;
+    p.pixels.resize(size_t(p.width) * size_t(p.height));
+    RenderTargetDX9* canvas = static_cast<RenderTargetDX9*>(Program::GetIntermediateTarget());
+    RenderDeviceWinDX9* device = static_cast<RenderDeviceWinDX9*>(gRenderDevice);
+    EXPECT_EQ(device->getDevice()->readPixels(canvas->getSurface(), 0, 0, u32(p.width), u32(p.height),
+                                              p.pixels.data()),
+              gpu::kOk);
+    return p;
+}
+
+class TambloProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        workingDirectory.emplace();
+        if (!workingDirectory->HasData()) GTEST_SKIP() << "no generated data at " << testsupport::DataDir();
+        sNow = 1000000;
+        Time_SetSource(Clock);
+        sound::SetDefaultOutput(sound::kOutputOffline);
+        Main::SelectGame::Reset();
+    }
+    void TearDown() override {
+        if (loop) {
+            Kernel_Shutdown(0);
+            EXPECT_FALSE(loop->Pass());
+            EXPECT_EQ(Program::Stop(), 0);
+            delete loop;
+            loop = nullptr;
+        }
+        for (testsupport::VirtualPad& p : pads) p.detach();
+        sound::SetDefaultOutput(sound::kOutputAuto);
+        Time_SetSource(nullptr);
+        Main::SelectGame::Reset();
+        workingDirectory.reset();
+    }
+
+    // Starts the program with two pads, the session set for a New York City
+    // match (red against blue), on the Tamblo module; runs until play.
+    void Start(float scale) {
+        Program::CommandLine options;
+        options.screenType = Program::kScreenWindowed;
+        options.windowWidth = 960;
+        options.windowHeight = 540;
+        Program::Start(options);
+        for (int i = 0; i < 2; ++i) {
+            pads.emplace_back();
+            pads.back().attach();
+        }
+        Kernel_Update();
+        Common::Save::Get()->tambloScreenScale = scale;
+        Common::Session::Data* s = Common::Session::Get();
+        for (int p = 0; p < 4; ++p) {
+            s->players[p].type = Common::Session::kPlayerWholeController;
+            s->players[p].side = p < 2 ? Common::Session::kSideLeft : Common::Session::kSideRight;
+            s->players[p].controller = p;
+        }
+        s->teamWords[2] = 3;
+        s->teamWords[3] = 2;
+        s->tambloLevel = 0;
+        Main::SelectGame::SelectNextGame(Main::SelectGame::Tamblo);
+        Main::SelectGame::GotoNextGame();
+        loop = new Common::MainLoop(&host);
+        loop->Start();
+        for (int i = 0; i < 1000 && loop->IsLoadCompletePending(); ++i) ASSERT_TRUE(loop->Pass());
+        for (int i = 0; i < 1000 && !Match(); ++i) ASSERT_TRUE(loop->Pass());
+        ASSERT_NE(Match(), nullptr);
+        // The countdown is the module tests' business: skip to its end.
+        for (int i = 0; i < 1000 && !Game()->started; ++i) ASSERT_TRUE(loop->Pass());
+        Match()->countdown = 1;
+        for (int i = 0; i < 1000 && Match()->state != Tamblo::kStatePlay; ++i) ASSERT_TRUE(loop->Pass());
+        // And the loading curtain has lifted.
+        for (int i = 0; i < 1000 && Common::Loading::GetScreen() && Common::Loading::GetScreen()->Visible(); ++i)
+            ASSERT_TRUE(loop->Pass());
+        ASSERT_NE(Match(), nullptr);
+        ASSERT_EQ(Match()->state, Tamblo::kStatePlay);
+    }
+    void Passes(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(loop->Pass());
+    }
+    Tamblo::TambloGame* Game() { return Tamblo::GetGame(); }
+    Tamblo::MainGame* Match() {
+        Tamblo::TambloGame* g = Tamblo::GetGame();
+        return g ? g->Match() : nullptr;
+    }
+    void Keep(const Picture& p, const char* name) {
+        EXPECT_TRUE(testsupport::SaveScreenshot("tamblo", name, p.pixels, p.width, p.height));
+    }
+
+    Program::ProgramLoopHost host;
+    Common::MainLoop* loop = nullptr;
+    std::deque<testsupport::VirtualPad> pads;
+    std::optional<testsupport::DataWorkingDirectory> workingDirectory;
+};
+
+const u32 kGhostWhite = 0xF8F8FF;
+const u32 kRedLight = 0xFF4F5A;   // team 1's goals
+const u32 kRedDark = 0xA5333C;    // team 1's segments
+const u32 kBlueLight = 0x4F69FF;  // team 2's goals
+
+}  // namespace
+
+TEST_F(TambloProgram, AMatchIsDrawnAndACarriedBallLightsSegments) {
+    Start(1.0f);
+    Passes(5);
+    Picture start = ReadCanvas();
+    Keep(start, "tamblo_match.png");
+    // At scale 1 the field fills the canvas (1.5 pixels a unit): the floor is
+    // ghost white, team 1's goal top left, team 2's top right.
+    EXPECT_GT(start.count(600, 400, 1300, 700, kGhostWhite, 8), 150000) << "less the floor's glow blocks";
+    EXPECT_GT(start.count(10, 10, 170, 170, kRedLight), 20000);
+    EXPECT_GT(start.count(1750, 10, 1910, 170, kBlueLight), 20000);
+    EXPECT_EQ(start.count(10, 10, 170, 170, kRedDark), 0) << "no segment lit yet";
+
+    // Player 2 carries the ball into team 1's goal at the top left.
+    Tamblo::MainGame* m = Match();
+    Tamblo::Human* h = m->player2;
+    h->position = h->previousPosition = h->positionBeforeThat = Tamblo::Vector2(40, 40);
+    m->ball->position = Tamblo::Vector2(45, 45);
+    Passes(3);
+    ASSERT_EQ(m->ball->holder, h);
+    // Most of the holding time is given at once; the last steps are played.
+    h->zoneScore = 28.0f;
+    for (int i = 0; i < 600 && m->team1Score < 30.0f; ++i) ASSERT_TRUE(loop->Pass());
+    Passes(2);
+    ASSERT_GE(m->team1Score, 30.0f);
+    Picture lit = ReadCanvas();
+    Keep(lit, "tamblo_goal_lit.png");
+    // Segments 0 to 29: the top row (15 of 8 x 8) and the next, 12 x 12
+    // pixels each on the canvas, in team 1's dark colour; in both goals.
+    EXPECT_GT(lit.count(0, 0, 180, 24, kRedDark, 30), 1500);
+    EXPECT_GT(lit.count(1740, 900, 1920, 924, kRedDark, 30), 1500) << "the other team 1 goal fills in step";
+    EXPECT_LT(lit.count(0, 60, 180, 180, kRedDark, 30), 3000) << "the lower rows stay dark";
+
+    // Team 1 fills its meter: the wave in its dark colour, then the white
+    // statistics panel with the players lined up above their columns.
+    // The post-game's steps run without drawing each one; the last frames
+    // are drawn by the loop.
+    h->zoneScore = 230.0f;
+    for (int i = 0; i < 2000 && m->postGameSteps < 328; ++i) m->Update(Tamblo::TambloGame::ClientBounds, 1.0f / 60.0f);
+    Passes(2);
+    ASSERT_EQ(m->state, Tamblo::kStateTeam1Won);
+    Picture post = ReadCanvas();
+    Keep(post, "tamblo_postgame.png");
+    EXPECT_GT(post.reddish(0, 0, 1920, 1080), 800000) << "the winners' wave tints the floor";
+    EXPECT_GT(post.count(500, 300, 1400, 700, 0x000000, 60), 500) << "the statistics' text";
+    EXPECT_GT(post.count(500, 300, 1400, 700, 0xFFFFFF, 6), 150000) << "the panel";
+}
+
+TEST_F(TambloProgram, AtScaleZeroPointEightTheMarginsAreBlack) {
+    Start(0.8f);
+    Passes(5);
+    Picture p = ReadCanvas();
+    Keep(p, "tamblo_scale08.png");
+    // The field spans x 192 to 1728 and y 108 to 972 of the canvas.
+    EXPECT_EQ(p.count(0, 0, 180, 1080, 0x000000, 4), 180 * 1080);
+    EXPECT_EQ(p.count(1740, 0, 1920, 1080, 0x000000, 4), 180 * 1080);
+    EXPECT_EQ(p.count(0, 0, 1920, 100, 0x000000, 4), 1920 * 100);
+    EXPECT_EQ(p.count(0, 980, 1920, 1080, 0x000000, 4), 1920 * 100);
+    EXPECT_GT(p.count(700, 400, 1200, 700, kGhostWhite, 8), 100000);
+}

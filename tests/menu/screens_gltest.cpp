@@ -1,0 +1,200 @@
+// The menu as the program runs it: the main loop on the generated data, the
+// quote, the title, the game selection, the games' pages and the credits roll
+// drawn into the 1920 x 1080 canvas, read back and kept as pictures.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "MainLoop.h"
+#include "Program.h"
+#include "SelectGame.h"
+#include "TestSupport.h"
+#include "VirtualPad.h"
+#include "brisvel/kernel/Kernel.h"
+#include "brisvel/kernel/Time.h"
+#include "brisvel/render/Render.h"
+#include "brisvel/render/dx9/RenderDeviceDX9.h"
+#include "brisvel/render/dx9/RenderTargetDX9.h"
+#include "menu/Manager.h"
+#include "menu/Menu.h"
+#include "menu/screens/Title.h"
+#include "platform/sound/Sound.h"
+
+using namespace brisvel;
+
+namespace {
+
+i64 sNow = 0;
+i64 Clock() { return sNow += 50; }
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<u32> pixels;
+    u32 at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
+    // Pixels of a rectangle within `tolerance` of the colour in every channel.
+    int count(int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance = 12) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                u32 c = at(x, y);
+                if (std::abs(int((c >> 16) & 0xFF) - r) <= tolerance && std::abs(int((c >> 8) & 0xFF) - g) <= tolerance &&
+                    std::abs(int(c & 0xFF) - b) <= tolerance)
+                    ++n;
+            }
+        return n;
+    }
+    int share(int r, int g, int b) const { return 100 * count(0, 0, width, height, r, g, b) / (width * height); }
+};
+
+Picture ReadCanvas() {
+    RenderTargetDX9* canvas = static_cast<RenderTargetDX9*>(Program::GetIntermediateTarget());
+    Picture p;
+    p.width = Program::kCanvasWidth;
+    p.height = Program::kCanvasHeight;
+    RenderDeviceWinDX9* device = static_cast<RenderDeviceWinDX9*>(gRenderDevice);
+    p.pixels = testsupport::ReadPixels(device->getDevice(), canvas->getSurface(), p.width, p.height);
+    return p;
+}
+
+void Keep(const Picture& p, const char* name) {
+    EXPECT_TRUE(testsupport::SaveScreenshot("menu", name, p.pixels, p.width, p.height));
+}
+
+class MenuProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        workingDirectory.emplace();
+        if (!workingDirectory->HasData()) GTEST_SKIP() << "no generated data at " << testsupport::DataDir();
+        home = testsupport::MakeTempDir("menu-gl-home");
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        sNow = 1000000;
+        Time_SetSource(Clock);
+        sound::SetDefaultOutput(sound::kOutputOffline);
+        Main::SelectGame::Reset();
+        Menu::ResetModule();
+        Menu::Title::ResetEntrances();
+    }
+    void TearDown() override {
+        if (loop) {
+            Kernel_Shutdown(0);
+            EXPECT_FALSE(loop->Pass());
+            EXPECT_EQ(Program::Stop(), 0);
+            delete loop;
+            loop = nullptr;
+        }
+        sound::SetDefaultOutput(sound::kOutputAuto);
+        Time_SetSource(nullptr);
+        Main::SelectGame::Reset();
+        Menu::ResetModule();
+        Menu::Title::ResetEntrances();
+        unsetenv("XDG_DATA_HOME");
+        workingDirectory.reset();
+    }
+
+    // Starts the program as its entry does, then switches it to the menu.
+    void Start() {
+        Program::CommandLine options;
+        options.screenType = Program::kScreenWindowed;
+        options.windowWidth = 960;
+        options.windowHeight = 540;
+        Program::Start(options);
+        Main::SelectGame::SelectNextGame(Main::SelectGame::Menu);
+        Main::SelectGame::GotoNextGame();
+        loop = new Common::MainLoop(&host);
+        loop->Start();
+        Settle();
+    }
+    // Runs the loop until nothing loads and the current screen is fully visible.
+    void Settle(int screen = -1) {
+        for (int i = 0; i < 1500; ++i) {
+            ASSERT_TRUE(loop->Pass());
+            Menu::Manager* m = Menu::GetManager();
+            if (!loop->IsLoadCompletePending() && m && m->GetFade() == 0.0f &&
+                (screen < 0 || m->GetCurrent() == screen))
+                return;
+        }
+        FAIL() << "the menu never settled on screen " << screen;
+    }
+    void Press(SDL_Keycode key) {
+        testsupport::PushKey(key, true);
+        ASSERT_TRUE(loop->Pass());
+        testsupport::PushKey(key, false);
+        ASSERT_TRUE(loop->Pass());
+    }
+
+    Program::ProgramLoopHost host;
+    Common::MainLoop* loop = nullptr;
+    std::string home;
+    std::optional<testsupport::DataWorkingDirectory> workingDirectory;
+};
+
+}  // namespace
+
+TEST_F(MenuProgram, QuoteTitleSelectionPagesAndCreditsAreDrawn) {
+    Start();
+    ASSERT_EQ(Main::SelectGame::GetCurrentGame(), Main::SelectGame::Menu);
+    Menu::Manager* m = Menu::GetManager();
+    ASSERT_EQ(m->GetCurrent(), Menu::kScreenQuote);
+    for (int i = 0; i < 70; ++i) ASSERT_TRUE(loop->Pass());  // the quote fades in over a second
+    Picture quote = ReadCanvas();
+    Keep(quote, "menu_quote.png");
+    EXPECT_GT(quote.share(0, 131, 126), 60) << "the teal field";
+    EXPECT_GT(quote.count(260, 360, 1660, 600, 255, 255, 255, 40), 2000) << "the quotation in white";
+
+    // A later title visit shows the picture complete at once.
+    m->GetScreen(Menu::kScreenTitle)->Enter();
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenTitle);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+    Picture title = ReadCanvas();
+    Keep(title, "menu_title.png");
+    EXPECT_GT(title.share(25, 214, 186), 25) << "the title's teal";
+    EXPECT_GT(title.count(1515, 0, 1920, 500, 193, 56, 123, 30), 5000) << "Tamblo's grid slid in";
+    EXPECT_GT(title.count(1567, 614, 1920, 900, 231, 193, 106, 30), 5000) << "Drossifax's island";
+
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenSelectGame);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(loop->Pass());
+    Picture selection = ReadCanvas();
+    Keep(selection, "menu_selection.png");
+    EXPECT_GT(selection.share(255, 255, 255), 25) << "white screen";
+    EXPECT_GT(selection.count(233, 155, 900, 300, 255, 210, 48, 20), 5000) << "Drossifax's row in its colour";
+    EXPECT_GT(selection.count(993, 155, 1769, 531, 255, 210, 48, 40), 20000) << "its screenshot";
+
+    struct Page {
+        int downs;
+        int r, g, b;
+        const char* file;
+    } pages[] = {{0, 255, 210, 48, "menu_page_drossifax.png"}, {3, 193, 56, 123, "menu_page_tamblo.png"}};
+    for (const Page& page : pages) {
+        for (int i = 0; i < page.downs; ++i) Press(SDLK_DOWN);
+        Press(SDLK_RETURN);
+        Settle(Menu::kScreenCarousel);
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(loop->Pass());
+        Picture p = ReadCanvas();
+        Keep(p, page.file);
+        EXPECT_GT(p.share(page.r, page.g, page.b), 20) << page.file;
+        EXPECT_GT(p.count(150, 560, 700, 900, 0, 0, 0, 40), 1000) << "the list in black";
+        Press(SDLK_ESCAPE);
+        Settle(Menu::kScreenSelectGame);
+    }
+
+    for (int i = 0; i < 4; ++i) Press(SDLK_DOWN);  // Tamblo to Credits
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(loop->Pass());
+    Picture extras = ReadCanvas();
+    Keep(extras, "menu_extras.png");
+    EXPECT_GT(extras.count(993, 155, 1765, 792, 25, 214, 186, 30), 20000) << "the explanation box";
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenCredits);
+    for (int i = 0; i < 90; ++i) ASSERT_TRUE(loop->Pass());
+    Picture credits = ReadCanvas();
+    Keep(credits, "menu_credits.png");
+    EXPECT_GT(credits.share(102, 51, 146), 30) << "the credits' purple";
+    EXPECT_GT(credits.count(0, 0, 1920, 1080, 245, 245, 245, 12), 5000) << "the coat of arms";
+}
