@@ -429,14 +429,18 @@ int CheckSlot(TambloArenaSlot& slot) {
 // A flag byte is 0 or 1.
 u8 Flag(u8 byte) { return byte ? 1 : 0; }
 
-// Writes save.dat; a failure is logged.
-void _SaveSecret() {
-    if (!_savePath[0]) return;
+// True when the last Save wrote save.dat.
+bool _lastWritten = false;
+
+// Writes save.dat; a failure is logged. True when the file now holds the
+// record.
+bool _SaveSecret() {
+    if (!_savePath[0]) return false;
     // Nothing is written for a record of another version: the file on disk
     // stays as it is.
     if (_saveData.version != u32(kSaveVersion)) {
         brisvel::Kernel_Log("Trying to save invalid version %d", int(_saveData.version));
-        return;
+        return false;
     }
     std::vector<u8> body(kBodySize);
     BuildBody(body.data());
@@ -447,23 +451,24 @@ void _SaveSecret() {
     os::FileReplacement replacement;
     if (!os::FileReplacement_Begin(&replacement, _savePath, nullptr, false)) {
         brisvel::Kernel_Log("Cannot open %s for save", _savePath);
-        return;
+        return false;
     }
     if (!os::FileReplacement_Write(&replacement, version, 4)) {
         brisvel::Kernel_Log("Failed to write version to %s", _savePath);
         os::FileReplacement_Abort(&replacement);
-        return;
+        return false;
     }
     bool ok = os::FileReplacement_Write(&replacement, body.data(), body.size());
     if (!ok) os::FileReplacement_Abort(&replacement);
     if (!ok || !ReplaceFile(&replacement, _savePath, _keepSave)) {
         brisvel::Kernel_Log("Failed to write save data to %s", _savePath);
-        return;
+        return false;
     }
     // The file on disk now holds the record.
     _keepSave = false;
     _loaded = true;
     brisvel::Kernel_Log("Saved data to %s", _savePath);
+    return true;
 }
 
 // A save.dat that is there but could not be used: the record keeps its
@@ -554,7 +559,7 @@ void Load() {
 void Save() {
     if (!_configPath[0]) BuildPaths();
     _SaveConfig();
-    _SaveSecret();
+    _lastWritten = _SaveSecret();
     _state = kStateReady;
 }
 
@@ -567,6 +572,7 @@ Game* Get() { return &_saveData; }
 const SettingMeta* GetMeta(Settings setting) { return &kSettingMeta[setting]; }
 int GetState() { return _state; }
 bool HasLoaded() { return _loaded; }
+bool LastSaveWritten() { return _lastWritten; }
 bool AnySavedData() { return true; }
 void InitConfig(brisvel::SocialConfig*) {}
 void Update() {}

@@ -199,6 +199,9 @@ int GetState();
 // False after save.dat was rejected or could not be read, until a save
 // succeeds; true otherwise.
 bool HasLoaded();
+// True when the last Save wrote save.dat; false before any Save and after one
+// whose write failed (or that had no save folder).
+bool LastSaveWritten();
 bool AnySavedData();
 void InitConfig(brisvel::SocialConfig* config);
 void Update();

@@ -157,7 +157,7 @@ bool MakeOptionsQuad(Quad* out, const DrawOptions* o, float shiftX) {
     Span span{o->srcX + o->uOffset, o->srcY + o->vOffset, o->srcX + o->srcWidth * o->srcWidthScale + o->uOffset,
               o->srcY + o->srcHeight * o->srcHeightScale + o->vOffset};
     Rectangle dest{o->destX, o->destY, o->destWidth, o->destHeight};
-    return Build(out, o->frame->material, size.x, size.y, span, dest, o->depth, o->color, o->flip, o->rotation,
+    return Build(out, o->material ? o->material : o->frame->material, size.x, size.y, span, dest, o->depth, o->color, o->flip, o->rotation,
                  o->pivotX, o->pivotY, shiftX);
 }
 

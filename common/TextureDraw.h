@@ -43,6 +43,7 @@ struct DrawOptions {
     float uOffset, vOffset;  // texels added to the source position
     float srcWidthScale, srcHeightScale;
     const SpriteFrame* frame;
+    brisvel::Material* material = nullptr;  // drawn with this instead of the frame's own when set
 };
 
 // One quad ready for a mesh: its material, the four corners (x, y, z and an

@@ -17,6 +17,7 @@
 namespace Tamblo {
 
 MainGame* MainGame::current = nullptr;
+MainGame::DateSource MainGame::dateSource = nullptr;
 const Point MainGame::DefaultStatsBGSize(710, 383);
 
 namespace {
@@ -87,6 +88,7 @@ void MainGame::Enter(Point size) {
     CreateBall();
     CreateHumans();
     CreateLevel(arena);
+    editor.reset(new LevelBuilder(this, 1));
     statsBackground.reset(new Sprite(LoadTexture("Images/Square1x1"), statsPosition, DefaultStatsBGSize,
                                      TambloGame::Color_White));
     const SpriteFrame* square = LoadTexture("Images/Square6x6");
@@ -102,6 +104,11 @@ void MainGame::Enter(Point size) {
     loops[kLoopAmbience].Play();
     loops[kLoopOneTeam].Play();
     loops[kLoopTwoTeam].Play();
+    if (editorLaunch) {
+        state = kStateEditor;
+        editor->EnterLevelBuilder(TambloGame::ClientBounds);
+        loops[kLoopEditor].Play();
+    }
 }
 
 void MainGame::Exit() {
@@ -112,6 +119,7 @@ void MainGame::Exit() {
     CreateLevel(-1);
     RemoveMainGameObjects(true);
     DeleteAll(floorBlocks);
+    editor.reset();
     if (popUp) {
         Common::Sound::DuckVolume(false);
         delete popUp;
@@ -440,6 +448,8 @@ void MainGame::Update(Rectangle bounds, float dt) {
                 if (i < explosionParticles.size() && explosionParticles[i] == p) ++i;
             }
         }
+    } else if (state == kStateEditor && editor) {
+        editor->Update(bounds, dt);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "games/Tamblo/Ball.h"
 #include "games/Tamblo/Colors.h"
 #include "games/Tamblo/Human.h"
+#include "games/Tamblo/LevelBuilder.h"
 #include "games/Tamblo/Levels.h"
 #include "games/Tamblo/Objects.h"
 #include "games/Tamblo/SoundEffect.h"
@@ -118,6 +119,11 @@ public:
     void StatsPossessionLogic();
     void StatenIslandTrophyLogic();
     void ProcessBirthdayTrophy();
+    // The local date: month 0 to 11 and day of the month; false when it cannot
+    // be read. Tests set dateSource to give a date of their own.
+    typedef bool (*DateSource)(int* month, int* day);
+    static DateSource dateSource;
+    static bool LocalDate(int* month, int* day);
 
     // Helpers shared by the objects.
     const SpriteFrame* LoadTexture(const char* name) const;
@@ -166,6 +172,7 @@ public:
     int postGameSteps = 0;
     bool paused = false;
     int pausingPad = 0;
+    std::unique_ptr<LevelBuilder> editor;
     // A pop-up opened or closed in this frame: the frame's presses are used,
     // later steps of the same frame neither reopen nor answer a pop-up.
     bool framePressUsed = false;

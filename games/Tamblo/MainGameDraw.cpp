@@ -42,6 +42,7 @@ void MainGame::Draw() {
     if (state == kStatePlay) DrawAll(balls);
     if (live) DrawAll(marshTiles);
     if (state == kStateCountdown && currentDigit) currentDigit->Draw();
+    if (state == kStateEditor && editor) editor->Draw();
     if (state >= kStateTeam1Won && state <= kStateTie) {
         DrawAll(gameOverBlocksInUse);
         if (showField) {

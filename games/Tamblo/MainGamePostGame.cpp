@@ -240,12 +240,21 @@ void MainGame::StatenIslandTrophyLogic() {
     for (Human* h : allPlayers) h->justThrew = false;
 }
 
-void MainGame::ProcessBirthdayTrophy() {
-    if (arena != kLevelRioDeJaneiro || customArena) return;
+bool MainGame::LocalDate(int* month, int* day) {
+    if (dateSource) return dateSource(month, day);
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (!localtime_r(&now, &local)) return;
-    if (local.tm_mon != 6 || local.tm_mday != 10) return;
+    if (!localtime_r(&now, &local)) return false;
+    *month = local.tm_mon;
+    *day = local.tm_mday;
+    return true;
+}
+
+void MainGame::ProcessBirthdayTrophy() {
+    if (arena != kLevelRioDeJaneiro || customArena) return;
+    int month = 0, day = 0;
+    if (!LocalDate(&month, &day)) return;
+    if (month != 6 || day != 10) return;
     for (int team = 1; team <= 2; ++team) {
         const char* name = team == 1 ? colours.team1Name : colours.team2Name;
         if (!name || std::strcmp(name, "BRAZIL") != 0) continue;

@@ -1,4 +1,5 @@
 #include "Manifest.h"
+#include "DrxSprites.h"
 
 #include <cerrno>
 #include <cmath>
@@ -217,10 +218,10 @@ void Project::addManifest(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw Error("cannot read manifest " + path);
 
-    enum class Block { None, Texture, Sheet, Frame, Frames, Table, Shader };
+    enum class Block { None, Texture, Sheet, Frame, Frames, DrxSprite, Table, Shader };
     Block block = Block::None;
     // The frame sequence being painted: its members are frames [seqBegin, seqBegin + seqCount).
-    size_t seqBegin = 0;
+    size_t seqSheet = 0, seqBegin = 0;
     int seqCount = 0, seqFirst = 0;
     size_t tableIndex = 0;  // the table being filled (tables merge across manifests)
     std::string text;
@@ -243,9 +244,9 @@ void Project::addManifest(const std::string& path) {
                 textures.back().picture.ops.push_back(Expand(line, SeqVars{}));
             } else if (block == Block::Frame) {
                 sheets.back().frames.back().picture.ops.push_back(Expand(line, SeqVars{}));
-            } else if (block == Block::Frames) {
+            } else if (block == Block::Frames || block == Block::DrxSprite) {
                 for (int k = 0; k < seqCount; ++k)
-                    sheets.back().frames[seqBegin + k].picture.ops.push_back(
+                    sheets[seqSheet].frames[seqBegin + k].picture.ops.push_back(
                         Expand(line, SeqVars{k, seqFirst + k, seqCount}));
             } else {
                 line.fail("'" + word + "' paints and belongs to a texture or a frame");
@@ -274,12 +275,23 @@ void Project::addManifest(const std::string& path) {
             seqCount = line.toInt(pos[2], "count");
             if (seqCount < 1 || seqCount > 10000) line.fail("a sequence holds 1..10000 members");
             seqFirst = opt.count("first") ? line.toInt(opt["first"], "first") : 0;
+            seqSheet = sheets.size() - 1;
             seqBegin = sheet.frames.size();
             for (int k = 0; k < seqCount; ++k) {
                 f.name = SequenceName(line, pos[1], seqFirst + k);
                 AddFrame(line, sheet, f);
             }
             block = Block::Frames;
+            continue;
+        }
+        if (word == "drxsprite") {
+            AddDrxSprite(*this, line);
+            const DrxSpriteSpec& d = drxSprites.back();
+            seqSheet = d.sheet;
+            seqBegin = d.firstFrame;
+            seqCount = d.frames;
+            seqFirst = 0;
+            block = Block::DrxSprite;
             continue;
         }
         if (word == "string" || word == "name") {

@@ -105,6 +105,17 @@ struct SoundSpec {
     std::map<std::string, std::string> params;
 };
 
+// A sprite of the Drossifax sprite tables (see DrxSprites.h): frames NAME_0.. packed
+// into one of the game's two sheets.
+struct DrxSpriteSpec {
+    Line at;
+    std::string name;
+    size_t sheet = 0;       // index into Project::sheets
+    size_t firstFrame = 0;  // index of frame NAME_0 in that sheet
+    int width = 0, height = 0, frames = 0, originX = 0, originY = 0;
+    bool precise = false, emptyMask = false;
+};
+
 // Everything all manifests ask for, merged.
 struct Project {
     std::vector<TextureSpec> textures;
@@ -113,6 +124,7 @@ struct Project {
     std::vector<TableSpec> tables;
     std::vector<ShaderSpec> shaders;
     std::vector<SoundSpec> sounds;
+    std::vector<DrxSpriteSpec> drxSprites;
 
     // Reads one manifest and merges it into the project.
     void addManifest(const std::string& path);

@@ -291,16 +291,15 @@ std::vector<uint8_t> EncodeSound(const std::vector<float>& samples, const std::s
         double quality = 0.5;
         sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     }
-    // Written in blocks: the Vorbis encoder works on the stack in proportion
-    // to the frames handed to it at once, and a long track in one call
-    // overflows a worker thread's stack.
+    // Handed over in blocks: the Vorbis encoder works on the stack in proportion to
+    // what one call gives it, and a long track at once overruns a worker's stack.
     sf_count_t written = 0;
-    const sf_count_t total = static_cast<sf_count_t>(samples.size());
-    while (written < total) {
-        sf_count_t n = std::min<sf_count_t>(4096, total - written);
-        sf_count_t w = sf_writef_float(f, samples.data() + written, n);
-        if (w <= 0) break;
+    const size_t kBlock = 4096;
+    for (size_t at = 0; at < samples.size(); at += kBlock) {
+        sf_count_t n = static_cast<sf_count_t>(std::min(kBlock, samples.size() - at));
+        sf_count_t w = sf_writef_float(f, samples.data() + at, n);
         written += w;
+        if (w != n) break;
     }
     int rc = sf_close(f);
     if (written != static_cast<sf_count_t>(samples.size()) || rc != 0) throw Error(path + ": libsndfile failed to write");

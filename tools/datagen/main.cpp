@@ -11,28 +11,44 @@
 #include <cstdlib>
 
 #include "Bytes.h"
+#include "DrxSprites.h"
 #include "Generator.h"
 
 int main(int argc, char** argv) {
     datagen::Options o;
-    std::string depfile, stamp;
+    std::string depfile, stamp, drxDir;
     unsigned cores = std::thread::hardware_concurrency();
     o.jobs = cores ? static_cast<int>(std::min(cores, 8u)) : 2;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if ((a == "--src" || a == "--out" || a == "--fonts" || a == "--jobs" || a == "--depfile" || a == "--stamp") &&
+        if ((a == "--src" || a == "--out" || a == "--fonts" || a == "--jobs" || a == "--depfile" || a == "--stamp" ||
+             a == "--drxsprites") &&
             i + 1 < argc) {
             std::string v = argv[++i];
             if (a == "--src") o.sourceDir = v;
             else if (a == "--out") o.outputDir = v;
             else if (a == "--depfile") depfile = v;
             else if (a == "--stamp") stamp = v;
+            else if (a == "--drxsprites") drxDir = v;
             else if (a == "--jobs") o.jobs = std::atoi(v.c_str());
             else o.fontDirs.push_back(v);
         } else {
             std::fprintf(stderr, "usage: datagen --src DATA_SRC --out DATA_DIR [--fonts DIR]... [--jobs N] [--depfile FILE --stamp FILE]\n");
             return 2;
         }
+    }
+    if (!drxDir.empty() && !o.sourceDir.empty()) {
+        // Only Drossifax's sprite tables, for the game library.
+        for (const char* d : {"/usr/share/fonts/truetype/quicksand", "/usr/share/fonts/opentype/quicksand",
+                              "/usr/share/fonts/truetype/dejavu"})
+            o.fontDirs.push_back(d);
+        try {
+            datagen::WriteDrxSprites(o.sourceDir, drxDir, o.fontDirs);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "datagen: error: %s\n", e.what());
+            return 1;
+        }
+        return 0;
     }
     if (o.sourceDir.empty() || o.outputDir.empty()) {
         std::fprintf(stderr, "usage: datagen --src DATA_SRC --out DATA_DIR [--fonts DIR]... [--jobs N] [--depfile FILE --stamp FILE]\n");

@@ -390,6 +390,7 @@ TEST_F(SaveData, ACrashBetweenWriteAndRenameLosesNothing) {
 TEST_F(SaveData, AFailedWriteKeepsTheOldFiles) {
     SetProgress(Save::Get(), 'f');
     Save::Save();
+    EXPECT_TRUE(Save::LastSaveWritten());
     std::string good = ReadFile(Path("save.dat"));
     std::string ini = ReadFile(Path("config.ini"));
     std::filesystem::create_directory(Path("save.dat.tmp"));
@@ -397,6 +398,7 @@ TEST_F(SaveData, AFailedWriteKeepsTheOldFiles) {
     Save::Get()->drossifaxCounter = 1;
     Save::Get()->menuMusicVolume = 2.0f;
     Save::Save();
+    EXPECT_FALSE(Save::LastSaveWritten()) << "the caller learns that save.dat was not written";
     EXPECT_TRUE(LogCapture::Contains("Cannot open " + Path("save.dat") + " for save"));
     EXPECT_TRUE(LogCapture::Contains("Cannot open config file " + Path("config.ini") + " for save"));
     EXPECT_EQ(ReadFile(Path("save.dat")), good);
@@ -405,6 +407,7 @@ TEST_F(SaveData, AFailedWriteKeepsTheOldFiles) {
     std::filesystem::remove(Path("save.dat.tmp"));
     std::filesystem::remove(Path("config.ini.tmp"));
     Save::Save();
+    EXPECT_TRUE(Save::LastSaveWritten());
     Save::Init();
     Save::Load();
     EXPECT_EQ(Save::Get()->drossifaxCounter, 1u);

@@ -49,6 +49,30 @@ protected:
         ASSERT_TRUE(Game()->started);
     }
 
+    // An editor launch as the arena screen makes it: slot in the arena word,
+    // the confirming controller in both words, a fresh save record whose
+    // editor-instructions byte is `seen`.
+    void StartEditor(int slot, int confirming = 0, int pads = 1, bool seen = true) {
+        for (int i = 0; i < pads; ++i) Attach();
+        Common::Save::Init();
+        Common::Save::Get()->tambloFlagB = seen ? 1 : 0;
+        FillSession(slot);
+        LaunchEditor(slot, confirming);
+    }
+    // Begins the module in the editor on the current save record.
+    void LaunchEditor(int slot, int confirming = 0) {
+        Common::Session::Data* s = Common::Session::Get();
+        s->tambloLevel = slot;
+        s->tambloEditorLaunch = 1;
+        s->confirmingController[0] = s->confirmingController[1] = brisvel::u32(confirming);
+        Begin();
+        Frame(0.001);
+        ASSERT_NE(Match(), nullptr);
+        ASSERT_EQ(Match()->state, Tamblo::kStateEditor);
+        Step();  // buttons are up: the editor's input guard opens
+    }
+    Tamblo::LevelBuilder* Editor() { return Match() ? Match()->editor.get() : nullptr; }
+
     Tamblo::TambloGame* Game() { return Tamblo::GetGame(); }
     Tamblo::MainGame* Match() { return Game() ? Game()->Match() : nullptr; }
 

@@ -242,3 +242,63 @@ TEST_F(TambloModule, ATieBurstsBothTeamsAndSweepsGrey) {
     ASSERT_FALSE(m->gameOverBlocksInUse.empty());
     EXPECT_EQ(m->gameOverBlocksInUse[0]->colour & 0xFFFFFFu, 0x787878u);
 }
+
+namespace {
+
+int sMonth = 0, sDay = 0;
+bool FixedDate(int* month, int* day) {
+    *month = sMonth;
+    *day = sDay;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(TambloModule, TheBirthdayTrophyNeedsRioTheTenthOfJulyAndBrazil) {
+    // Entering a match on Rio with team 1 as Brazil (name set 1, colour 4) on
+    // 10 July: both of team 1's pads get trophy 8.
+    struct Restore {
+        ~Restore() { MainGame::dateSource = nullptr; }
+    } restore;
+    MainGame::dateSource = FixedDate;
+    sMonth = 6;
+    sDay = 10;
+    for (int i = 0; i < 4; ++i) Attach();
+    FillSession(Tamblo::kLevelRioDeJaneiro);
+    Common::Session::Get()->teamWords[2] = 4;
+    Common::Session::Get()->teamWords[4] = 1;
+    Begin();
+    Frame(0.001);
+    MainGame* m = Match();
+    ASSERT_NE(m, nullptr);
+    ASSERT_STREQ(m->colours.team1Name, "BRAZIL");
+    ASSERT_EQ(m->trophies.size(), 2u);
+    EXPECT_EQ(m->trophies[0], std::make_pair(8, 0));
+    EXPECT_EQ(m->trophies[1], std::make_pair(8, 1));
+
+    struct Case {
+        int month, day, arena;
+        const char *team1, *team2;
+        std::vector<std::pair<int, int>> expected;
+    } cases[] = {
+        {6, 10, Tamblo::kLevelRioDeJaneiro, "USA", "BRAZIL", {{8, 2}, {8, 3}}},
+        {6, 11, Tamblo::kLevelRioDeJaneiro, "BRAZIL", "USA", {}},
+        {5, 10, Tamblo::kLevelRioDeJaneiro, "BRAZIL", "USA", {}},
+        {6, 10, Tamblo::kLevelRioDeJaneiro - 1, "BRAZIL", "USA", {}},
+        {6, 10, Tamblo::kLevelRioDeJaneiro, "USA", "USSR", {}},
+    };
+    for (const Case& c : cases) {
+        sMonth = c.month;
+        sDay = c.day;
+        m->arena = c.arena;
+        m->colours.team1Name = c.team1;
+        m->colours.team2Name = c.team2;
+        m->trophies.clear();
+        m->ProcessBirthdayTrophy();
+        EXPECT_EQ(m->trophies, c.expected) << c.month << "/" << c.day << " arena " << c.arena;
+    }
+    MainGame::dateSource = nullptr;
+    int month = -1, day = -1;
+    EXPECT_TRUE(MainGame::LocalDate(&month, &day));
+    EXPECT_TRUE(month >= 0 && month < 12 && day >= 1 && day <= 31);
+}

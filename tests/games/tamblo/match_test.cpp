@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "TambloHarness.h"
+#include "brisvel/text/Font.h"
 #include "menu/Menu.h"
 
 using namespace tamblotest;
@@ -253,4 +254,29 @@ TEST_F(TambloModule, AHeldThroughACatchChargesLateThenAThrowBouncesAndRests) {
     Steps(20);
     EXPECT_EQ(b->position.X, rest.X) << "at rest it lies still";
     EXPECT_EQ(b->position.Y, rest.Y);
+}
+
+// Both font choices carry every size the texts are drawn at: 14 and 24 field
+// units are 21 and 36 pixels at scale 1, down to 15 at the smallest scale.
+TEST_F(TambloModule, BothFontsHoldTheTextSizes) {
+    for (int choice = 0; choice < 2; ++choice) {
+        SCOPED_TRACE(choice);
+        if (choice == 0) {
+            for (int i = 0; i < 4; ++i) Attach();
+            FillSession(0);
+        }
+        Common::Session::Get()->tambloFontChoice = brisvel::u8(choice);
+        Begin();
+        Frame(0.001);
+        ASSERT_NE(Game(), nullptr);
+        brisvel::FontResource* font = Game()->font;
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->getNumSizes(), 22);
+        for (float px : {15.0f, 21.0f, 36.0f}) {
+            brisvel::FontSize* size = font->getSizeForHeight(px);
+            ASSERT_NE(size, nullptr);
+            EXPECT_EQ(size->nominalSize, px);
+        }
+        End();
+    }
 }

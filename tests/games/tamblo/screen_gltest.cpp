@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
 #include "games/Tamblo/MainGame.h"
+#include "games/Tamblo/Objects.h"
 #include "games/Tamblo/Tamblo.h"
 #include "platform/sound/Sound.h"
 
@@ -109,7 +111,7 @@ protected:
 
     // Starts the program with two pads, the session set for a New York City
     // match (red against blue), on the Tamblo module; runs until play.
-    void Start(float scale) {
+    void Start(float scale, bool editor = false) {
         Program::CommandLine options;
         options.screenType = Program::kScreenWindowed;
         options.windowWidth = 960;
@@ -130,6 +132,9 @@ protected:
         s->teamWords[2] = 3;
         s->teamWords[3] = 2;
         s->tambloLevel = 0;
+        s->tambloEditorLaunch = editor ? 1 : 0;
+        s->confirmingController[0] = s->confirmingController[1] = 0;
+        Common::Save::Get()->tambloFlagB = 1;
         Main::SelectGame::SelectNextGame(Main::SelectGame::Tamblo);
         Main::SelectGame::GotoNextGame();
         loop = new Common::MainLoop(&host);
@@ -139,13 +144,14 @@ protected:
         ASSERT_NE(Match(), nullptr);
         // The countdown is the module tests' business: skip to its end.
         for (int i = 0; i < 1000 && !Game()->started; ++i) ASSERT_TRUE(loop->Pass());
+        Tamblo::MatchState wanted = editor ? Tamblo::kStateEditor : Tamblo::kStatePlay;
         Match()->countdown = 1;
-        for (int i = 0; i < 1000 && Match()->state != Tamblo::kStatePlay; ++i) ASSERT_TRUE(loop->Pass());
+        for (int i = 0; i < 1000 && Match()->state != wanted; ++i) ASSERT_TRUE(loop->Pass());
         // And the loading curtain has lifted.
         for (int i = 0; i < 1000 && Common::Loading::GetScreen() && Common::Loading::GetScreen()->Visible(); ++i)
             ASSERT_TRUE(loop->Pass());
         ASSERT_NE(Match(), nullptr);
-        ASSERT_EQ(Match()->state, Tamblo::kStatePlay);
+        ASSERT_EQ(Match()->state, wanted);
     }
     void Passes(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(loop->Pass());
@@ -230,4 +236,53 @@ TEST_F(TambloProgram, AtScaleZeroPointEightTheMarginsAreBlack) {
     EXPECT_EQ(p.count(0, 0, 1920, 100, 0x000000, 4), 1920 * 100);
     EXPECT_EQ(p.count(0, 980, 1920, 1080, 0x000000, 4), 1920 * 100);
     EXPECT_GT(p.count(700, 400, 1200, 700, kGhostWhite, 8), 100000);
+}
+
+TEST_F(TambloProgram, TheEditorDrawsItsGridObjectsAndCursor) {
+    Start(1.0f, true);
+    Tamblo::LevelBuilder* e = Match()->editor.get();
+    ASSERT_NE(e, nullptr);
+    e->team1Goals.push_back(new Tamblo::Goal(Tamblo::Vector2(40, 40), 1));
+    e->team2Goals.push_back(new Tamblo::Goal(Tamblo::Vector2(1120, 560), 2));
+    e->obstacles.push_back(new Tamblo::Obstacle(Tamblo::Vector2(400, 600)));
+    e->kind = Tamblo::LevelBuilder::kObstacle;
+    e->cursor = Tamblo::Vector2(800, 400);
+    Passes(3);
+    Picture p = ReadCanvas();
+    Keep(p, "tamblo_editor.png");
+    const u32 kGrid = 0xEEEEF1;
+    // 1.5 pixels a unit. Down the column at x 110 (no vertical line): the 35
+    // horizontal lines at y 19 to 699 and the cross, nothing above the first
+    // or below the last.
+    int column = p.count(165, 0, 166, 1080, kGrid, 2);
+    EXPECT_GE(column, 35 * 2 + 5);
+    EXPECT_LE(column, 35 * 4 + 7);
+    EXPECT_EQ(p.count(165, 0, 166, 27, kGrid, 2), 0);
+    EXPECT_EQ(p.count(165, 29, 166, 32, kGrid, 2) > 0, true) << "the line at y 19";
+    EXPECT_EQ(p.count(165, 1049, 166, 1052, kGrid, 2) > 0, true) << "the line at y 699";
+    EXPECT_EQ(p.count(165, 1054, 166, 1080, kGrid, 2), 0);
+    // Across the row at y 110: the 63 vertical lines at x 19 to 1259.
+    int row = p.count(0, 165, 1920, 166, kGrid, 2);
+    EXPECT_GE(row, 63 * 2 + 5);
+    EXPECT_EQ(p.count(1889, 165, 1892, 166, kGrid, 2) > 0, true) << "the line at x 1259";
+    EXPECT_EQ(p.count(1894, 165, 1920, 166, kGrid, 2), 0);
+    // The centre cross: y 358 to 362 and x 638 to 642.
+    EXPECT_GE(p.count(1200, 538, 1201, 543, kGrid, 2), 5);
+    EXPECT_GE(p.count(958, 800, 963, 801, kGrid, 2), 5);
+    // The goals in the team colours, the obstacle dark, the cursor grey.
+    // The editor's teams take colours 0 and 1.
+    u32 goal1 = Match()->colours.GoalColour(1) & 0xFFFFFF, goal2 = Match()->colours.GoalColour(2) & 0xFFFFFF;
+    EXPECT_NE(goal1, goal2);
+    EXPECT_GT(p.count(70, 70, 230, 230, goal1, 8), 20000);
+    EXPECT_GT(p.count(1690, 850, 1850, 1010, goal2, 8), 20000);
+    EXPECT_EQ(p.count(1690, 850, 1850, 1010, goal1, 8), 0);
+    EXPECT_GT(p.count(602, 902, 628, 928, 0x0A0A0A, 20), 500);
+    int grey = 0;
+    for (int y = 602; y < 628; ++y)
+        for (int x = 1202; x < 1228; ++x) {
+            u32 c = p.at(x, y);
+            int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            grey += r > 90 && r < 200 && std::abs(r - g) < 8 && std::abs(r - b) < 12 ? 1 : 0;
+        }
+    EXPECT_GT(grey, 500) << "the cursor";
 }

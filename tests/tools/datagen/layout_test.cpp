@@ -298,7 +298,8 @@ struct FontCheck {
 
 TEST_F(DataFolder, FontsCarryTheirSizesAndGlyphs) {
     const FontCheck fonts[] = {
-        {"Fonts/sourceCodePro.qzfnt", "sourceCodePro", {16, 20, 24}},
+        {"Fonts/sourceCodePro.qzfnt", "sourceCodePro", {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                                                        26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36}},
         {"Fonts/Quicksand_Book.qzfnt", "Quicksand_Book", {35, 40, 42, 45, 48, 52, 60, 63, 72}},
         {"Fonts/Quicksand_Bold.qzfnt", "Quicksand_Bold", {34, 35, 40, 45, 48, 52, 60, 63, 72, 76, 88}},
     };
@@ -325,7 +326,10 @@ TEST_F(DataFolder, FontsCarryTheirSizesAndGlyphs) {
             EXPECT_EQ(nominal, fc.sizes[s]);
             EXPECT_GT(ascent, 0.5f * nominal);
             EXPECT_LT(descent, 0.0f);  // below the baseline, so height = ascent - descent
-            EXPECT_GE(line, ascent - descent - 1.0f);
+            // FreeType rounds the three metrics each on its own (ascent up,
+            // descent down, line to the nearest pixel): the line may be up to
+            // two pixels short of their span (DejaVu Sans Mono at 26 and 27).
+            EXPECT_GE(line, ascent - descent - 2.0f);
             uint32_t entAt = b.u32(rec + 20), nEnt = b.u32(rec + 24);
             ASSERT_TRUE(b.has(entAt, 6ull * nEnt));
             std::map<uint16_t, uint16_t> byCode;

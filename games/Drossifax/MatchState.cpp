@@ -1,0 +1,324 @@
+#include "games/Drossifax/MatchState.h"
+
+#include <cstring>
+
+#include "DrxSprites.h"
+#include "Input.h"
+#include "brisvel/util/Random.h"
+#include "games/Drossifax/DrawManager.h"
+#include "games/Drossifax/Drossifax.h"
+#include "games/Drossifax/Gamepad.h"
+#include "games/Drossifax/Room.h"
+#include "games/Drossifax/Settings.h"
+
+namespace Drossifax {
+
+GameStateManager* GameStateManager::m_Instance = nullptr;
+ScoreManager* ScoreManager::m_Instance = nullptr;
+
+// ---------------------------------------------------------------- scores
+
+void ScoreManager::Initialize() {
+    delete m_Instance;
+    m_Instance = new ScoreManager();
+}
+
+void ScoreManager::Finalize() {
+    delete m_Instance;
+    m_Instance = nullptr;
+}
+
+void ScoreManager::ResetScores() {
+    scores[0] = scores[1] = 0;
+    goals[0] = goals[1] = outs[0] = outs[1] = ballSide[0] = ballSide[1] = 0;
+    for (int i = 0; i < 4; ++i) ballSteps[i] = spikedOuts[i] = unused[i] = recoveries[i] = 0;
+    winner = -1;
+}
+
+// ---------------------------------------------------------------- match state
+
+void GameStateManager::Initialize() {
+    delete m_Instance;
+    m_Instance = new GameStateManager();
+}
+
+void GameStateManager::Finalize() {
+    delete m_Instance;
+    m_Instance = nullptr;
+}
+
+GameStateManager::GameStateManager() {
+    for (int i = 0; i < 4; ++i) gamepads[i] = new Gamepad(i);
+}
+
+GameStateManager::~GameStateManager() {
+    for (Gamepad*& g : gamepads) {
+        delete g;
+        g = nullptr;
+    }
+}
+
+int GameStateManager::FighterCount() const {
+    int n = 0;
+    for (GameObject* p : players) n += p ? 1 : 0;
+    return n;
+}
+
+void GameStateManager::MakePlayers() {
+    // The fighters and their spawn thrones join here; until they exist every slot
+    // stays empty and only the match rules are set.
+    int fighters = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        if (CurrentSettings.character[slot] == -1) continue;
+        characters[slot] = CurrentSettings.character[slot];
+        ++fighters;
+    }
+    teams2v2 = fighters > 2;
+    if (suddenDeath) scoreLimit = 1;
+    else scoreLimit = teams2v2 ? CurrentSettings.scoreLimit2v2 : CurrentSettings.scoreLimit1v1;
+    minutes = teams2v2 ? CurrentSettings.duration2v2 : CurrentSettings.duration1v1;
+}
+
+void GameStateManager::BeginUpdate() {
+    if (endTimer >= 0 && --endTimer == 0) {
+        EndRound();
+        screen.tallyVisible = true;
+    }
+    for (Gamepad* g : gamepads)
+        if (g) g->Step();
+}
+
+void GameStateManager::Countdown() {
+    if (countdownTimer < 1) {
+        ++countdownTimer;
+        return;
+    }
+    screen.countdownVisible = true;
+    if (countdownValue < 1) {
+        screen.countdownVisible = false;
+        countdownActive = 0;
+        if (!suddenDeath) screen.hudVisible = true;
+        if (room)
+            for (GameObject* o : room->Objects())
+                if (o->kind & kKindPart) static_cast<Part*>(o)->startTimer = 60;
+        return;
+    }
+    countdownTimer = -30;
+    --countdownValue;
+}
+
+void GameStateManager::IncTime() {
+    const int limit = minutes * 3600;
+    clock += clockStep;
+    clockShown = clock;
+    if (clock <= limit + 1 || suddenDeath) return;
+    ScoreManager* s = ScoreManager::m_Instance;
+    if (!s) return;
+    screen.timeUpShown = true;
+    playing = 0;
+    pauseAllowed = 0;
+    if (s->scores[0] == s->scores[1]) {
+        EndRound();
+        screen.bigMessage = "SUDDEN\nDEATH";
+        s->scores[0] = s->scores[1] = s->suddenDeathScores[0] = s->suddenDeathScores[1] = 0;
+        s->ResetScores();
+        screen.active = true;
+        screen.nextRoundTimer = -300;
+        suddenDeath = 1;
+        SoundManager::PlaySound(kSoundSuddenDeath);
+        return;
+    }
+    endTimer = 105;
+    screen.hudVisible = false;
+    screen.roundOver = true;
+    s->winner = s->scores[0] > s->scores[1] ? 1 : 2;
+}
+
+void GameStateManager::DoTimeUp() {
+    timeUp = 1;
+    if (room)
+        for (GameObject* o : room->Objects())
+            if ((o->kind & kKindPart) && static_cast<Part*>(o)->HasStop()) static_cast<Part*>(o)->Stop();
+}
+
+void GameStateManager::EndRound() {
+    ScoreManager* s = ScoreManager::m_Instance;
+    if (s && s->scores[0] != s->scores[1] && (s->winner == 1 || s->winner == 2)) {
+        const int character = CurrentSettings.character[s->winner - 1];
+        if (character >= 0 && character <= 2) SoundManager::PlaySound(kSoundTallyLoop1 + character);
+    }
+    SoundManager::PlaySound(kSoundRoundEnd);
+    if (camera) camera->active = 0;
+    if (room) {
+        for (GameObject*& p : players) {
+            room->RemoveObject(p);
+            p = nullptr;
+        }
+        room->RemoveObject(ball);
+        ball = nullptr;
+        for (GameObject* o : room->Objects()) {
+            if (o->kind & kKindSpawn) room->RemoveObject(o);
+            if ((o->kind & kKindPart) && static_cast<Part*>(o)->HasStop()) static_cast<Part*>(o)->Stop();
+        }
+        room->RemoveObject(playerFX);
+        playerFX = nullptr;
+    }
+    screen.roundOver = screen.hudVisible = screen.splashVisible = screen.leftPopOn = screen.rightPopOn = false;
+    suddenDeath = 0;
+}
+
+void GameStateManager::ShowWinScreen() {
+    EndRound();
+    screen.tallyVisible = true;
+}
+
+void GameStateManager::PauseGame() {
+    // While playing, each fighter is told of the pause (none exist yet).
+}
+
+void GameStateManager::UnpauseGame() {}
+
+void GameStateManager::RumbleEveryone() {
+    for (int slot = 0; slot < 4; ++slot)
+        if (players[slot] && gamepads[slot]) gamepads[slot]->Shake(Gamepad::kShakeHeavy);
+}
+
+void GameStateManager::ConvertTime(int* a, int* b) const {
+    const int remaining = minutes * 3600 - clock + 1;
+    if (a) *a = remaining / 60;
+    if (b) *b = remaining % 60;
+}
+
+// ---------------------------------------------------------------- gameplay mode
+
+void GameplayMode::EnterMode() {
+    GameStateManager::Initialize();
+    ScoreManager::Initialize();
+    SoundManager::PlaySound(kSoundWaveLoop);
+    GameStateManager* s = GameStateManager::m_Instance;
+    s->room = MakeRoom(CurrentSettings.arena);
+    s->room->Init();
+    s->MakePlayers();
+    tallyFrames = 0;
+}
+
+void GameplayMode::ExitMode() {
+    GameStateManager* s = GameStateManager::m_Instance;
+    if (s) {
+        delete s->room;
+        s->room = nullptr;
+    }
+    SoundManager::StopSound(kSoundWaveLoop);
+    ScoreManager::Finalize();
+    GameStateManager::Finalize();
+}
+
+void GameplayMode::Update() {
+    GameStateManager* s = GameStateManager::m_Instance;
+    if (!s || !s->room) return;
+    if (s->countdownActive) s->Countdown();
+    s->BeginUpdate();
+    if (s->playing) CheckCollisions();
+    s->room->UpdateAlarms();
+    s->room->Process();
+    GameStep();
+    UpdateTally();
+    if (s->ballCheckTimer >= 0) {
+        --s->ballCheckTimer;
+        if (s->ballCheckTimer == 0) CheckBallState();
+    }
+    if (s->playing) s->IncTime();
+    s->room->UpdateAnimations();
+}
+
+void GameplayMode::GameStep() {
+    GameStateManager* s = GameStateManager::m_Instance;
+    if (!s || !s->playing) return;
+    // Fighters' and the ball's steps, hits and hit pauses run here once they exist.
+    int asker = -1;
+    for (int c = 0; c < 8; ++c)
+        if (Common::Input::ButtonPressed(c, static_cast<Common::Input::Button>(30))) asker = c;
+    if (asker >= 0) RequestPause(asker);
+}
+
+void GameplayMode::CheckCollisions() {
+    // Ball grabbing needs a ball, attack meetings and clashes need fighters: none
+    // exist yet, so there is nothing to meet.
+}
+
+void GameplayMode::CheckBallState() {
+    GameStateManager* s = GameStateManager::m_Instance;
+    ScoreManager* score = ScoreManager::m_Instance;
+    if (!s || !score || !s->playing) return;
+    if (s->ballCheckWarmup < 1) {
+        s->ballCheckTimer = 1;
+        ++s->ballCheckWarmup;
+        return;
+    }
+    int winner = 0;
+    if (score->scores[0] >= s->scoreLimit) winner = 1;
+    else if (score->scores[1] >= s->scoreLimit) winner = 2;
+    if (winner) {
+        score->winner = winner;
+        s->scoringOpen = 0;
+        s->playing = 0;
+        s->screen.hudVisible = false;
+        SoundManager::PlaySound(kSoundPlayerOut);
+        s->endTimer = 60;
+        s->screen.roundOver = true;
+        return;
+    }
+    if (s->ballDue) s->ballDue = 0;  // the ball is spawned here once it exists
+}
+
+void GameplayMode::UpdateTally() {
+    GameStateManager* s = GameStateManager::m_Instance;
+    if (!s || !s->screen.tallyVisible) return;
+    ++tallyFrames;
+    if (tallyFrames < 60) return;
+    for (Gamepad* g : s->gamepads)
+        if (g && g->GetAnyButtonPressed()) {
+            s->screen.roundOver = false;
+            RequestGameOver();
+            return;
+        }
+}
+
+void GameplayMode::Draw() {
+    GameStateManager* s = GameStateManager::m_Instance;
+    if (!s || !s->room) return;
+    s->room->Draw();
+    const float y = static_cast<float>(s->room->height);
+    auto flash = [&](GameStateManager::Flash& f, bool goal) {
+        if (f.counter > 0) {
+            const float fr = (100 - f.counter) * 0.5f;
+            const int frame = static_cast<int>(fr);
+            if (fr < 10) DrawManager::DrawSpriteExt(&Sprites::sGoalNew, frame, f.x, y, 8, 8, 0, f.colour, 1);
+            if (goal) {
+                if (fr < 13) DrawManager::DrawSpriteExt(&Sprites::sOutofBounds, frame, f.x, y, 16, 16, 0, f.colour, 1);
+            } else if (fr >= 10 && fr < 13) {
+                DrawManager::DrawSpriteExt(&Sprites::sExplosion, frame, f.x, y, 8, 8, 0, f.colour, 1);
+            }
+        }
+    };
+    flash(s->goalFlash, true);
+    if (s->goalFlash.counter > 0) --s->goalFlash.counter;
+    for (GameStateManager::Flash& f : s->ringOutFlash) {
+        flash(f, false);
+        --f.counter;
+    }
+}
+
+void GameplayMode::DrawHUD() {}
+
+void GameplayMode::DismissMenu() {
+    GameStateManager* s = GameStateManager::m_Instance;
+    if (!s) return;
+    for (Gamepad* g : s->gamepads)
+        if (g) {
+            g->Step();
+            g->Step();
+        }
+}
+
+}  // namespace Drossifax

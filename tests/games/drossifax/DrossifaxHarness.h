@@ -1,0 +1,73 @@
+// The Drossifax module on the shared module fixture: the session filled as the menu
+// fills it (two pads, teams, picks, jumps, colours, arena 3), and helpers that run
+// single fixed steps and stage the match as its intro would.
+#pragma once
+
+#include <initializer_list>
+
+#include "../../support/ModuleHarness.h"
+#include "Save.h"
+#include "games/Drossifax/Drossifax.h"
+#include "games/Drossifax/Gamepad.h"
+#include "games/Drossifax/MatchState.h"
+#include "games/Drossifax/Settings.h"
+#include "games/Drossifax/SoundManager.h"
+
+namespace drossifaxtest {
+
+class DrossifaxModule : public testsupport::ModuleFixture {
+protected:
+    DrossifaxModule() : ModuleFixture(Main::SelectGame::Drossifax, "velmorack-drossifax-module-test") {}
+    void ResetModule() override { Drossifax::ResetModule(); }
+    void SetUp() override {
+        ModuleFixture::SetUp();
+        if (IsSkipped()) return;
+        Common::Session::Data* s = Common::Session::Get();
+        // Record i plays on controller i: character pick, special, jumps less one.
+        const struct {
+            int side, character, technique, jumps;
+        } players[2] = {{-1, 0, 1, 4}, {1, 1, 0, 7}};
+        for (int i = 0; i < 2; ++i) {
+            Common::Session::Player& p = s->players[i];
+            p.type = Common::Session::kPlayerWholeController;
+            p.side = Common::Session::Side(players[i].side);
+            p.controller = i;
+            p.character = players[i].character;
+            p.technique = players[i].technique;
+            p.jumps = players[i].jumps;
+        }
+        s->teamWords[0] = 3;  // the left team's colour
+        s->teamWords[1] = 4;  // the right team's
+        s->drossifaxArena = 3;
+    }
+    Drossifax::GameStateManager* Match() { return Drossifax::GameStateManager::m_Instance; }
+    // Begins, with two pads attached, and runs the frame that enters the mode.
+    void Start() {
+        if (pads.empty()) {
+            Attach();
+            Attach();
+        }
+        Begin();
+        Frame(0.001);
+        ASSERT_NE(Match(), nullptr);
+    }
+    // A frame that runs exactly one fixed step.
+    void Step() {
+        Frame(0.0170 - double(Drossifax::Elapsed()));
+        ASSERT_EQ(Drossifax::LastSteps(), 1);
+    }
+    // What the intro sets once it has run.
+    void Play() {
+        Match()->playing = 1;
+        Match()->pauseAllowed = 1;
+        Match()->clockStep = 1;
+    }
+    void Press(SDL_Keycode key) {
+        Key(key, true);
+        Frame(1.0 / 60.0);
+        Key(key, false);
+        Frame(1.0 / 60.0);
+    }
+};
+
+}  // namespace drossifaxtest
