@@ -1,5 +1,7 @@
 #include "menu/Manager.h"
 
+#include <initializer_list>
+
 #include "common/Loading.h"
 #include "common/Save.h"
 #include "common/Session.h"
@@ -7,13 +9,17 @@
 #include "brisvel/render/Render.h"
 #include "menu/Menu.h"
 #include "menu/screens/Arena.h"
+#include "menu/screens/Calibrate.h"
 #include "menu/screens/Credits.h"
 #include "menu/screens/GameCarousel.h"
 #include "menu/screens/Notices.h"
 #include "menu/screens/Pending.h"
+#include "menu/screens/Players.h"
 #include "menu/screens/Quote.h"
 #include "menu/screens/SelectGame.h"
 #include "menu/screens/Title.h"
+#include "menu/settings/Screen.h"
+#include "menu/teams/Teams.h"
 
 namespace Menu {
 
@@ -89,7 +95,12 @@ Manager::Manager() {
     screens[kScreenTitle] = new Title::Screen;
     screens[kScreenSelectGame] = new SelectGame::Screen;
     screens[kScreenCarousel] = new GameCarousel::Screen;
-    for (int id = kScreenSettings; id <= kScreenCalibrateEditor; ++id) screens[id] = new Pending::Screen(id);
+    screens[kScreenSettings] = new Settings::Screen;
+    screens[kScreenTeams] = new Teams::Screen;
+    for (int id : {kScreenArena, kScreenEditorList, kScreenHowToPlay}) screens[id] = new Pending::Screen(id);
+    screens[kScreenCalibrate] = new ScreenCalibrate::Screen(false);
+    screens[kScreenCalibrateEditor] = new ScreenCalibrate::Screen(true);
+    screens[kScreenPlayers] = new Players::Screen;
     screens[kScreenCredits] = new Credits::Screen;
     screens[kScreenBackers] = new Backers::Screen;
     screens[kScreenDualshocks] = new EnableDualshocks::Screen;
@@ -165,6 +176,10 @@ bool Manager::Update(float dt) {
                 screens[current]->Enter();
             } else {
                 if (current == kScreenTitle && target == kScreenSelectGame) sound->RestartMusic();
+                // A set-up begun from the game's page starts with empty rows;
+                // one that comes back from a later step keeps them.
+                if (current == kScreenCarousel && target == kScreenTeams)
+                    if (auto* teams = dynamic_cast<Teams::Screen*>(screens[kScreenTeams])) teams->ClearControllers();
                 if (swapSheet) SwitchSheet(target);
                 fade = 1.0f;
                 current = target;

@@ -31,16 +31,11 @@
 
 #include "../../tests/brisvel/model/ModelFile.h"
 
+#include "../FuzzEnvironment.h"
+
 using namespace brisvel;
 
 namespace {
-
-gpu::RecordingDriver* sDriver = nullptr;
-
-gpu::Driver* MakeDriver() {
-    sDriver = new gpu::RecordingDriver;
-    return sDriver;
-}
 
 std::vector<u8> sModel;
 
@@ -51,31 +46,10 @@ TransformMatrix sJoints[256];
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Kernel_Begin(KernelConfig());
-    // A resource system on an empty package, with the shader type: material
-    // records name shaders that are not there, and their materials are refused.
-    char folder[] = "/tmp/velmorack-model-fuzz-XXXXXX";
-    if (!mkdtemp(folder)) __builtin_trap();
-    u8 toc[92] = {};
-    toc[4] = 3;
-    toc[8] = 92;
-    std::string tocPath = std::string(folder) + "/package.toc";
-    FILE* f = std::fopen(tocPath.c_str(), "wb");
-    if (!f || std::fwrite(toc, 1, sizeof toc, f) != sizeof toc) __builtin_trap();
-    std::fclose(f);
-    ResourceConfig config;
-    std::strcpy(config.baseDirectory, folder);
-    Resource_Begin(config);
-    const char* shaders[] = {"qzshader"};
-    ResourceTypeManager* shaderType = Resource_RegisterType(kResourceTypeShader, ShaderResource::CreateEmpty, shaders, 1);
-    // As in the running program, a missing shader gives the invalid shader.
-    AutoResourceID invalidId("invalid", kResourceTypeShader, AutoResourceID::kDynamic);
-    Resource* invalid = ShaderResource::CreateEmpty(invalidId);
-    invalid->doneLoading();
-    shaderType->setInvalidResource(invalid);
-    invalid->release();
-    gpu::SetDriverFactory(MakeDriver);
-    RenderDeviceDescriptionDX9 description;
-    RenderDeviceWinDX9::CreateWindowed(static_cast<SDL_Window*>(nullptr), description);
+    // A resource system on an empty package with the shader type: material
+    // records name shaders that are not there and get the invalid shader.
+    fuzzenv::StartResourcesWithShaders("model");
+    fuzzenv::StartRecordingDevice();
     sMaterial = new Material(static_cast<ShaderResource*>(nullptr));
     gNullMaterial = sMaterial;
     // The tests' model (a material of a shader file that is not there), as the base of the edits.
@@ -152,6 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     // Device buffers go away at the end of a frame.
     static_cast<RenderDeviceDX9*>(gRenderDevice)->releaseDelayedResources();
     // The recording device's journal would grow without end.
-    sDriver->calls().clear();
+    fuzzenv::Driver()->calls().clear();
     return 0;
 }

@@ -36,7 +36,7 @@ int FrameWidth(const SpriteFrame* frame) { return frame && frame->record ? frame
 int FrameHeight(const SpriteFrame* frame) { return frame && frame->record ? frame->record->height : 0; }
 
 void DrawFrameEx(const SpriteFrame* frame, float x, float y, brisvel::Color32 color, float scale, float rotation,
-                 float pivotX, float pivotY) {
+                 float pivotX, float pivotY, TextureDraw::Flip flip) {
     if (!frame || !frame->record) return;
     const SpriteRecord& r = *frame->record;
     TextureDraw::DrawOptions o = {};
@@ -55,6 +55,7 @@ void DrawFrameEx(const SpriteFrame* frame, float x, float y, brisvel::Color32 co
     o.srcWidthScale = 1.0f;
     o.srcHeightScale = 1.0f;
     o.frame = frame;
+    o.flip = flip;
     TextureDraw::Draw(&o);
 }
 

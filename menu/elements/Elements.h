@@ -27,7 +27,8 @@ void DrawFrame(const SpriteFrame* frame, float x, float y, float alpha = 1.0f);
 // The same with a tint (alpha in the top byte), a scale about the frame's first
 // corner, and a rotation in radians about (pivotX, pivotY) from that corner.
 void DrawFrameEx(const SpriteFrame* frame, float x, float y, brisvel::Color32 color, float scale = 1.0f,
-                 float rotation = 0.0f, float pivotX = 0.0f, float pivotY = 0.0f);
+                 float rotation = 0.0f, float pivotX = 0.0f, float pivotY = 0.0f,
+                 TextureDraw::Flip flip = TextureDraw::kFlipNone);
 int FrameWidth(const SpriteFrame* frame);
 int FrameHeight(const SpriteFrame* frame);
 // Black with an alpha byte from a 0..1 opacity (truncated).

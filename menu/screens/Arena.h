@@ -11,6 +11,11 @@ public:
     // editor and the answer is 20 (start the editor), or 11 (calibration
     // first) while calibration has not been done.
     static int AdvanceToEditor();
+    // Whether any custom arena slot of the save record holds a user arena.
+    static bool AnyUserArena();
+    // The controller on which confirm went down this frame: the first pad 0
+    // to 3, else the keyboard (7); -1 when none did.
+    static int ConfirmingPad();
 };
 
 }  // namespace Arena

@@ -21,6 +21,8 @@
 #include "brisvel/render/Render.h"
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
+#include "common/Save.h"
+#include "common/Session.h"
 #include "menu/Manager.h"
 #include "menu/Menu.h"
 #include "menu/screens/Title.h"
@@ -197,4 +199,101 @@ TEST_F(MenuProgram, QuoteTitleSelectionPagesAndCreditsAreDrawn) {
     Keep(credits, "menu_credits.png");
     EXPECT_GT(credits.share(102, 51, 146), 30) << "the credits' purple";
     EXPECT_GT(credits.count(0, 0, 1920, 1080, 245, 245, 245, 12), 5000) << "the coat of arms";
+}
+
+TEST_F(MenuProgram, SettingsAndTeamScreensAreDrawn) {
+    Start();
+    Menu::GetManager()->GetScreen(Menu::kScreenTitle)->Enter();
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenTitle);
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenSelectGame);
+    struct Page {
+        int downs;  // from Drossifax's row on the selection
+        int r, g, b;
+        const char* file;
+    } pages[] = {{0, 255, 210, 48, "menu_settings_drossifax.png"}, {1, 0, 131, 215, "menu_settings_pennet.png"}};
+    for (const Page& page : pages) {
+        for (int i = 0; i < 8; ++i) Press(SDLK_UP);
+        for (int i = 0; i < page.downs; ++i) Press(SDLK_DOWN);
+        Press(SDLK_RETURN);
+        Settle(Menu::kScreenCarousel);
+        for (int i = 0; i < 4; ++i) Press(SDLK_DOWN);
+        Press(SDLK_RETURN);
+        Settle(Menu::kScreenSettings);
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+        Picture p = ReadCanvas();
+        Keep(p, page.file);
+        EXPECT_GT(p.share(page.r, page.g, page.b), 20) << page.file;
+        EXPECT_GT(p.count(640, 200, 1200, 700, 0, 0, 0, 60), 1000) << "the labels in black";
+        EXPECT_GT(p.count(1200, 200, 1800, 700, 255, 255, 255, 20), 1000) << "the controls in white";
+        Press(SDLK_ESCAPE);
+        Settle(Menu::kScreenCarousel);
+        Press(SDLK_ESCAPE);
+        Settle(Menu::kScreenSelectGame);
+    }
+
+    // Drossifax's team screen without pads: every row a greyed-out controller.
+    for (int i = 0; i < 8; ++i) Press(SDLK_UP);
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenCarousel);
+    for (int i = 0; i < 4; ++i) Press(SDLK_UP);
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenTeams);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+    Picture teams = ReadCanvas();
+    Keep(teams, "menu_teams_drossifax.png");
+    EXPECT_GT(teams.count(143, 174, 1767, 994, 255, 178, 0, 12), 300000) << "the field";
+    EXPECT_GT(teams.count(880, 269, 1040, 369, 255, 206, 96, 30), 2000) << "a greyed-out controller mid-field";
+}
+
+TEST_F(MenuProgram, PlayerScreensAreDrawn) {
+    struct Page {
+        Main::SelectGame::Game game;
+        int r, g, b;
+        const char* file;
+    } pages[] = {{Main::SelectGame::Drossifax, 255, 210, 48, "menu_players_drossifax.png"},
+                 {Main::SelectGame::Skelvanti, 0, 131, 128, "menu_players_skelvanti.png"}};
+    Menu::SetGame(pages[0].game);
+    Menu::SetStartScreen(Menu::kStartPlayerSelection);
+    Start();
+    for (const Page& page : pages) {
+        Menu::SetGame(page.game);
+        Settle(Menu::kScreenPlayers);
+        Common::Session::Data* s = Common::Session::Get();
+        for (int i = 0; i < 4; ++i) {
+            s->players[i] = Common::Session::Player();
+            s->players[i].side = i % 2 == 0 ? Common::Session::kSideLeft : Common::Session::kSideRight;
+            s->players[i].controller = i;
+        }
+        Menu::GetManager()->GetScreen(Menu::kScreenPlayers)->Enter();
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+        Picture p = ReadCanvas();
+        Keep(p, page.file);
+        EXPECT_GT(p.share(page.r, page.g, page.b), 5) << page.file;
+        EXPECT_GT(p.count(152, 202, 750, 560, 0, 0, 0, 60), 500) << "the first box's name in black";
+        EXPECT_GT(p.count(1179, 630, 1780, 990, 0, 0, 0, 60), 500) << "the fourth box's name";
+    }
+}
+
+TEST_F(MenuProgram, CalibrationIsDrawnWhiteInsideAndTealOutside) {
+    Menu::SetGame(Main::SelectGame::Tamblo);
+    Menu::SetStartScreen(Menu::kStartPlayerSelection);
+    Start();
+    Settle();
+    Menu::Manager* m = Menu::GetManager();
+    // Screen 11 shown in the current slot: it draws from its own sheet.
+    Menu::Screen::Screen* calibration = m->GetScreen(Menu::kScreenCalibrateEditor);
+    Menu::Screen::Screen* previous = m->ReplaceScreen(m->GetCurrent(), calibration);
+    Common::Save::Get()->tambloScreenScale = 0.85f;
+    calibration->Enter();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(loop->Pass());
+    Picture p = ReadCanvas();
+    m->ReplaceScreen(m->GetCurrent(), previous);
+    Keep(p, "menu_calibration.png");
+    // The picture rectangle: 1632 x 918 from (144, 81).
+    EXPECT_GT(p.count(200, 120, 1700, 280, 255, 255, 255, 8), 150000) << "white inside";
+    EXPECT_GT(p.count(0, 0, 140, 1080, 24, 213, 185, 12), 140000) << "teal left of it";
+    EXPECT_GT(p.count(0, 0, 1920, 78, 24, 213, 185, 12), 130000) << "teal above it";
+    EXPECT_GT(p.count(200, 300, 1700, 420, 0, 0, 0, 60), 2000) << "the instructions in black";
 }

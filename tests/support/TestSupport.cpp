@@ -166,6 +166,7 @@ void RecordLogLine(brisvel::SeverityLevel, const char* line) { LogCapture::Lines
 
 LogCapture::LogCapture() {
     Lines().clear();
+    delete brisvel::gLogManager;  // one running already (the kernel's) is replaced
     brisvel::LogManager::CreateWithCallback(RecordLogLine);
 }
 

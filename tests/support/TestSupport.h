@@ -61,7 +61,8 @@ private:
 };
 
 // Records every log line while it lives: the log manager is made with a
-// recording hook and deleted at the end.
+// recording hook (replacing one already running, such as the kernel's) and
+// deleted at the end.
 class LogCapture {
 public:
     LogCapture();

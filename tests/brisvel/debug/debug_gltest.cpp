@@ -13,6 +13,7 @@
 #include "brisvel/debug/Console.h"
 #include "brisvel/debug/Debug.h"
 #include "brisvel/debug/DebugDashboards.h"
+#include "brisvel/debug/DebugDraw.h"
 #include "brisvel/input/InputEvents.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/math/Matrix.h"
@@ -23,6 +24,7 @@
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
 #include "brisvel/resource/Resource.h"
+#include "brisvel/scene/Curve.h"
 #include "brisvel/text/Font.h"
 #include "brisvel/text/TextRenderer.h"
 #include "brisvel/util/String.h"
@@ -303,4 +305,50 @@ TEST_F(DebugDrawing, RenderAndResourceDashboardsReadTheEngine) {
     for (int line = 0; line < 4; ++line)
         EXPECT_GT(r.count(0, 10 + line * rh, kW, 10 + (line + 1) * rh, Bright), 20) << "line " << line;
     EXPECT_EQ(r.count(0, 10 + 5 * rh, kW, kH, Bright), 0);
+}
+
+TEST_F(DebugDrawing, ShapesLandWhereTheyAreDrawn) {
+    // A red disc, a green box, a blue arrow pointing right and a white strip
+    // along a curve, in a screen-sized orthographic scene (y down).
+    Curve curve;
+    curve.addControlPoint(Vector3(40, 280, 50), Vector3(280, 0, 0));
+    curve.addControlPoint(Vector3(600, 280, 50), Vector3(280, 0, 0));
+    Pixels p = frame(
+        [&] {
+            RenderScene scene;
+            ProjectionMatrix projection;
+            projection.setOrthographic(0, kW, 0, kH, 0, 100);
+            scene.setProjection(projection);
+            scene.beginScene(gIdentityMatrix);
+            Debug_DrawSolidCircle(Vector3(100, 100, 50), 40, 0xFFFF0000u);
+            TransformMatrix box;
+            box.setTranslation(Vector3(300, 100, 50));
+            Debug_DrawSolidBox(box, Vector3(40, 40, 10), 0xFF00FF00u);
+            Debug_DrawSolidArrow(Vector3(420, 100, 50), Vector3(580, 100, 50), 30, 0xFF0000FFu);
+            Debug_DrawSolidCurve(&curve, 20, 20, 0xFFFFFFFFu);
+            scene.endScene();
+        },
+        "debug_shapes");
+    auto red = [](u32 c) { return R(c) > 200 && G(c) < 60 && B(c) < 60; };
+    auto green = [](u32 c) { return G(c) > 200 && R(c) < 60 && B(c) < 60; };
+    auto blue = [](u32 c) { return B(c) > 200 && R(c) < 60 && G(c) < 60; };
+    auto white = [](u32 c) { return R(c) > 240 && G(c) > 240 && B(c) > 240; };
+    EXPECT_TRUE(red(p.at(100, 100))) << std::hex << p.at(100, 100);
+    EXPECT_TRUE(red(p.at(100, 70)));
+    EXPECT_EQ(p.at(100, 50), kClear);  // beyond the radius
+    EXPECT_EQ(p.at(135, 135), kClear);  // outside the disc, inside its square
+    EXPECT_TRUE(green(p.at(300, 100)));
+    EXPECT_TRUE(green(p.at(335, 135)));
+    EXPECT_EQ(p.at(345, 100), kClear);
+    // The shaft is narrow near the tail, the head wide near the neck.
+    EXPECT_TRUE(blue(p.at(430, 100)));
+    EXPECT_EQ(p.at(430, 120), kClear);
+    EXPECT_TRUE(blue(p.at(530, 120)));
+    EXPECT_TRUE(blue(p.at(575, 100)));
+    EXPECT_EQ(p.at(590, 100), kClear);
+    // The strip covers the curve from end to end, 20 wide.
+    for (int x : {45, 200, 400, 595}) EXPECT_TRUE(white(p.at(x, 280))) << x;
+    EXPECT_EQ(p.at(300, 295), kClear);
+    EXPECT_EQ(p.at(300, 265), kClear);
+    EXPECT_EQ(p.at(20, 280), kClear);
 }

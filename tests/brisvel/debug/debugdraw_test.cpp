@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../model/ModelTestUtil.h"
+#include "DebugDrawFixture.h"
 #include "brisvel/debug/DebugDraw.h"
 #include "brisvel/render/DrawList.h"
 #include "brisvel/render/RenderMesh.h"
@@ -35,24 +35,10 @@ TEST(DebugDrawAngles, SpansReduceIntoOneTurn) {
     }
 }
 
-class DebugDrawTest : public modeltest::ModelFixture {
+class DebugDrawTest : public debugtest::DebugDrawFixture {
 protected:
-    void SetUp() override {
-        ModelFixture::SetUp();
-        ProjectionMatrix p;
-        p.setPerspective(1.0f, 1.0f, 1.0f, 100.0f);
-        scene.setProjection(p);
-        scene.beginScene(gIdentityMatrix);
-    }
-    void TearDown() override {
-        scene.beginScene(gIdentityMatrix);
-        ModelFixture::TearDown();
-    }
-
     DrawList* list() { return scene.getDrawList(RenderScene::ChooseDrawList(gNullMaterial)); }
     FlatRenderMesh* queued(int i) { return static_cast<FlatRenderMesh*>(list()->getEntryAt(i).mesh); }
-
-    RenderScene scene;
 };
 
 static Vector3 PositionOf(const FlatVertex& v) { return Vector3(v.x, v.y, v.z); }

@@ -104,8 +104,9 @@ inline std::vector<EdgeData> TetraEdges() {
     return {{0, 1, 0, 1}, {0, 2, 0, 2}, {0, 3, 1, 2}, {1, 2, 0, 3}, {1, 3, 1, 3}, {2, 3, 2, 3}};
 }
 
-inline Writer BuildTestModel(Layout* layout = nullptr, const char* shaderName = nullptr) {
-    Writer w;
+// Writes the test model at the end of `w`; its offsets count from w's first
+// byte, so a scene file can embed it after its own records.
+inline void WriteTestModel(Writer& w, Layout* layout = nullptr, const char* shaderName = nullptr) {
     Layout l;
     l.header = w.alloc(sizeof(ModelData));
     if (shaderName) {
@@ -252,6 +253,11 @@ inline Writer BuildTestModel(Layout* layout = nullptr, const char* shaderName = 
     w.put(l.edgeMesh, edge);
 
     if (layout) *layout = l;
+}
+
+inline Writer BuildTestModel(Layout* layout = nullptr, const char* shaderName = nullptr) {
+    Writer w;
+    WriteTestModel(w, layout, shaderName);
     return w;
 }
 

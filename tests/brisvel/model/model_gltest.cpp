@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LitModel.h"
 #include "ModelTestUtil.h"
 #include "TestSupport.h"
 #include "brisvel/render/shader_file.h"
@@ -28,160 +29,16 @@ namespace {
 
 const int kW = 160, kH = 120;
 
-// Lambert lighting from the scene's point lights over the flat ambient, in a
-// rigid variant (one local matrix) and a skinned one (four blend indices and weights).
-const char* LitShaderSource() {
-    return R"(
-VARYING vec3 vWorld;
-VARYING vec3 vNormal;
-uniform mat4 sLocalMatrixList[8];
-uniform mat4 sWorldToProjMatrix;
-uniform vec4 sPointLightPosList[4];
-uniform vec4 sPointLightDiffuseList[4];
-uniform int sNumPointLights;
-uniform vec4 sGlobalAmbient;
-uniform vec4 sDiffuseColor;
-#ifdef VERTEX_SHADER
-vec4 place(mat4 m) {
-    vec4 w = m * vec4(inPosition.xyz, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(m) * inNormal.xyz;
-    return sWorldToProjMatrix * w;
-}
-vec4 vsLit() { return place(sLocalMatrixList[0]); }
-vec4 vsSkinned() {
-    mat4 m = sLocalMatrixList[int(inBlendIndices.x)] * inBlendWeights.x
-           + sLocalMatrixList[int(inBlendIndices.y)] * inBlendWeights.y
-           + sLocalMatrixList[int(inBlendIndices.z)] * inBlendWeights.z
-           + sLocalMatrixList[int(inBlendIndices.w)] * inBlendWeights.w;
-    return place(m);
-}
-#endif
-#ifdef PIXEL_SHADER
-vec4 psLit() {
-    vec3 n = normalize(vNormal);
-    vec3 c = sGlobalAmbient.rgb;
-    for (int i = 0; i < sNumPointLights; ++i) {
-        vec3 l = sPointLightPosList[i].xyz - vWorld;
-        float fade = max(0.0, 1.0 - dot(l, l) * sPointLightPosList[i].w);
-        c += sPointLightDiffuseList[i].rgb * max(dot(n, normalize(l)), 0.0) * fade;
-    }
-    return vec4(c * sDiffuseColor.rgb, 1.0);
-}
-#endif
-)";
-}
-
-// Two quads in the z = 0 plane facing -z: section 0 a rigid one from x = -1 to
-// -0.1, section 1 a skinned one from 0.1 to 1 bound to joint 1 (palette 1);
-// two joints bound at the origin, joint 0 moving section 0 and joint 1 section
-// 1. Both sections use the one material: "lit.qzshader", white, no culling.
-std::vector<u8> BuildQuads() {
-    Writer w;
-    u32 header = w.alloc(sizeof(ModelData));
-    u32 material = w.alloc(sizeof(MaterialData));
-    MaterialData md;
-    std::memset(&md, 0, sizeof md);
-    std::strcpy(md.shaderName, "lit.qzshader");
-    md.ambient = md.diffuse = md.specular = 0xFFFFFFFFu;
-    md.specularPower = 1.0f;
-    md.sceneMask = md.lightMask = 0xFFFFFFFFu;
-    w.put(material, md);
-    u32 sections = w.alloc(2 * sizeof(ModelSectionData));
-    u32 meshes = w.alloc(2 * sizeof(TriangleMeshData));
-    const u16 quad[6] = {0, 1, 2, 1, 3, 2};
-    u32 indices = w.add(std::vector<u16>(quad, quad + 6));
-    u32 rigid = w.add(std::vector<NormalVertex>{{-1, 0.5f, 0, 0, 0, -1, 0, 0},
-                                                {-0.1f, 0.5f, 0, 0, 0, -1, 1, 0},
-                                                {-1, -0.5f, 0, 0, 0, -1, 0, 1},
-                                                {-0.1f, -0.5f, 0, 0, 0, -1, 1, 1}});
-    u32 skinned = w.add(std::vector<SkinnedVertex>{{{0.1f, 0.5f, 0}, {0, 0, -1}, {0, 0, 0, 0}, {1, 0, 0, 0}},
-                                                   {{1, 0.5f, 0}, {0, 0, -1}, {0, 0, 0, 0}, {1, 0, 0, 0}},
-                                                   {{0.1f, -0.5f, 0}, {0, 0, -1}, {0, 0, 0, 0}, {1, 0, 0, 0}},
-                                                   {{1, -0.5f, 0}, {0, 0, -1}, {0, 0, 0, 0}, {1, 0, 0, 0}}});
-    u32 palette = w.add(std::vector<u16>{1});
-    u32 skeleton = w.alloc(sizeof(SkeletonData));
-    u32 joints = w.alloc(2 * sizeof(JointData));
-
-    ModelData h;
-    std::memset(&h, 0, sizeof h);
-    h.version = 42;
-    std::strcpy(h.name, "quads");
-    h.sectionsOffset = sections;
-    h.numSections = 2;
-    h.materialsOffset = material;
-    h.numMaterials = 1;
-    h.skeletonOffset = skeleton;
-    h.sphere = SphereData{0, 0, 0, 1.2f};
-    w.put(header, h);
-    for (int s = 0; s < 2; ++s) {
-        ModelSectionData section;
-        std::memset(&section, 0, sizeof section);
-        section.meshesOffset = meshes + u32(s) * sizeof(TriangleMeshData);
-        section.numMeshes = 1;
-        section.materialIndex = 0;
-        section.sphere = SphereData{s == 0 ? -0.55f : 0.55f, 0, 0, 0.7f};
-        w.put(sections + u32(s) * sizeof(ModelSectionData), section);
-    }
-    TriangleMeshData m;
-    std::memset(&m, 0, sizeof m);
-    m.vertices.components[0] = Component(0, 7, 3, 0);
-    m.vertices.components[1] = Component(1, 7, 3, 12);
-    m.vertices.components[2] = Component(4, 7, 2, 24);
-    m.vertices.numComponents = 3;
-    m.vertices.verticesOffset = rigid;
-    m.vertices.numVertices = 4;
-    m.vertices.bytesPerVertex = 32;
-    m.vertices.positionScale = m.vertices.texCoordScale = 1.0f;
-    m.faces.indicesOffset = indices;
-    m.faces.numIndices = 6;
-    m.faces.indexDataType = 4;
-    m.faces.primitiveType = 2;
-    w.put(meshes, m);
-    m.vertices.components[2] = Component(8, 2, 4, 24);
-    m.vertices.components[3] = Component(9, 7, 4, 28);
-    m.vertices.numComponents = 4;
-    m.vertices.verticesOffset = skinned;
-    m.vertices.bytesPerVertex = 44;
-    m.paletteOffset = palette;
-    m.numPaletteEntries = 1;
-    w.put(meshes + u32(sizeof(TriangleMeshData)), m);
-    w.put(skeleton, SkeletonData{joints, 2});
-    for (int j = 0; j < 2; ++j) {
-        JointData joint;
-        std::memset(&joint, 0, sizeof joint);
-        joint.bind = TransformData{{0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}};
-        joint.sphere = SphereData{0, 0, 0, 1.5f};
-        joint.sections[0] = u8(1 << j);
-        w.put(joints + u32(j) * sizeof(JointData), joint);
-    }
-    return w.bytes;
-}
-
 class LitModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("model test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        Kernel_Begin(KernelConfig());
-        gpu::SetDriverFactory(nullptr);
-        RenderDeviceDescriptionDX9 description;
-        description.colorFormat = 124;
-        device = RenderDeviceWinDX9::CreateWindowed(window, description);
-        rendertest::MakeVertexFormats();
-        TextureResourceDX9* null = TextureResourceDX9::CreateNullTexture();
-        gNullTexture = Texture::LoadFromResource(null, 0);
-        null->release();
-        memory = RenderMemoryManager::CreateBasic(1 << 20, 4);
-        Render_SetMemoryManager(memory);
+        ASSERT_TRUE(gl.start("model test", kW, kH)) << SDL_GetError();
         // The data folder: the lit shader and the model file.
         resourcetest::TocDir root;
         root.files = {"lit.qzshader", "quads.qzmodel"};
         std::string folder = resourcetest::MakeDataFolder("litmodel", root);
-        shaderfile::File shaderFile = shaderfile::Write(
-            LitShaderSource(), {{"lit", "vsLit", "psLit", 1, 0, 0, 0, 4}, {"skinned", "vsSkinned", "psLit", 0, 0, 4, 0, 4}}, {});
-        testsupport::WriteFile(folder + "/lit.qzshader", std::string(shaderFile.bytes.begin(), shaderFile.bytes.end()));
+        std::vector<u8> shaderFile = LitShaderFile();
+        testsupport::WriteFile(folder + "/lit.qzshader", std::string(shaderFile.begin(), shaderFile.end()));
         std::vector<u8> bytes = BuildQuads();
         testsupport::WriteFile(folder + "/quads.qzmodel", std::string(bytes.begin(), bytes.end()));
         ResourceConfig config;
@@ -203,26 +60,12 @@ protected:
         delete model;
         if (resource) resource->release();
         Resource_End();
-        Render_SetMemoryManager(nullptr);
-        delete memory;
-        device->clearResources();
-        SafeRelease(gNullTexture);
-        rendertest::ReleaseVertexFormats();
-        delete device;
-        RenderDeviceWinDX9::ReleaseDriver();
-        Kernel_End();
-        SDL_DestroyWindow(window);
+        gl.stop();
     }
 
     // One frame: a camera at (0, 0, -3) looking along +z, the lights given, the model drawn by `draw`.
     std::vector<u32> Frame(const std::vector<RenderLight*>& lights, const std::function<void()>& draw) {
-        EXPECT_TRUE(device->beginFrame());
-        memory->beginFrame();
-        device->setRenderTarget(0, device->getDisplay()->getRenderTarget());
-        device->setDepthStencil(device->getDisplay()->getDepthStencilTarget());
-        device->setViewport(0, 0, kW, kH);
-        device->setClearColor({0.0f, 0.0f, 0.5f, 1.0f});
-        device->clear(kRenderLayerColor | kRenderLayerDepth);
+        EXPECT_TRUE(gl.beginFrame());
         ProjectionMatrix projection;
         projection.setPerspective(1.0f, f32(kW) / f32(kH), 0.5f, 50.0f);
         scene.setProjection(projection);
@@ -234,11 +77,8 @@ protected:
         scene.beginScene(camera);
         draw();
         scene.endScene();
-        std::vector<u32> pixels(size_t(kW) * kH);
-        gpu::Surface* surface = device->getDisplay()->getRenderTarget()->getSurface();
-        EXPECT_EQ(device->getDevice()->readPixels(surface, 0, 0, kW, kH, pixels.data()), gpu::kOk);
-        device->endFrame();
-        memory->endFrame();
+        std::vector<u32> pixels;
+        EXPECT_TRUE(gl.endFrame(&pixels)) << gpu::GetLastErrorText();
         scene.beginScene(camera);  // lets go of the queued meshes
         scene.clearLights();
         gRenderScene = nullptr;
@@ -261,9 +101,7 @@ protected:
         if (const char* keep = std::getenv("VELMORACK_SCREENSHOT")) gpu::WritePNG(keep, p.data(), kW, kH);
     }
 
-    SDL_Window* window = nullptr;
-    RenderDeviceWinDX9* device = nullptr;
-    RenderMemoryManager* memory = nullptr;
+    LitWindow gl;
     ModelResource* resource = nullptr;
     RenderModel* model = nullptr;
     RenderScene scene;

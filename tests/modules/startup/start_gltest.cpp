@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -43,8 +45,10 @@ using Main::SelectGame::Game;
 namespace {
 
 const int kFrames = 300;
-// Frames of the loading screen allowed before the module must have loaded.
-const int kMaxLoadingPasses = 3000;
+// Wall-clock seconds the loading screen may take before the module must have
+// loaded: the reads are real file reads, slow on a loaded machine, so the
+// bound is time, not a count of passes (which a fast loop uses up at once).
+const double kMaxLoadingSeconds = 90.0;
 // Wall-clock seconds a module's whole run may take.
 const unsigned kTimeLimitSeconds = 180;
 
@@ -143,8 +147,13 @@ int RunModule(Game game, const std::string& report) {
             Program::Start(options);
             loop = new Common::MainLoop(&host);
             loop->Start();
-            for (int i = 0; i < kMaxLoadingPasses && loop->IsLoadCompletePending() && !Kernel_HasShutdown(); ++i)
+            const auto loadStart = std::chrono::steady_clock::now();
+            while (loop->IsLoadCompletePending() && !Kernel_HasShutdown() &&
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count() <
+                       kMaxLoadingSeconds) {
                 loop->Pass();
+                std::this_thread::yield();
+            }
             if (loop->IsLoadCompletePending()) Append(report, "the module never finished loading\n");
             for (int i = 0; i < kFrames; ++i) {
                 host.drawAll = i >= kFrames - 2;

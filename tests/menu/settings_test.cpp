@@ -1,0 +1,237 @@
+// The settings rows and the settings screen: slider steps that survive a
+// visit, code entry, the pages of each game with their headings passed over,
+// the live music volume, the calibrate button's controller, the hidden Pennet
+// page and the record that reaches config.ini and save.dat.
+#include <cmath>
+
+#include "MenuHarness.h"
+#include "menu/settings/Elements.h"
+#include "menu/screens/SelectGame.h"
+#include "menu/settings/Screen.h"
+
+using namespace menutest;
+namespace S = Common::Save;
+using Menu::Settings::Slider;
+
+// Every step of every numeric settings row reads back as the same step and
+// the same value, however often the screen is entered.
+TEST(SettingsSlider, EveryStepOfEveryRowSurvivesRepeatedVisits) {
+    for (int row = 0; row < S::kSettingCount; row++) {
+        const S::SettingMeta* meta = S::GetMeta(S::Settings(row));
+        if (meta->kind != S::kKindNumber) continue;
+        float value = 0.0f;
+        Slider slider("x", false, &value);
+        slider.SetSteps(S::Settings(row));
+        int last = slider.unlimited ? slider.count : slider.count - 1;
+        for (int i = 0; i <= last; i++) {
+            value = slider.ValueAt(i);
+            const float start = value;
+            for (int visit = 0; visit < 5; visit++) {
+                slider.ReloadValue();
+                slider.UpdateVisuals(0.016f, false);
+            }
+            EXPECT_EQ(slider.index, i) << meta->key;
+            EXPECT_EQ(value, start) << meta->key << " step " << i;
+        }
+    }
+}
+
+TEST(SettingsSlider, StepsAndUnlimitedFromTheRow) {
+    struct Case {
+        S::Settings row;
+        int count;
+        bool unlimited;
+        float value;  // a value on a step that truncation would lower
+        int index;
+    } cases[] = {
+        {S::kPennetSuddenDeathTime, 20, false, 10.0f, 19},
+        {S::kPennetInvincibilityCharge, 39, false, 14.5f, 27},
+        {S::kPennetLivesRespawnTime, 30, false, 16.0f, 15},
+        {S::kSkelvantiDuration, 5, false, 1.0f, 0},
+        {S::kPennetLives, 9, true, -1.0f, 9},
+        {S::kPennetResurrectionAttempts, 5, true, 5.0f, 4},
+    };
+    for (const Case& c : cases) {
+        float value = c.value;
+        Slider slider("x", false, &value);
+        slider.SetSteps(c.row);
+        EXPECT_EQ(slider.count, c.count) << S::GetMeta(c.row)->key;
+        EXPECT_EQ(slider.unlimited, c.unlimited);
+        slider.ReloadValue();
+        EXPECT_EQ(slider.index, c.index) << S::GetMeta(c.row)->key;
+        slider.UpdateVisuals(0.016f, false);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+namespace {
+
+class SettingsScreen : public MenuModule {
+protected:
+    Menu::Settings::Screen* Settings() {
+        return static_cast<Menu::Settings::Screen*>(Mgr()->GetScreen(Menu::kScreenSettings));
+    }
+    // Opens the menu on the game's page and walks to its options.
+    void OpenSettings(Main::SelectGame::Game game) {
+        Menu::SetGame(game);
+        Open(Menu::kStartGamePage);
+        ASSERT_TRUE(RunTo(Menu::kScreenCarousel));
+        for (int i = 0; i < 4; i++) Press(SDLK_DOWN);
+        if (game == Main::SelectGame::Tamblo) Press(SDLK_UP);
+        Press(SDLK_RETURN);
+        ASSERT_TRUE(RunTo(Menu::kScreenSettings));
+    }
+    // Moves the selection down to the row with the id.
+    void SelectRow(int id) {
+        for (int i = 0; i < 60 && Settings()->GetSelectedId() != id; i++) Press(SDLK_DOWN);
+        ASSERT_EQ(Settings()->GetSelectedId(), id);
+    }
+    std::vector<int> PageIds() {
+        std::vector<int> ids;
+        for (int i = 0; i < Settings()->GetVisibleCount(); i++) ids.push_back(Settings()->GetVisibleId(i));
+        return ids;
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsScreen, PagesPerGameAndHeadingsPassedOverBothWays) {
+    struct Case {
+        Main::SelectGame::Game game;
+        std::vector<int> ids;
+    } cases[] = {
+        {Main::SelectGame::Drossifax, {3, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 51}},
+        {Main::SelectGame::Skelvanti, {3, 33, 34, 35, 51}},
+        {Main::SelectGame::Tamblo, {1, 3, 36, 37}},
+        {Main::SelectGame::Pennet, {4, 6, 12, 13, 14, 19, 24, 32, 50, 51}},
+    };
+    for (const Case& c : cases) {
+        Menu::ResetModule();
+        OpenSettings(c.game);
+        EXPECT_EQ(PageIds(), c.ids) << c.game;
+        std::vector<int> seen;
+        for (size_t i = 0; i < c.ids.size(); i++) {
+            seen.push_back(Settings()->GetSelectedId());
+            Press(SDLK_DOWN);
+        }
+        for (size_t i = 0; i < c.ids.size(); i++) {
+            Press(SDLK_UP);
+            seen.push_back(Settings()->GetSelectedId());
+        }
+        for (int id : seen) EXPECT_TRUE(id != 40 && id != 45) << "a heading was selected";
+        EXPECT_EQ(Settings()->GetSelectedId(), c.ids.front());
+        EXPECT_LE(Settings()->GetTop(), Settings()->GetSelected());
+        End();
+    }
+}
+
+TEST_F(SettingsScreen, EditsReachTheFilesOnBackAndSelectionSurvivesTheNextVisit) {
+    OpenSettings(Main::SelectGame::Drossifax);
+    S::Get()->drxScoreLimit2v2 = 9.0f;  // not yet in the screen's copy
+    SelectRow(39);
+    Press(SDLK_RETURN);  // choose jumps on
+    SelectRow(43);
+    Press(SDLK_RIGHT);   // 1v1 score limit 3 -> 4
+    Press(SDLK_ESCAPE);
+    ASSERT_TRUE(RunTo(Menu::kScreenCarousel));
+    S::Game expected = Settings()->GetEdited();
+    EXPECT_EQ(expected.drxChooseJumps, 1);
+    EXPECT_EQ(expected.drxScoreLimit1v1, 4.0f);
+    EXPECT_EQ(expected.drxScoreLimit2v2, 5.0f) << "the copy is taken on entry";
+    End();
+
+    S::Init();
+    S::Load();
+    EXPECT_EQ(S::Get()->drxChooseJumps, 1);
+    EXPECT_EQ(S::Get()->drxScoreLimit1v1, 4.0f);
+    EXPECT_EQ(S::Get()->drxScoreLimit2v2, expected.drxScoreLimit2v2);
+    EXPECT_EQ(S::Get()->drossifaxCounter, expected.drossifaxCounter);
+}
+
+TEST_F(SettingsScreen, MenuPageMovesTheMusicAtOnceAndLeavesToTheSelection) {
+    Menu::SetGame(Main::SelectGame::Menu);
+    Open(Menu::kStartGameSelection);
+    ASSERT_TRUE(RunTo(Menu::kScreenSelectGame));
+    ASSERT_NE(Mgr()->GetScreen(Menu::kScreenSettings), nullptr);
+    for (int i = 0; i < Menu::SelectGame::kItemCount; i++) Press(SDLK_UP);
+    for (int i = 0; i < Menu::SelectGame::kItemOptions; i++) Press(SDLK_DOWN);
+    Frames(60);  // the extras pane slides in
+    Press(SDLK_RETURN);
+    ASSERT_TRUE(RunTo(Menu::kScreenSettings));
+    EXPECT_EQ(PageIds(), (std::vector<int>{0, 2}));
+    float before = S::Get()->menuMusicVolume;
+    Press(SDLK_LEFT);
+    EXPECT_EQ(S::Get()->menuMusicVolume, before - 1.0f) << "mirrored before any save";
+    Press(SDLK_ESCAPE);
+    EXPECT_EQ(Mgr()->GetTarget(), Menu::kScreenSelectGame);
+    End();
+}
+
+TEST_F(SettingsScreen, CodeUnlocksTheHiddenPennetPageAndSavesIt) {
+    OpenSettings(Main::SelectGame::Pennet);
+    SelectRow(Menu::Settings::Screen::kIdCode);
+    const int digits[4] = {8, 5, 2, 9};
+    for (int d = 0; d < 4; d++) {
+        if (d > 0) Press(SDLK_RIGHT);
+        for (int k = 0; k < digits[d]; k++) Press(SDLK_RETURN);
+    }
+    EXPECT_EQ(Snd()->PlayCount(Menu::kSfxSecret), 1);
+    ASSERT_TRUE(RunTo(Menu::kScreenSettings));
+    EXPECT_TRUE(Settings()->GetSecretAtEntry());
+    EXPECT_EQ(Settings()->GetSelected(), 0);
+    EXPECT_EQ(S::Get()->pennet.secretPassword, 1) << "saved before reopening";
+    std::vector<int> longPage = {4, 7};
+    for (int id = 12; id <= 32; id++) longPage.push_back(id);
+    longPage.push_back(51);
+    EXPECT_EQ(PageIds(), longPage);
+    End();
+}
+
+TEST_F(SettingsScreen, DisabledRowsFollowDualShocksConductorAndUnlimitedLives) {
+    S::Init();
+    S::Get()->pennet.secretPassword = 1;
+    S::Get()->pennet.lives = -1.0f;
+    S::Save();
+    OpenSettings(Main::SelectGame::Pennet);
+    using E = Menu::Settings::Element;
+    auto state = [&](int id) { return Settings()->GetElement(id)->state; };
+    EXPECT_EQ(state(20), E::kDisabled);
+    EXPECT_STREQ(Settings()->GetElement(20)->GetDescription(), "DisabledSuddenDeathInfLives");
+    EXPECT_EQ(state(17), E::kDisabled);
+    EXPECT_EQ(state(24), E::kEnabled);
+    End();
+}
+
+TEST_F(SettingsScreen, CalibrateTakesTheKeyboardConfirmAndLeavesWithoutSaving) {
+    OpenSettings(Main::SelectGame::Tamblo);
+    Common::Session::Get()->confirmingController[1] = 2;
+    SelectRow(Menu::Settings::Screen::kIdCalibrate);
+    Key(SDLK_RETURN, true);
+    Frame();
+    Key(SDLK_RETURN, false);
+    EXPECT_EQ(Mgr()->GetTarget(), Menu::kScreenCalibrate);
+    EXPECT_EQ(Common::Session::Get()->confirmingController[1], unsigned(Common::Input::kKeyboardPad));
+    End();
+}
+
+TEST_F(SettingsScreen, RestoreDefaultsAsksThenResetsTheGameAndSaves) {
+    OpenSettings(Main::SelectGame::Skelvanti);
+    S::Get()->skelvantiLevel5Unlocked = 1;
+    S::Get()->skelvantiScoreLimit = 6.0f;
+    S::Get()->drxScoreLimit1v1 = 8.0f;  // another game's option stays
+    Settings()->Enter();
+    SelectRow(Menu::Settings::Screen::kIdRestore);
+    Press(SDLK_RETURN);
+    ASSERT_TRUE(Settings()->HasPopUp());
+    EXPECT_EQ(S::Get()->skelvantiScoreLimit, 6.0f) << "nothing before the answer";
+    Press(SDLK_DOWN);
+    Press(SDLK_RETURN);
+    EXPECT_FALSE(Settings()->HasPopUp());
+    ASSERT_EQ(Mgr()->GetTarget(), Menu::kResultReenter) << "Yes re-enters the screen";
+    ASSERT_TRUE(RunTo(Menu::kScreenSettings));
+    EXPECT_EQ(S::Get()->skelvantiScoreLimit, 3.0f);
+    EXPECT_EQ(S::Get()->skelvantiLevel5Unlocked, 0);
+    EXPECT_EQ(S::Get()->drxScoreLimit1v1, 8.0f);
+    EXPECT_EQ(Settings()->GetSelected(), 0);
+    End();
+}
