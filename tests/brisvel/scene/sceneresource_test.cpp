@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "SceneTestUtil.h"
+#include "brisvel/file/Data.h"
 #include "brisvel/model/ModelResource.h"
 #include "brisvel/render/Material.h"
 
@@ -410,4 +411,55 @@ TEST_F(SceneFixture, ASceneWaitsForItsMaterialTextures) {
     scene->release();
     pending->release();
     ready->release();
+}
+
+namespace {
+
+const ResourceType kHolderType = ResourceType(50);
+
+// A file type whose bytes are one embedded scene, read with CreateFromData.
+class SceneHolder : public Resource {
+public:
+    static Resource* Create(unsigned id) { return new SceneHolder(id); }
+    explicit SceneHolder(unsigned id) : Resource(id) {}
+    ~SceneHolder() override {
+        if (scene) scene->release();
+    }
+    void loadFromData(Data* data) override {
+        scene = SceneResource::CreateFromData(reinterpret_cast<const SceneData*>(data->bytes), data->bytes, data->size);
+        doneLoading();
+    }
+    SceneResource* scene = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SceneFixture, AReparsedOwnerGetsItsLiveEmbeddedSceneBack) {
+    files["a.qzhold"] = RootOnly("embedded");
+    Start();
+    const char* extensions[] = {"qzhold"};
+    Resource_RegisterType(kHolderType, SceneHolder::Create, extensions, 1);
+    auto load = [] {
+        auto* holder = static_cast<SceneHolder*>(Resource_LoadFromFileAsync("a.qzhold"));
+        if (holder) Resource_BlockUntilLoaded(holder);
+        return holder;
+    };
+    SceneHolder* first = load();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->scene, nullptr);
+    SceneResource* kept = first->scene;
+    kept->addReference();
+    first->release();
+    ASSERT_EQ(kept->getReferenceCount(), 1) << "the holder let go of its scene";
+    // The file read again: the same embedded id, still loaded, comes back
+    // with another reference instead of a second copy.
+    SceneHolder* second = load();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->scene, kept);
+    EXPECT_EQ(kept->getReferenceCount(), 2);
+    second->release();
+    EXPECT_EQ(kept->getReferenceCount(), 1);
+    EXPECT_STREQ(kept->getRootNode()->object.name, "embedded");
+    kept->release();
+    Resource_UnregisterType(kHolderType);
 }
