@@ -55,6 +55,7 @@ bool MainLoop::Pass() {
         preTime = Time_GetHighResTimer();
         elapsed = SecondsBetween(prevTime, preTime);
         if (elapsed < kPumpWindow) host->PumpEvents();
+        else host->YieldWait();
     }
 
     bool began = host->BeginFrame();

@@ -24,6 +24,10 @@ public:
     virtual bool IsSoundLoading() = 0;
     // The platform message pump (while the frame wait has time to spare).
     virtual void PumpEvents() = 0;
+    // Called on each turn of the frame wait once the pumping window has passed:
+    // gives the core to other threads (a software rasteriser finishing the last
+    // frame) for a moment; the wait itself keeps spinning on the clock.
+    virtual void YieldWait() {}
     // Render_BeginFrame: false when no frame can be drawn now.
     virtual bool BeginFrame() = 0;
     // Binds and clears the off-screen canvas; false when there is none to draw

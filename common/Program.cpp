@@ -1,5 +1,8 @@
 #include "Program.h"
 
+#include <malloc.h>
+#include <sched.h>
+
 #include <cstring>
 
 #include "BrisvelHelper.h"
@@ -253,6 +256,7 @@ void ProgramLoopHost::UpdateServices() {
 bool ProgramLoopHost::IsResourceLoading() { return Resource_IsLoading(); }
 bool ProgramLoopHost::IsSoundLoading() { return Common::Sound::IsLoading(); }
 void ProgramLoopHost::PumpEvents() { Event_Update(); }
+void ProgramLoopHost::YieldWait() { sched_yield(); }
 bool ProgramLoopHost::BeginFrame() { return Render_BeginFrame(); }
 void ProgramLoopHost::UpdateSocial() { Common::Social::Update(); }
 void ProgramLoopHost::Sleep(int milliseconds) { os::SleepMilliseconds(milliseconds); }
@@ -261,6 +265,11 @@ void ProgramLoopHost::Sleep(int milliseconds) { os::SleepMilliseconds(millisecon
 // The run
 
 void Start(const CommandLine& options) {
+    // Blocks from 128 KiB up (decoded pictures, file contents, the GL driver's
+    // buffers) are mapped on their own and go back to the system when freed. The
+    // C library would otherwise raise that bound after the first such block is
+    // freed and keep later ones in its heap, where freed space stays resident.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     KernelConfig config;
     config.systemDelegate = &sSystemDelegate;
     config.applicationName = "velmorack";

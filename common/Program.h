@@ -117,6 +117,7 @@ public:
     bool IsResourceLoading() override;
     bool IsSoundLoading() override;
     void PumpEvents() override;
+    void YieldWait() override;
     bool BeginFrame() override;
     bool BeginOffscreen() override { return BeginOffscreenPass(); }
     void DrawLoadingScreen() override { DrawLoadingScreenPass(); }

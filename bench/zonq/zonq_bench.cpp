@@ -4,7 +4,11 @@
 // Update and Draw, then the whole frame's rate unpaced (as fast as the GL
 // driver presents) and paced by the main loop (its 16 ms frame interval).
 //
-//   bench_zonq [frames per run, default 600]
+// Also: the resident memory at the start of play and after 5,000 paced frames,
+// and, for every module id of the selector, its paced frame rate when it is
+// driven through the selector with no input (what each module does today).
+//
+//   bench_zonq [frames per run, default 600] [frames per module, default 300]
 //
 // Run it from the build folder (the program finds "data" there) on an X
 // display; under Xvfb the GL driver is Mesa's llvmpipe.
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -23,6 +28,7 @@
 #include "Program.h"
 #include "SelectGame.h"
 #include "brisvel/kernel/Kernel.h"
+#include "brisvel/render/Render.h"
 #include "modules/Zonq/ModuleState.h"
 #include "modules/Zonq/PlayState.h"
 #include "modules/Zonq/Zonq.h"
@@ -68,10 +74,58 @@ Stats Summarise(std::vector<double> v) {
     return s;
 }
 
+// Resident set size of this process, from /proc/self/status, in MiB.
+double ResidentMiB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1.0;
+    char line[256];
+    double kib = -1.0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::atof(line + 6);
+    std::fclose(f);
+    return kib / 1024.0;
+}
+
+// Passes until the running module has had its LoadComplete (or a limit).
+bool PassUntilLoaded(Common::MainLoop& loop) {
+    for (int i = 0; i < 5000 && loop.IsLoadCompletePending(); ++i) loop.Pass();
+    return !loop.IsLoadCompletePending();
+}
+
+// One module driven through the selector with no input: switched to, loaded,
+// then `frames` paced passes. Prints its rate and where the selector ended.
+void ModuleLine(Common::MainLoop& loop, int id, int frames) {
+    using namespace Main::SelectGame;
+    SelectNextGame(Game(id));
+    loop.NextGame();
+    double t0 = WallSeconds();
+    bool loaded = PassUntilLoaded(loop);
+    double loadSeconds = WallSeconds() - t0;
+    int left = -1;
+    double start = WallSeconds();
+    int n = 0;
+    for (; n < frames; ++n) {
+        loop.Pass();
+        if (left < 0 && GetCurrentGame() != Game(id)) left = n;
+    }
+    double fps = double(n) / (WallSeconds() - start);
+    const brisvel::RenderStats* stats = brisvel::Render_GetLastFrameStats();
+    char what[128];
+    if (!loaded)
+        std::snprintf(what, sizeof what, "never finished loading");
+    else if (left >= 0)
+        std::snprintf(what, sizeof what, "left for %s after %d frames", GameName(GetCurrentGame()), left);
+    else
+        std::snprintf(what, sizeof what, "running (loaded in %.2f s), last frame %u draw calls, %u triangles",
+                      loadSeconds, stats->drawCalls, stats->triangles);
+    std::printf("%d %-12s paced %6.1f fps  %s\n", id, GameName(id), fps, what);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
+    const int moduleFrames = argc > 2 ? std::max(10, std::atoi(argv[2])) : 300;
     if (access("data/package.toc", R_OK) != 0) {
         std::fprintf(stderr, "bench_zonq: run it from the build folder (no data/package.toc here)\n");
         return 2;
@@ -87,8 +141,7 @@ int main(int argc, char** argv) {
     Program::ProgramLoopHost host;
     Common::MainLoop loop(&host);
     loop.Start();
-    for (int i = 0; i < 5000 && loop.IsLoadCompletePending(); ++i) loop.Pass();
-    if (loop.IsLoadCompletePending()) {
+    if (!PassUntilLoaded(loop)) {
         std::fprintf(stderr, "bench_zonq: the module never finished loading\n");
         return 1;
     }
@@ -99,6 +152,7 @@ int main(int argc, char** argv) {
     // Past the opening, then serve.
     for (int i = 0; i < 150; ++i) loop.Pass();
     TapSpace(loop);
+    double residentStart = ResidentMiB();
 
     // Unpaced: the loop's own steps without its frame wait.
     std::vector<double> update, draw, begin, whole;
@@ -128,6 +182,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < frames; ++i) loop.Pass();
     double pacedFps = double(frames) / (WallSeconds() - start);
 
+    // Resident memory over a long run of play (5,000 paced frames, 80 s).
+    std::vector<double> resident;
+    for (int i = 0; i < 5000; ++i) {
+        loop.Pass();
+        if ((i + 1) % 1000 == 0) resident.push_back(ResidentMiB());
+    }
+
     Stats u = Summarise(update), d = Summarise(draw), b = Summarise(begin), f = Summarise(whole);
     std::printf("Zonq at 1920x1080, %d frames per run, renderer: %s\n", frames,
                 SDL_GL_GetCurrentContext() ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : "none");
@@ -140,6 +201,17 @@ int main(int argc, char** argv) {
     if (Zonq::PlayState* play = Zonq::GetModuleState().GetPlayState())
         std::printf("ball served: %s; score after the runs %d : %d\n", play->InputSeen() ? "yes" : "no",
                     play->GetScore(0), play->GetScore(1));
+    std::printf("resident memory: %.1f MiB at the start of play, after 1000..5000 frames:", residentStart);
+    for (double r : resident) std::printf(" %.1f", r);
+    std::printf(" MiB\n");
+
+    // Every module id, driven through the selector with no input.
+    std::printf("modules through the selector, no input, %d paced frames each:\n", moduleFrames);
+    std::fflush(stdout);
+    for (int id = 0; id < Main::SelectGame::kGameCount; ++id) {
+        ModuleLine(loop, id, moduleFrames);
+        std::fflush(stdout);
+    }
 
     brisvel::Kernel_Shutdown(0);
     loop.Pass();

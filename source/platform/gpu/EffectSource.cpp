@@ -11,7 +11,7 @@ const char* const kAlphaFuncUniform = "gpuAlphaFunc";
 const char* const kAlphaRefUniform = "gpuAlphaRef";
 const char* const kFragmentOutput = "gpuFragColor";
 
-std::string BuildStageSource(const std::string& source, u32 stage, const char* entry) {
+std::string BuildStageSource(const std::string& source, u32 stage, const char* entry, bool alphaTest) {
     std::string text = "#version 330 core\n";
     if (stage == kStageVertex) {
         text += "#define VERTEX_SHADER 1\n#define VARYING out\n";
@@ -22,8 +22,10 @@ std::string BuildStageSource(const std::string& source, u32 stage, const char* e
     } else {
         text += "#define PIXEL_SHADER 1\n#define VARYING in\n";
         text += std::string("layout(location = 0) out vec4 ") + kFragmentOutput + ";\n";
-        text += std::string("uniform int ") + kAlphaFuncUniform + ";\n";
-        text += std::string("uniform int ") + kAlphaRefUniform + ";\n";
+        if (alphaTest) {
+            text += std::string("uniform int ") + kAlphaFuncUniform + ";\n";
+            text += std::string("uniform int ") + kAlphaRefUniform + ";\n";
+        }
     }
     text += "#line 1\n";
     text += source;
@@ -40,6 +42,10 @@ std::string BuildStageSource(const std::string& source, u32 stage, const char* e
         text += "void main()\n{\n    vec4 c = ";
         text += entry;
         text += "();\n";
+        if (!alphaTest) {
+            text += std::string("    ") + kFragmentOutput + " = c;\n}\n";
+            return text;
+        }
         text += std::string("    if (") + kAlphaFuncUniform + " != 8) {\n";
         text += "        int a = int(floor(clamp(c.a, 0.0, 1.0) * 255.0 + 0.5));\n";
         text += std::string("        int r = ") + kAlphaRefUniform + ";\n";

@@ -13,6 +13,7 @@ namespace gpu {
 struct Constant {
     std::string name;
     int location = -1;   // GL location; index in the recording double
+    int plainLocation = -1;  // GL location in the program variant without the alpha test
     u32 type = kConstOther;
     u32 elements = 1;    // array size
     int samplerUnit = -1;
@@ -40,8 +41,10 @@ extern const char* const kAlphaFuncUniform;   // int: Cmp value, kCmpAlways when
 extern const char* const kAlphaRefUniform;    // int: 0..255
 extern const char* const kFragmentOutput;     // the pixel stage's output
 
-// The complete GLSL text of one stage around the entry function.
-std::string BuildStageSource(const std::string& source, u32 stage, const char* entry);
+// The complete GLSL text of one stage around the entry function. A pixel stage
+// carries the emulated alpha test unless `alphaTest` is false (the variant used
+// while the test is off: no uniforms of the test, no discard).
+std::string BuildStageSource(const std::string& source, u32 stage, const char* entry, bool alphaTest = true);
 
 // True when the source defines `name(` as a function (a type name before it and an
 // opening brace after its parameter list).

@@ -3,8 +3,11 @@
 // Layout of pictures: every colour and depth image keeps the Direct3D order of
 // rows, row 0 (the first in memory) at the top. Render targets are framebuffer
 // attachments; the vertex epilogue flips y so that GL's window row 0 is the top
-// row. The back buffer is a renderbuffer; present() copies it upside down onto
-// the window's default framebuffer, whose row 0 is at the bottom.
+// row. The back buffer is a renderbuffer, copied upside down onto the window's
+// default framebuffer (whose row 0 is at the bottom) when a scene ends, so that
+// a software rasteriser works on the finished picture while the caller waits
+// for its next frame; present() then only swaps (copying again only when the
+// back buffer changed after the last scene).
 #include <epoxy/gl.h>
 
 #include <SDL.h>
@@ -445,77 +448,92 @@ protected:
     ~GLVertexDeclaration() override = default;
 };
 
+// A linked program in two variants: `id` carries the emulated alpha test in its
+// pixel stage, `plainId` (0 when it could not be linked) is the same program
+// without it, drawn while the test is off: a fragment stage without a discard
+// is far cheaper for a software rasteriser. Constants are set in both.
 class GLProgram final : public ConstantTableProgram {
 public:
     explicit GLProgram(GLContext* c) : ctx(c) { ctx->addRef(); }
 
     void setInt(Handle h, int v) override {
-        if (!h) return;
-        bind();
-        switch (h->type) {
-        case kConstInt:
-        case kConstBool: glUniform1i(h->location, v); break;
-        case kConstFloat: glUniform1f(h->location, f32(v)); break;
-        case kConstVec4: glUniform4f(h->location, f32(v), 0, 0, 0); break;
-        default: break;
-        }
+        apply(h, [&](GLint loc) {
+            switch (h->type) {
+            case kConstInt:
+            case kConstBool: glUniform1i(loc, v); break;
+            case kConstFloat: glUniform1f(loc, f32(v)); break;
+            case kConstVec4: glUniform4f(loc, f32(v), 0, 0, 0); break;
+            default: break;
+            }
+        });
     }
     void setFloat(Handle h, f32 v) override {
-        if (!h) return;
-        bind();
-        switch (h->type) {
-        case kConstInt:
-        case kConstBool: glUniform1i(h->location, int(v)); break;
-        case kConstFloat: glUniform1f(h->location, v); break;
-        case kConstVec2: glUniform2f(h->location, v, 0); break;
-        case kConstVec3: glUniform3f(h->location, v, 0, 0); break;
-        case kConstVec4: glUniform4f(h->location, v, 0, 0, 0); break;
-        default: break;
-        }
+        apply(h, [&](GLint loc) {
+            switch (h->type) {
+            case kConstInt:
+            case kConstBool: glUniform1i(loc, int(v)); break;
+            case kConstFloat: glUniform1f(loc, v); break;
+            case kConstVec2: glUniform2f(loc, v, 0); break;
+            case kConstVec3: glUniform3f(loc, v, 0, 0); break;
+            case kConstVec4: glUniform4f(loc, v, 0, 0, 0); break;
+            default: break;
+            }
+        });
     }
     void setVector(Handle h, const f32 v[4]) override { setVectorArray(h, v, 1); }
     void setVectorArray(Handle h, const f32* v, u32 count) override {
         if (!h || !v || count == 0) return;
         if (count > h->elements) count = h->elements;
-        bind();
-        switch (h->type) {
-        case kConstVec4: glUniform4fv(h->location, GLsizei(count), v); break;
-        case kConstVec3:
-        case kConstVec2:
-        case kConstFloat:
-        case kConstInt:
-        case kConstBool: {
-            u32 n = h->type == kConstVec3 ? 3 : h->type == kConstVec2 ? 2 : 1;
-            std::vector<f32> packed(size_t(count) * n);
-            std::vector<GLint> ints(count);
-            for (u32 i = 0; i < count; ++i) {
-                for (u32 k = 0; k < n; ++k) packed[i * n + k] = v[i * 4 + k];
-                ints[i] = GLint(v[i * 4]);
-            }
-            if (h->type == kConstVec3) glUniform3fv(h->location, GLsizei(count), packed.data());
-            else if (h->type == kConstVec2) glUniform2fv(h->location, GLsizei(count), packed.data());
-            else if (h->type == kConstFloat) glUniform1fv(h->location, GLsizei(count), packed.data());
-            else glUniform1iv(h->location, GLsizei(count), ints.data());
-            break;
+        if (h->type == kConstVec4) {
+            apply(h, [&](GLint loc) { glUniform4fv(loc, GLsizei(count), v); });
+            return;
         }
-        default: break;
+        if (h->type != kConstVec3 && h->type != kConstVec2 && h->type != kConstFloat && h->type != kConstInt &&
+            h->type != kConstBool)
+            return;
+        u32 n = h->type == kConstVec3 ? 3 : h->type == kConstVec2 ? 2 : 1;
+        std::vector<f32> packed(size_t(count) * n);
+        std::vector<GLint> ints(count);
+        for (u32 i = 0; i < count; ++i) {
+            for (u32 k = 0; k < n; ++k) packed[i * n + k] = v[i * 4 + k];
+            ints[i] = GLint(v[i * 4]);
         }
+        apply(h, [&](GLint loc) {
+            if (h->type == kConstVec3) glUniform3fv(loc, GLsizei(count), packed.data());
+            else if (h->type == kConstVec2) glUniform2fv(loc, GLsizei(count), packed.data());
+            else if (h->type == kConstFloat) glUniform1fv(loc, GLsizei(count), packed.data());
+            else glUniform1iv(loc, GLsizei(count), ints.data());
+        });
     }
     void setMatrixTranspose(Handle h, const f32 m[16]) override { setMatrixTransposeArray(h, m, 1); }
     void setMatrixTransposeArray(Handle h, const f32* m, u32 count) override {
         if (!h || !m || count == 0 || h->type != kConstMat4) return;
         if (count > h->elements) count = h->elements;
-        bind();
         // Engine rows become GLSL columns: `M * v` is then the engine's v x M.
-        glUniformMatrix4fv(h->location, GLsizei(count), GL_FALSE, m);
+        apply(h, [&](GLint loc) { glUniformMatrix4fv(loc, GLsizei(count), GL_FALSE, m); });
     }
 
     void bind() { ctx->useProgram(id); }
 
+    // Runs `set` with the constant's location in each variant, that variant bound.
+    template <class F>
+    void apply(Handle h, F set) {
+        if (!h) return;
+        ctx->useProgram(id);
+        set(GLint(h->location));
+        if (plainId && h->plainLocation >= 0) {
+            ctx->useProgram(plainId);
+            set(GLint(h->plainLocation));
+        }
+    }
+
     GLContext* ctx;
     GLuint id = 0;
+    GLuint plainId = 0;
     GLint halfPixelLocation = -1, alphaFuncLocation = -1, alphaRefLocation = -1;
+    GLint plainHalfPixelLocation = -1;
     f32 halfPixel[2] = {-1.0f, -1.0f};
+    f32 plainHalfPixel[2] = {-1.0f, -1.0f};
     int alphaFunc = -1, alphaRef = -1;
 
 protected:
@@ -524,7 +542,10 @@ protected:
 
 class GLStageShader final : public StageShader {
 public:
-    GLStageShader(GLContext* c, u32 s, const char* e, GLuint i) : ctx(c), stage(s), entry(e), id(i) { ctx->addRef(); }
+    GLStageShader(GLContext* c, u32 s, const char* e, GLuint i, GLuint plain)
+        : ctx(c), stage(s), entry(e), id(i), plainId(plain) {
+        ctx->addRef();
+    }
     u32 getStage() const override { return stage; }
     const std::string& getEntry() const override { return entry; }
 
@@ -532,10 +553,12 @@ public:
     u32 stage;
     std::string entry;
     GLuint id;
+    GLuint plainId;  // pixel stage without the alpha test; 0 for a vertex stage
 
 protected:
     ~GLStageShader() override {
         glDeleteShader(id);
+        if (plainId) glDeleteShader(plainId);
         ctx->release();
     }
 };
@@ -575,6 +598,48 @@ u32 ConstantTypeOf(GLenum t) {
     }
 }
 
+// A compiled stage object, or 0 (the compiler's log in *log when given).
+GLuint CompileStage(GLenum type, const std::string& text, std::string* log) {
+    GLuint id = glCreateShader(type);
+    const char* p = text.c_str();
+    glShaderSource(id, 1, &p, nullptr);
+    glCompileShader(id);
+    GLint ok = 0;
+    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+    if (ok) return id;
+    if (log) {
+        GLint len = 0;
+        glGetShaderiv(id, GL_INFO_LOG_LENGTH, &len);
+        std::string text(size_t(len > 0 ? len : 1), '\0');
+        glGetShaderInfoLog(id, len, nullptr, &text[0]);
+        *log = text.c_str();
+    }
+    glDeleteShader(id);
+    return 0;
+}
+
+// A linked program of two stage objects, or 0 (the linker's log in *log when given).
+GLuint LinkStages(GLuint vertex, GLuint pixel, std::string* log) {
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vertex);
+    glAttachShader(id, pixel);
+    glLinkProgram(id);
+    glDetachShader(id, vertex);
+    glDetachShader(id, pixel);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (ok) return id;
+    if (log) {
+        GLint len = 0;
+        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &len);
+        std::string text(size_t(len > 0 ? len : 1), '\0');
+        glGetProgramInfoLog(id, len, nullptr, &text[0]);
+        *log = text.c_str();
+    }
+    glDeleteProgram(id);
+    return 0;
+}
+
 Result GLEffectCompiler::compileShader(const char* entry, u32 stage, StageShader** out, std::string* errors) {
     *out = nullptr;
     const char* stageName = stage == kStageVertex ? "vertex" : "pixel";
@@ -584,24 +649,20 @@ Result GLEffectCompiler::compileShader(const char* entry, u32 stage, StageShader
         SetLastErrorText("%s", log.c_str());
         return kErrInvalidCall;
     }
-    GLuint id = glCreateShader(stage == kStageVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    std::string text = BuildStageSource(source, stage, entry);
-    const char* p = text.c_str();
-    glShaderSource(id, 1, &p, nullptr);
-    glCompileShader(id);
-    GLint ok = 0;
-    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(id, GL_INFO_LOG_LENGTH, &len);
-        std::string log(size_t(len > 0 ? len : 1), '\0');
-        glGetShaderInfoLog(id, len, nullptr, &log[0]);
-        glDeleteShader(id);
-        if (errors) *errors = log.c_str();
+    std::string log;
+    GLuint id = CompileStage(stage == kStageVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
+                             BuildStageSource(source, stage, entry), &log);
+    if (!id) {
+        if (errors) *errors = log;
         SetLastErrorText("%s stage of %s: %s", stageName, entry, log.c_str());
         return kErrInvalidCall;
     }
-    *out = new GLStageShader(ctx, stage, entry, id);
+    // The pixel stage's variant without the alpha test; without it (it cannot
+    // fail where the full text compiled) every draw takes the full variant.
+    GLuint plain = stage == kStagePixel
+                       ? CompileStage(GL_FRAGMENT_SHADER, BuildStageSource(source, stage, entry, false), nullptr)
+                       : 0;
+    *out = new GLStageShader(ctx, stage, entry, id, plain);
     return kOk;
 }
 
@@ -613,26 +674,16 @@ Result GLEffectCompiler::linkProgram(StageShader* vertex, StageShader* pixel, Pr
         if (errors) *errors = "a vertex and a pixel stage are needed";
         return kErrInvalidCall;
     }
-    GLuint id = glCreateProgram();
-    glAttachShader(id, vs->id);
-    glAttachShader(id, ps->id);
-    glLinkProgram(id);
-    glDetachShader(id, vs->id);
-    glDetachShader(id, ps->id);
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &len);
-        std::string text(size_t(len > 0 ? len : 1), '\0');
-        glGetProgramInfoLog(id, len, nullptr, &text[0]);
-        glDeleteProgram(id);
-        if (errors) *errors = text.c_str();
-        SetLastErrorText("link: %s", text.c_str());
+    std::string log;
+    GLuint id = LinkStages(vs->id, ps->id, &log);
+    if (!id) {
+        if (errors) *errors = log;
+        SetLastErrorText("link: %s", log.c_str());
         return kErrInvalidCall;
     }
     GLProgram* p = new GLProgram(ctx);
     p->id = id;
+    if (ps->plainId) p->plainId = LinkStages(vs->id, ps->plainId, nullptr);
     p->bind();
     GLint count = 0;
     glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
@@ -653,19 +704,22 @@ Result GLEffectCompiler::linkProgram(StageShader* vertex, StageShader* pixel, Pr
         c.location = glGetUniformLocation(id, n.c_str());
         c.type = ConstantTypeOf(type);
         c.elements = u32(size > 0 ? size : 1);
-        if (c.type == kConstSampler && nextUnit + int(c.elements) <= kMaxSamplers) {
-            // Units in the order of the active sampler uniforms.
-            c.samplerUnit = nextUnit;
-            std::vector<GLint> units(c.elements);
-            for (u32 k = 0; k < c.elements; ++k) units[k] = nextUnit + GLint(k);
-            glUniform1iv(c.location, GLsizei(c.elements), units.data());
-            nextUnit += int(c.elements);
-        }
+        if (p->plainId) c.plainLocation = glGetUniformLocation(p->plainId, n.c_str());
         p->constants.push_back(c);
+        Constant& added = p->constants.back();
+        if (added.type == kConstSampler && nextUnit + int(added.elements) <= kMaxSamplers) {
+            // Units in the order of the active sampler uniforms.
+            added.samplerUnit = nextUnit;
+            std::vector<GLint> units(added.elements);
+            for (u32 k = 0; k < added.elements; ++k) units[k] = nextUnit + GLint(k);
+            p->apply(&added, [&](GLint loc) { glUniform1iv(loc, GLsizei(added.elements), units.data()); });
+            nextUnit += int(added.elements);
+        }
     }
     p->halfPixelLocation = glGetUniformLocation(id, kHalfPixelUniform);
     p->alphaFuncLocation = glGetUniformLocation(id, kAlphaFuncUniform);
     p->alphaRefLocation = glGetUniformLocation(id, kAlphaRefUniform);
+    if (p->plainId) p->plainHalfPixelLocation = glGetUniformLocation(p->plainId, kHalfPixelUniform);
     DrainGLErrors("linkProgram");
     *program = p;
     return kOk;
@@ -697,6 +751,7 @@ public:
     Result endScene() override {
         if (!inScene) return kErrInvalidCall;
         inScene = false;
+        if (windowStale) copyToWindow();
         glFlush();
         return kOk;
     }
@@ -834,6 +889,11 @@ public:
     void attach(GLenum attachment, GLSurface* s);
     bool applyFramebuffer();
     bool prepareDraw();
+    void copyToWindow();
+    // Whatever writes into the targets bound now may change the back buffer.
+    void noteTargetWrites() {
+        if (targets[0] == backBuffer && backBuffer) windowStale = true;
+    }
     void setupAttributes(GLuint buffer, size_t base, u32 stride);
     size_t stream(GLuint buffer, size_t* capacity, size_t* position, const void* data, size_t size);
 
@@ -849,6 +909,8 @@ public:
     PresentParameters params;
     bool inScene = false;
     GLSurface* backBuffer = nullptr;
+    // The back buffer may hold what the window's framebuffer does not show yet.
+    bool windowStale = true;
     GLSurface* autoDepth = nullptr;
     GLuint samplers[kMaxSamplers] = {};
     u32 samplerStates[kMaxSamplers][kSamplerStateCount] = {};
@@ -931,8 +993,9 @@ GLVertexBufferImpl::~GLVertexBufferImpl() {
 
 GLProgram::~GLProgram() {
     if (ctx->device) ctx->device->forget(this);
-    if (ctx->currentProgram == id) ctx->useProgram(0);
+    if (ctx->currentProgram == id || (plainId && ctx->currentProgram == plainId)) ctx->useProgram(0);
     if (id) glDeleteProgram(id);
+    if (plainId) glDeleteProgram(plainId);
     ctx->release();
 }
 
@@ -1150,6 +1213,7 @@ Result GLDevice::reset(PresentParameters* p) {
     if (autoDepth) autoDepth->release();
     backBuffer = static_cast<GLSurface*>(color);
     autoDepth = static_cast<GLSurface*>(depth);
+    windowStale = true;
     params = np;
     *p = np;
     SDL_GL_SetSwapInterval(np.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
@@ -1265,6 +1329,7 @@ Result GLDevice::stretchRect(Surface* source, Surface* dest, u32 filter) {
         return kErrInvalidCall;
     bool depth = IsDepthFormat(src->desc.format);
     if (depth != IsDepthFormat(dst->desc.format)) return kErrInvalidCall;
+    if (dst == backBuffer) windowStale = true;
     GLFormat fs, fd;
     GetGLFormat(src->desc.format, &fs, ctx);
     GetGLFormat(dst->desc.format, &fd, ctx);
@@ -1306,6 +1371,7 @@ Result GLDevice::clear(u32 flags, u32 color, f32 z, u32 stencil) {
     if (flags & kClearZBuffer) bits |= GL_DEPTH_BUFFER_BIT;
     if (flags & kClearStencil) bits |= GL_STENCIL_BUFFER_BIT;
     if (!bits) return kOk;
+    noteTargetWrites();
     // Limited to the viewport, regardless of the write masks.
     glEnable(GL_SCISSOR_TEST);
     glScissor(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
@@ -1329,17 +1395,28 @@ bool GLDevice::prepareDraw() {
         return false;
     }
     if (!applyFramebuffer()) return false;
+    noteTargetWrites();
     GLProgram* p = program;
-    p->bind();
+    int func = renderStates[kRsAlphaTestEnable] ? int(renderStates[kRsAlphaFunc]) : int(kCmpAlways);
+    if (func < int(kCmpNever) || func > int(kCmpAlways)) func = kCmpAlways;
     f32 hx = viewport.width ? 1.0f / f32(viewport.width) : 0.0f;
     f32 hy = viewport.height ? 1.0f / f32(viewport.height) : 0.0f;
+    if (func == int(kCmpAlways) && p->plainId) {
+        // Every fragment passes: the variant without the test draws the same.
+        ctx->useProgram(p->plainId);
+        if (p->plainHalfPixelLocation >= 0 && (p->plainHalfPixel[0] != hx || p->plainHalfPixel[1] != hy)) {
+            glUniform2f(p->plainHalfPixelLocation, hx, hy);
+            p->plainHalfPixel[0] = hx;
+            p->plainHalfPixel[1] = hy;
+        }
+        return true;
+    }
+    p->bind();
     if (p->halfPixelLocation >= 0 && (p->halfPixel[0] != hx || p->halfPixel[1] != hy)) {
         glUniform2f(p->halfPixelLocation, hx, hy);
         p->halfPixel[0] = hx;
         p->halfPixel[1] = hy;
     }
-    int func = renderStates[kRsAlphaTestEnable] ? int(renderStates[kRsAlphaFunc]) : int(kCmpAlways);
-    if (func < int(kCmpNever) || func > int(kCmpAlways)) func = kCmpAlways;
     int ref = int(renderStates[kRsAlphaRef] & 0xFF);
     if (p->alphaFuncLocation >= 0 && p->alphaFunc != func) {
         glUniform1i(p->alphaFuncLocation, func);
@@ -1462,10 +1539,9 @@ Result GLDevice::drawIndexedPrimitiveUP(u32 type, u32 minIndex, u32 numVertices,
     return kOk;
 }
 
-Result GLDevice::present() {
-    if (inScene) return kErrInvalidCall;
+void GLDevice::copyToWindow() {
     GLSurface* bb = backBuffer;
-    if (!bb) return kErrInvalidCall;
+    windowStale = false;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(ctx->window, &w, &h);
     GLuint resolveFbo = 0, resolveRb = 0;
@@ -1497,7 +1573,17 @@ Result GLDevice::present() {
         glDeleteFramebuffers(1, &resolveFbo);
         glDeleteRenderbuffers(1, &resolveRb);
     }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+    DrainGLErrors("copyToWindow");
+}
+
+Result GLDevice::present() {
+    if (inScene) return kErrInvalidCall;
+    if (!backBuffer) return kErrInvalidCall;
+    if (windowStale) copyToWindow();
     SDL_GL_SwapWindow(ctx->window);
+    // The window's next back buffer holds nothing we drew.
+    windowStale = true;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
     DrainGLErrors("present");
     return kOk;

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/sound/SoundInternal.h"
 
 namespace sound {
@@ -57,28 +61,89 @@ void TargetGains(const System& s, const Voice& v, float* left, float* right) {
 }
 
 // Mixes n frames of a sample sound in which every frame read and the one after
-// it lie inside the sound. The position is 32.32 fixed point here.
+// it lie inside the sound. The position is 32.32 fixed point here. The gains
+// ramp linearly: frame i of the run gets the start gain plus (i + 1) steps,
+// computed from the frame's number (no running sum, so no chain from one frame
+// to the next). Frames go four (mono) or two (stereo) at a time through SSE:
+// only the reads of the source stay one by one.
 template <int kChannels>
 void MixRun(const float* d, float* out, int n, uint64_t& p, uint64_t step, float& gl, float& gr, float dl,
             float dr) {
     const float toFraction = 1.0f / 4294967296.0f;
-    for (int i = 0; i < n; i++) {
+    const float gl0 = gl, gr0 = gr;
+    int i = 0;
+#if defined(__SSE2__)
+    if (kChannels == 1) {
+        const __m128 startL = _mm_set1_ps(gl0), startR = _mm_set1_ps(gr0);
+        const __m128 stepL = _mm_set1_ps(dl), stepR = _mm_set1_ps(dr);
+        __m128 number = _mm_set_ps(4.0f, 3.0f, 2.0f, 1.0f);
+        const __m128 four = _mm_set1_ps(4.0f);
+        const __m128 scale = _mm_set1_ps(toFraction);
+        for (; i + 4 <= n; i += 4) {
+            // Built in registers: a vector loaded from four scalar stores would
+            // wait for the stores to retire.
+            const uint64_t p1 = p + step, p2 = p1 + step, p3 = p2 + step;
+            const float* s0 = d + (p >> 32);
+            const float* s1 = d + (p1 >> 32);
+            const float* s2 = d + (p2 >> 32);
+            const float* s3 = d + (p3 >> 32);
+            const __m128 va = _mm_set_ps(s3[0], s2[0], s1[0], s0[0]);
+            const __m128 vb = _mm_set_ps(s3[1], s2[1], s1[1], s0[1]);
+            const __m128 fraction = _mm_set_ps(float(uint32_t(p3)), float(uint32_t(p2)), float(uint32_t(p1)),
+                                               float(uint32_t(p)));
+            p = p3 + step;
+            const __m128 x = _mm_add_ps(va, _mm_mul_ps(_mm_sub_ps(vb, va), _mm_mul_ps(fraction, scale)));
+            const __m128 left = _mm_mul_ps(x, _mm_add_ps(startL, _mm_mul_ps(stepL, number)));
+            const __m128 right = _mm_mul_ps(x, _mm_add_ps(startR, _mm_mul_ps(stepR, number)));
+            number = _mm_add_ps(number, four);
+            float* o = out + 2 * i;
+            _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_unpacklo_ps(left, right)));
+            _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_unpackhi_ps(left, right)));
+        }
+    } else {
+        const __m128 start = _mm_set_ps(gr0, gl0, gr0, gl0);
+        const __m128 slope = _mm_set_ps(dr, dl, dr, dl);
+        __m128 number = _mm_set_ps(2.0f, 2.0f, 1.0f, 1.0f);
+        const __m128 two = _mm_set1_ps(2.0f);
+        for (; i + 2 <= n; i += 2) {
+            const uint64_t i0 = p >> 32;
+            const float f0 = float(uint32_t(p)) * toFraction;
+            p += step;
+            const uint64_t i1 = p >> 32;
+            const float f1 = float(uint32_t(p)) * toFraction;
+            p += step;
+            // Each load holds a frame and the one after it: L R L' R'.
+            const __m128 v0 = _mm_loadu_ps(d + 2 * i0);
+            const __m128 v1 = _mm_loadu_ps(d + 2 * i1);
+            const __m128 lo = _mm_movelh_ps(v0, v1);
+            const __m128 hi = _mm_movehl_ps(v1, v0);
+            const __m128 x = _mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(hi, lo), _mm_set_ps(f1, f1, f0, f0)));
+            const __m128 g = _mm_add_ps(start, _mm_mul_ps(slope, number));
+            number = _mm_add_ps(number, two);
+            float* o = out + 2 * i;
+            _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(x, g)));
+        }
+    }
+#endif
+    for (; i < n; i++) {
         const uint64_t idx = p >> 32;
         const float frac = float(uint32_t(p)) * toFraction;
-        gl += dl;
-        gr += dr;
+        const float l = gl0 + dl * float(i + 1);
+        const float r = gr0 + dr * float(i + 1);
         if (kChannels == 1) {
             const float a = d[idx];
             const float x = a + (d[idx + 1] - a) * frac;
-            out[2 * i] += x * gl;
-            out[2 * i + 1] += x * gr;
+            out[2 * i] += x * l;
+            out[2 * i + 1] += x * r;
         } else {
             const float* f = d + 2 * idx;
-            out[2 * i] += (f[0] + (f[2] - f[0]) * frac) * gl;
-            out[2 * i + 1] += (f[1] + (f[3] - f[1]) * frac) * gr;
+            out[2 * i] += (f[0] + (f[2] - f[0]) * frac) * l;
+            out[2 * i + 1] += (f[1] + (f[3] - f[1]) * frac) * r;
         }
         p += step;
     }
+    gl = gl0 + dl * float(n);
+    gr = gr0 + dr * float(n);
 }
 
 // Mixes a sample sound; returns false when the sound ended in this block.

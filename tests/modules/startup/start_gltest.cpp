@@ -9,7 +9,9 @@
 // Each module runs in a child process of its own, so that a module that
 // panics or corrupts memory fails alone and leaves the other modules' runs
 // (and their static state) untouched.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +118,19 @@ void Append(const std::string& path, const std::string& text) {
     }
 }
 
+// Keeps every library loaded now (the GL driver among them) in memory for the
+// rest of the child's life. Stopping the program quits SDL's video, which
+// unloads the GL driver; its own allocations would then show up in the leak
+// check as leaks of an unknown module, which no suppression can name.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 // The child's run of one module. Problems go to `report` (one per line); the
 // return value is the child's exit status.
 int RunModule(Game game, const std::string& report) {
@@ -145,6 +160,7 @@ int RunModule(Game game, const std::string& report) {
             options.windowWidth = 480;
             options.windowHeight = 270;
             Program::Start(options);
+            PinLoadedLibraries();
             loop = new Common::MainLoop(&host);
             loop->Start();
             const auto loadStart = std::chrono::steady_clock::now();

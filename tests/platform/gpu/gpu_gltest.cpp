@@ -192,6 +192,25 @@ TEST_F(GLDeviceTest, AlphaTestDiscardsByTheReference) {
     EXPECT_EQ(at(p, 25, 1) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// Draws with the test off take the program's variant without it: constants set
+// at any time reach both variants.
+TEST_F(GLDeviceTest, ConstantsReachTheProgramWithAndWithoutTheAlphaTest) {
+    device->clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    drawQuad(0, 0, 2, 2, 0xFFFFFFFF);  // test off, the matrix from SetUp
+    setPixelMatrix(colorProgram, kW * 2, kH * 2);  // now everything lands at half the coordinates
+    device->setRenderState(kRsAlphaTestEnable, 1);
+    device->setRenderState(kRsAlphaRef, 0x10);
+    device->setRenderState(kRsAlphaFunc, kCmpGreater);
+    drawQuad(20, 0, 4, 4, 0xFFFF0000);  // at (10, 0), tested, passes
+    device->setRenderState(kRsAlphaTestEnable, 0);
+    drawQuad(40, 0, 4, 4, 0xFF00FF00);  // at (20, 0), untested
+    std::vector<u32> p = read(backBuffer, kW, kH);
+    EXPECT_EQ(at(p, 1, 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(at(p, 11, 1) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(at(p, 21, 1) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(at(p, 41, 1) & 0xFFFFFF, 0u);
+}
+
 TEST_F(GLDeviceTest, CullingJudgesWindingsAsSeenOnTheTarget) {
     // Clockwise on screen (y down): top-left, top-right, bottom-left.
     const Vertex cw[3] = {{0, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {16, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {0, 16, 0.5f, 0xFFFFFFFF, 0, 0}};

@@ -30,6 +30,17 @@ TEST(EffectSourceTest, StageTextsWrapTheEntriesWithTheEpilogues) {
     EXPECT_NE(pixel.find("discard"), std::string::npos);
 }
 
+TEST(EffectSourceTest, ThePixelVariantWithoutTheAlphaTestHasNoDiscard) {
+    const std::string source = "VARYING vec4 c;\nvec4 ps() { return c; }\n";
+    std::string plain = BuildStageSource(source, kStagePixel, "ps", false);
+    EXPECT_NE(plain.find("vec4 c = ps();"), std::string::npos);
+    EXPECT_NE(plain.find("gpuFragColor = c;"), std::string::npos);
+    EXPECT_EQ(plain.find("discard"), std::string::npos);
+    EXPECT_EQ(plain.find("gpuAlpha"), std::string::npos);
+    EXPECT_EQ(BuildStageSource(source, kStageVertex, "ps", false), BuildStageSource(source, kStageVertex, "ps"))
+        << "only the pixel stage has a variant";
+}
+
 TEST(EffectSourceTest, FunctionsAndUniformsAreFoundByName) {
     const std::string source =
         "// vec4 commented() { }\n"

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -142,6 +144,56 @@ TEST_F(Mixer, StereoFilesKeepTheirSides) {
     auto mix = Render(0.3);
     EXPECT_NEAR(Peak(ChannelOf(mix, 0)), 0.5, 0.01);
     EXPECT_NEAR(Peak(ChannelOf(mix, 1)), 0.25, 0.01);
+}
+
+// Every output frame against a straightforward model: linear interpolation at
+// the resampled position, the balance pan, and a gain that moves from the old
+// to the new volume across the block after a change.
+TEST_F(Mixer, ResampledFramesFollowTheInterpolationAndTheGainRamp) {
+    Start();
+    const float ratio = 0.77f, pan = 0.25f, volumeBefore = 0.8f, volumeAfter = 0.4f;
+    const int block = 256;
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        std::string path = Tone(channels == 1 ? "mono.wav" : "stereo.wav", 0.5, 440.0, kWavFloat, 44100, channels);
+        SF_INFO info = {};
+        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr);
+        std::vector<float> source(size_t(info.frames) * size_t(channels));
+        sf_readf_float(f, source.data(), info.frames);
+        sf_close(f);
+
+        Sound* s = Load(path);
+        Channel* c = Play(s, true);
+        ASSERT_EQ(Channel_SetFrequency(c, 44100.0f * ratio), kOk);
+        ASSERT_EQ(Channel_SetPan(c, pan), kOk);
+        ASSERT_EQ(Channel_SetVolume(c, volumeBefore), kOk);
+        ASSERT_EQ(Channel_SetPaused(c, false), kOk);
+        std::vector<float> mix(size_t(2 * block) * 2);
+        ASSERT_EQ(System_RenderOffline(system, mix.data(), block), kOk);
+        ASSERT_EQ(Channel_SetVolume(c, volumeAfter), kOk);
+        ASSERT_EQ(System_RenderOffline(system, mix.data() + 2 * block, block), kOk);
+
+        const double step = 44100.0 * ratio / kRate;
+        double worst = 0.0;
+        for (int i = 0; i < 2 * block; i++) {
+            double volume = i < block ? volumeBefore
+                                      : volumeBefore + (volumeAfter - volumeBefore) * double(i - block + 1) / block;
+            double gains[2] = {volume * (1.0 - pan), volume};
+            double pos = step * i;
+            size_t idx = size_t(pos);
+            double frac = pos - double(idx);
+            for (int side = 0; side < 2; side++) {
+                int from = channels == 1 ? 0 : side;
+                double a = source[idx * channels + from], b = source[(idx + 1) * channels + from];
+                double expect = (a + (b - a) * frac) * gains[side];
+                worst = std::max(worst, std::fabs(double(mix[size_t(2 * i + side)]) - expect));
+            }
+        }
+        EXPECT_LT(worst, 1e-4);
+        Channel_Stop(c);
+        Drop(s);
+    }
 }
 
 TEST_F(Mixer, HandlesGoInvalidWhenTheSoundEnds) {
