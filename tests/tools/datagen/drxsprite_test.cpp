@@ -1,0 +1,77 @@
+// The drxsprite directive: the sprite tables and masks the generator writes for the
+// game, and the manifest errors it names by line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "GeneratorRun.h"
+#include "TestSupport.h"
+
+using namespace datacheck;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSheet = "sheet Textures/drossifax/Drossifax.ssht texture=drossifax/Drossifax.qztex\n";
+
+TEST(DrxSprite, TablesGiveTightBoxesAndMasksFromOpaquePixelsOnly) {
+    ASSERT_TRUE(fs::is_regular_file(Generator()));
+    // Frame k of sBox grows by a pixel; sSoft is too faint for a mask bit and is
+    // not precise, so its box is every pixel with any alpha.
+    std::string src = Sources(kSheet +
+                              "drxsprite sBox 8x4 frames=2 origin=4,0 precise\n"
+                              "  rect 2 1 {2+k} 2 #FFFFFF\n"
+                              "drxsprite sSoft 6x6 frames=1 origin=3,3\n"
+                              "  rect 1 1 2 2 #FFFFFF40\n"
+                              "drxsprite sNone 4x4 frames=1 origin=0,0 precise mask=empty\n"
+                              "  fill #FFFFFF\n");
+    std::string gen = testsupport::MakeTempDir("drx-gen");
+    std::string cmd = "'" + Generator() + "' --src '" + src + "' --drxsprites '" + gen + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string listing = testsupport::ReadFile(gen + "/DrxSprites.txt");
+    EXPECT_NE(listing.find("sBox 8x4 2 4,0 1 precise 2,1,4,2"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("sSoft 6x6 1 3,3 1 box 1,1,2,2"), std::string::npos) << listing;
+    std::string code = testsupport::ReadFile(gen + "/DrxSprites.cpp");
+    EXPECT_NE(code.find("sBox_0_mask"), std::string::npos);
+    EXPECT_NE(code.find("sBox_1_mask"), std::string::npos);
+    EXPECT_EQ(code.find("sSoft_0_mask"), std::string::npos) << "only precise sprites carry masks";
+    EXPECT_NE(code.find("sNone_0_mask"), std::string::npos);
+    EXPECT_TRUE(fs::exists(gen + "/DrxSprites.h"));
+
+    // The same manifest makes the frames in the data folder.
+    std::string out = testsupport::MakeTempDir("drx-data");
+    RunResult data = RunGenerator(src, out);
+    EXPECT_EQ(data.status, 0) << data.output;
+    EXPECT_TRUE(fs::exists(out + "/Textures/drossifax/Drossifax.ssht"));
+}
+
+TEST(DrxSprite, ErrorsNameTheManifestLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"drxsprite sA 4x4 frames=1 origin=0,0\n", "manifest.txt:1: declare the sheet Textures/drossifax/Drossifax.ssht"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 sheet=2\n", "manifest.txt:2: declare the sheet Textures/drossifax/Drossifax2.ssht"},
+        {kSheet + "drxsprite sA 4x4 origin=0,0\n", "manifest.txt:2: a drxsprite needs frames=N and origin=X,Y"},
+        {kSheet + "drxsprite sA 4x4 frames=129 origin=0,0\n", "manifest.txt:2: a drxsprite holds 1..128 frames"},
+        {kSheet + "drxsprite sA 4x4 frames=0 origin=0,0\n", "manifest.txt:2: a drxsprite holds 1..128 frames"},
+        {kSheet + "drxsprite s-A 4x4 frames=1 origin=0,0\n", "manifest.txt:2: sprite name 's-A' must be a C identifier"},
+        {kSheet + "drxsprite sA 4 frames=1 origin=0,0\n", "manifest.txt:2: size '4' must be WIDTHxHEIGHT"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0\n", "manifest.txt:2: origin must be X,Y"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 sheet=3\n", "manifest.txt:2: sheet must be 1 or 2"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 mask=empty\n", "manifest.txt:2: mask=empty needs precise"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 precise mask=full\n", "manifest.txt:2: mask may only be 'empty'"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 shiny\n", "manifest.txt:2: unknown word 'shiny'"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0\ndrxsprite sA 4x4 frames=1 origin=0,0\n",
+         "manifest.txt:3: sprite 'sA' already listed at"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::string out = testsupport::MakeTempDir("drx-err");
+        RunResult r = RunGenerator(Sources(c.first), out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find(c.second), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(out + "/package.toc"));
+    }
+}
+
+}  // namespace
