@@ -3,6 +3,7 @@
 #pragma once
 
 #include "games/Drossifax/GameObject.h"
+#include "games/Drossifax/PlayerState.h"
 
 namespace Drossifax {
 
@@ -17,6 +18,13 @@ public:
 
     int slot = 0;
     int facing = 1;  // +1 right, -1 left
+    int state = Constants::NONE;
+
+    // Speeds in hundredths of a pixel per frame, positive right and down. The push is a
+    // sideways impulse from the push-apart boxes: the movement adds it to the horizontal
+    // speed and halves it every frame.
+    float xVel = 0, yVel = 0;
+    float push = 0;
 
     HitRect* hitRect = nullptr;
     AttackRect* attackRect = nullptr;
