@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "games/Drossifax/Player.h"
+#include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/PlayerBounds.h"
+#include "games/Drossifax/PlayerFX.h"
 #include "games/Drossifax/Room.h"
 
 using namespace Drossifax;
@@ -94,6 +96,62 @@ TEST(PlayerBounds, SolidPushesAwayFromTheCentreLine) {
     right.box->CollideSolid(s);
     EXPECT_FLOAT_EQ(left.p->push, -1);
     EXPECT_FLOAT_EQ(right.p->push, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayerFX, HitSparksBurstInTheRectangleAroundTheDirection) {
+    Drossifax::Room room;
+    Drossifax::PlayerFX* fx = new Drossifax::PlayerFX(&room, 0, 0);
+    room.Process();
+    EXPECT_FLOAT_EQ(fx->sparks->depth, 2.0f);
+    struct Case {
+        float dir;
+        brisvel::Color32 colour;
+        float x1, y1, x2, y2;
+    };
+    const Case cases[] = {{0, 0xFFFF0000u, 10, 20, 30, 80}, {-135, 0xFF00FF00u, 500, 100, 501, 101}, {170, 0xFFFFFFFFu, 0, 0, 16, 40}};
+    int before = 0;
+    for (const Case& c : cases) {
+        fx->DoHitSparx(c.dir, c.colour, c.x1, c.y1, c.x2, c.y2);
+        ASSERT_EQ(fx->sparks->ActiveCount(), before + 5);
+        for (int i = before; i < before + 5; ++i) {
+            const Drossifax::Particles::Particle& p = fx->sparks->Active(i);
+            EXPECT_GE(p.x, c.x1);
+            EXPECT_LE(p.x, c.x2);
+            EXPECT_GE(p.y, c.y1);
+            EXPECT_LE(p.y, c.y2);
+            EXPECT_GE(p.direction, c.dir - 30);
+            EXPECT_LE(p.direction, c.dir + 30);
+            EXPECT_GE(p.speed, 2);
+            EXPECT_LE(p.speed, 4);
+            EXPECT_GE(p.lifeTotal, 30);
+            EXPECT_LE(p.lifeTotal, 40);
+            EXPECT_EQ(p.colour, c.colour);
+        }
+        before += 5;
+    }
+    EXPECT_EQ(fx->spark->gravityAmount, 0);
+}
+
+TEST(PlayerFX, TheMatchForgetsItsInstanceWhenItGoes) {
+    Drossifax::GameStateManager::Initialize();
+    {
+        Drossifax::Room room;
+        Drossifax::PlayerFX* fx = new Drossifax::PlayerFX(&room, 0, 0);
+        Drossifax::PlayerFX* other = new Drossifax::PlayerFX(&room, 0, 0);
+        Drossifax::GameStateManager::m_Instance->playerFX = fx;
+        room.Process();
+        room.RemoveObject(other);
+        room.Process();
+        EXPECT_EQ(Drossifax::GameStateManager::m_Instance->playerFX, fx);
+        room.RemoveObject(fx);
+        room.Process();
+        EXPECT_EQ(Drossifax::GameStateManager::m_Instance->playerFX, nullptr);
+    }
+    Drossifax::GameStateManager::Finalize();
 }
 
 }  // namespace
