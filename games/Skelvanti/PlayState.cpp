@@ -373,7 +373,7 @@ int PlayState::CalculateAward(int i) {
 }
 
 namespace {
-bool LocalDate(int* year, int* month, int* day) {
+bool SystemDate(int* year, int* month, int* day) {
     std::time_t now = std::time(nullptr);
     std::tm local;
     if (!localtime_r(&now, &local)) return false;
@@ -382,7 +382,11 @@ bool LocalDate(int* year, int* month, int* day) {
     *day = local.tm_mday;
     return true;
 }
+PlayState::DateSource dateSource = SystemDate;
+bool LocalDate(int* year, int* month, int* day) { return dateSource(year, month, day); }
 }  // namespace
+
+void PlayState::SetDateSource(DateSource source) { dateSource = source ? source : SystemDate; }
 
 bool PlayState::_CalculateChristmas() {
     int y, m, d;

@@ -118,15 +118,30 @@ public:
     void _GoSuddenDeath();
     void _MakeDeleters();
 
+    // Head-up display placement at a caption's progress p (screen pixels).
+    // The goal caption's pad and text, the time-over caption's pad and text,
+    // the win caption's platform and text, the sudden-death caption.
+    static void GoalCaptionY(float p, float* pad, float* text);
+    static void TimeOverCaptionY(float p, float* pad, float* text);
+    static void WinCaptionY(float p, float* platform, float* text);
+    static float SuddenDeathCaptionY(float p);
+    // The seconds the clock shows: the time left rounded, or the time saved at
+    // the deciding goal once the time left is 1 or less.
+    static int ClockShown(float timeLeft, float savedTimeLeft);
+    // Where the calendar days read the local date (year, month 1-12, day);
+    // null restores the system clock. False when the date is unknown.
+    using DateSource = bool (*)(int* year, int* month, int* day);
+    static void SetDateSource(DateSource source);
+    bool _CalculateChristmas();
+    bool _CalculateChineseNewYear();
+    void _CalculateBoxingDay();
+
 private:
     class JointWatcher;
 
     void _SetupWorld();
     void _MakeBall();
     void _PlaySound(SoundId id, float volume, float pan, float pitch);
-    bool _CalculateChristmas();
-    bool _CalculateChineseNewYear();
-    void _CalculateBoxingDay();
     // The team (0 left, 1 right) of a slot, or -1 for an empty one.
     int _TeamOf(int slot) const;
     void _RespawnAll(float dt);

@@ -156,8 +156,8 @@ void PlayState::Update() {
         dust->Update(dt);
         sparks->Update(dt);
     } else {
-        dust->Fade(dt);
-        sparks->Fade(dt);
+        dust->Fade();
+        sparks->Fade();
     }
     if (level == 2) flare->Update(dt);
     // 14. Ball, targets, arrows, gull.

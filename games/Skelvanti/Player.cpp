@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Input.h"
+#include "SpriteSheet.h"
 #include "brisvel/kernel/Time.h"
 #include "brisvel/util/Random.h"
 #include "games/Skelvanti/Assets.h"
 #include "games/Skelvanti/Pole.h"
+#include "games/Skelvanti/Scenery.h"
 
 namespace Skelvanti {
 
@@ -18,6 +21,29 @@ const float Player::_restitution = 0.0f;
 const float Player::_friction = 0.8f;
 const float Player::_deadZone = 0.2f;
 const float Player::hullDensity = 0.72368425f;
+
+const AnimationData Player::walkAnim = {{0, 1, 2, 3, 4, 5, 6, 7}, 8, 30.0f, true};
+const AnimationData Player::idleAnim = {{16}, 1, 0.0f, false};
+const AnimationData Player::poleIdleAnim = {{11}, 1, 0.0f, false};
+const AnimationData Player::turnAnim = {{9, 8, 16}, 3, 15.0f, false};
+const AnimationData Player::liftoffAnim = {{10, 11}, 2, 15.0f, false};
+const AnimationData Player::landingAnim = {{12, 13, 14, 15, 16}, 5, 15.0f, false};
+const AnimationData Player::fallingAnim = {{17, 18, 19, 20}, 4, 15.0f, false};
+const AnimationData Player::fellAnim = {{21, 22, 23}, 3, 10.0f, false};
+const AnimationData Player::kickAnimE = {{36, 37, 38, 39, 39, 39, 38, 11}, 8, 30.0f, false};
+const AnimationData Player::kickAnimNE = {{36, 37, 38, 30, 30, 30, 38, 11}, 8, 30.0f, false};
+const AnimationData Player::kickAnimSE = {{36, 37, 38, 31, 31, 31, 38, 11}, 8, 30.0f, false};
+const AnimationData Player::kickAnimW = {{24, 25, 26, 27, 27, 27, 26, 11}, 8, 30.0f, false};
+const AnimationData Player::kickAnimNW = {{24, 25, 26, 28, 28, 28, 26, 11}, 8, 30.0f, false};
+const AnimationData Player::kickAnimSW = {{24, 25, 26, 29, 29, 29, 26, 11}, 8, 30.0f, false};
+const AnimationData Player::kickAnimS = {{32, 33, 34, 35, 11}, 5, 30.0f, false};
+const AnimationData Player::kickAnimE_hold = {{36, 37, 38, 39, 39, 39}, 6, 30.0f, false};
+const AnimationData Player::kickAnimNE_hold = {{36, 37, 38, 30, 30, 30}, 6, 30.0f, false};
+const AnimationData Player::kickAnimSE_hold = {{36, 37, 38, 31, 31, 31}, 6, 30.0f, false};
+const AnimationData Player::kickAnimW_hold = {{24, 25, 26, 27, 27, 27}, 6, 30.0f, false};
+const AnimationData Player::kickAnimNW_hold = {{24, 25, 26, 28, 28, 28}, 6, 30.0f, false};
+const AnimationData Player::kickAnimSW_hold = {{24, 25, 26, 29, 29, 29}, 6, 30.0f, false};
+const AnimationData Player::smashAnimData = {{0, 1, 1, 2, 2, 3, 3, 3}, 8, 30.0f, false};
 
 namespace {
 
@@ -69,6 +95,8 @@ Player::Player(b2World* world_, int sessionIndex, int index_, int team_, int, Sp
     controllerNum = Common::Input::GetControllerNum(s);
     sessionController = session.controller;
     ghostTimer = -1.0f;
+    _MakeSounds();
+    _LoadSheets();
 }
 
 Player::~Player() {
@@ -199,6 +227,7 @@ void Player::SpawnPlayerBody(float x, float y) {
 
     bodyAnimation = Animation();
     smashAnimation = Animation();
+    bodyAnimation.Play(&walkAnim);
 }
 
 void Player::_CreateGripJoints(bool farEnd) {
@@ -364,6 +393,10 @@ void Player::Land(bool onPole_) {
         return;
     }
     footContacts = 0;
+    if (onPole) {
+        if (!onGround && bodyAnimation.GetData() != &landingAnim) bodyAnimation.Play(&landingAnim);
+        _FootBoxTo(0.0f, 0.0f);
+    }
     onGround = true;
     ++footContacts;
     ballCollisionTimer = 0.0f;
@@ -377,7 +410,17 @@ void Player::LiftOff(bool) {
     stats->AddJump();
     footContacts = 0;
     standingOnPole = false;
-    if (onPole) onGround = false;
+    if (onPole) {
+        onGround = false;
+        bodyAnimation.Play(&liftoffAnim);
+        if (poleContacts > 0) {
+            Persistent* bend = brisvel::rand() % 2 ? bendB.get() : bendA.get();
+            if (bend) {
+                bend->Stop();
+                bend->Play();
+            }
+        }
+    }
     footIdle = true;
 }
 
@@ -460,11 +503,395 @@ void Player::Teleport(float dx, bool withPole) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Sounds
+
+void Player::_MakeSounds() {
+    const Common::Sound::Priority pr = Common::Sound::kPriorityNormal;
+    char path[64];
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(path, sizeof path, "skelvanti/Tap%d.ogg", i + 1);
+        taps[i].reset(new Effect(path, pr));
+    }
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(path, sizeof path, "skelvanti/Ball%d.ogg", i + 1);
+        balls[i].reset(new Effect(path, pr));
+    }
+    if (team != 0 && team != 1) return;
+    const int t = team + 1;
+    auto effect = [&](const char* fmt) {
+        std::snprintf(path, sizeof path, fmt, t);
+        return std::unique_ptr<Effect>(new Effect(path, pr));
+    };
+    deathA = effect("skelvanti/Death%dA.ogg");
+    deathB = effect("skelvanti/Death%dB.ogg");
+    landHard = effect("skelvanti/Land%dHard.ogg");
+    landSoft = effect("skelvanti/Land%dSoft.ogg");
+    kickA = effect("skelvanti/Kick%dA.ogg");
+    kickB = effect("skelvanti/Kick%dB.ogg");
+    slide.reset(new Persistent("skelvanti/Slide.ogg", true, false, pr, false));
+    // The set: 1 and 3 for the left team (index 0 or not), 2 and 4 for the right.
+    const int set = team == 0 ? (index == 0 ? 1 : 3) : (index == 1 ? 2 : 4);
+    if (Assets::snake) {
+        bendA.reset(new Persistent("skelvanti/Rattle.ogg", false, false, pr, false));
+        bendB.reset(new Persistent("skelvanti/Rattle.ogg", false, false, pr, false));
+    } else {
+        std::snprintf(path, sizeof path, "skelvanti/Bend%dA.ogg", set);
+        bendA.reset(new Persistent(path, false, false, pr, false));
+        std::snprintf(path, sizeof path, "skelvanti/Bend%dB.ogg", set);
+        bendB.reset(new Persistent(path, false, false, pr, false));
+    }
+    std::snprintf(path, sizeof path, "skelvanti/Hit%dA.ogg", set);
+    hitA.reset(new Effect(path, pr));
+    std::snprintf(path, sizeof path, "skelvanti/Hit%dB.ogg", set);
+    hitB.reset(new Effect(path, pr));
+    std::snprintf(path, sizeof path, "skelvanti/Walk%d.ogg", set);
+    walk.reset(new Persistent(path, true, false, pr, false));
+}
+
+void Player::_PlayOne(Effect* e, float volume) {
+    if (e) e->Play(volume, 0.0f, 1.0f);
+}
+
+void Player::LoadComplete() {
+    walkVolume = slideVolume = 0.0f;
+    if (walk) {
+        walk->SetVolume(0.0f);
+        walk->Play();
+    }
+    if (slide) {
+        slide->SetVolume(0.0f);
+        slide->Play();
+    }
+}
+
+void Player::RumbleBump(float strength, float time) {
+    rumbleStrength = std::min(1.0f, rumbleStrength + strength);
+    rumbleTime += time;
+}
+
+void Player::_Rumble(float dt) {
+    const float t = rumbleTime - dt;
+    float s = 0.95f * rumbleStrength;
+    if (s <= 0.1f) s = 0.1f;
+    rumbleStrength = s;
+    if (t > 0.0f) {
+        rumbleTime = t;
+        if (Assets::shouldRumble)
+            Common::Input::VirtualUpdateVibration(s > 0.5f ? s - 0.5f : 0.0f, s, session);
+        else
+            Common::Input::VirtualUpdateVibration(0.0f, 0.0f, session);
+    } else {
+        rumbleTime = 0.0f;
+        Common::Input::VirtualUpdateVibration(0.0f, 0.0f, session);
+    }
+}
+
+void Player::PlayLandSound(float volume, bool hard) {
+    if (mayPlayLandSound) {
+        _PlayOne(hard ? landHard.get() : landSoft.get(), volume);
+        mayPlayLandSound = false;
+    }
+    RumbleBump(0.5f * volume, 0.15f);
+}
+
+void Player::PlayHammerSound(float volume, bool hard) {
+    if (mayPlayHammerSound) {
+        _PlayOne(hard ? landHard.get() : taps[brisvel::rand() % 3].get(), volume);
+        mayPlayHammerSound = false;
+    }
+    RumbleBump(0.5f * volume, 0.15f);
+}
+
+void Player::PlayHitSound(float volume) {
+    _PlayOne(brisvel::rand() % 2 ? hitB.get() : hitA.get(), volume);
+    RumbleBump(0.8f, 0.15f);
+}
+
+void Player::PlayKickSound(float volume) {
+    _PlayOne(brisvel::rand() % 2 ? kickB.get() : kickA.get(), volume);
+    RumbleBump(0.6f, 0.15f);
+}
+
+void Player::PlayDeathSound(float volume) {
+    if (!mayPlayDeathSound) return;
+    _PlayOne(brisvel::rand() % 2 ? deathB.get() : deathA.get(), volume);
+    mayPlayDeathSound = false;
+    RumbleBump(0.4f, 0.6f);
+}
+
+void Player::PlayBallSound(float volume) {
+    int& i = Assets::ballSoundIndex;
+    if (i >= 0 && i < 4) _PlayOne(balls[i].get(), volume);
+    i = i + 1 >= 4 ? 0 : i + 1;
+}
+
+void Player::PlayTap(float volume) {
+    if (tapGate > 0.0f) return;
+    _PlayOne(taps[brisvel::rand() % 3].get(), volume);
+    tapGate = 1.0f;
+}
+
+void Player::ShowSmash(b2Vec2 at) {
+    if (!mayPlayHammerSound) return;
+    smashAlpha = 1.0f;
+    smashPosition.Set(at.x, at.y - 30.0f / 64.0f);
+    smashAnimation.Play(&smashAnimData, true);
+}
+
+void Player::GameOverBody() {
+    bodyLive = false;
+    alive = false;
+    slideVolume = 0.0f;
+    if (slide) slide->SetVolume(0.0f);
+}
+
+void Player::Silence() {
+    walkVolume = slideVolume = 0.0f;
+    if (walk) walk->SetVolume(0.0f);
+    if (slide) slide->SetVolume(0.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Control
+
+b2Vec2 Player::FootCentre() const {
+    if (!kickingFoot) return b2Vec2(0.0f, 0.0f);
+    b2Vec2 c = static_cast<const b2CircleShape*>(kickingFoot->GetShape())->m_p;
+    return b2Vec2(c.x * Assets::ratio, c.y * Assets::ratio);
+}
+
+void Player::_FootBoxTo(float fx, float fy) {
+    if (!kickingFoot || !body) return;
+    float x = 48.0f * (fx - 0.1f);
+    if (!poleLeft) x = -x;
+    const float y = 0.7f * 48.0f * fy - 6.4f;
+    b2CircleShape* shape = static_cast<b2CircleShape*>(kickingFoot->GetShape());
+    const b2Transform& own = body->GetTransform();
+    bool allowed = true;
+    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
+        uintptr_t data = b->GetUserData().pointer;
+        if (!data || b == body) continue;
+        const int tag = Assets::TagOf(data);
+        if (tag < 0 || tag >= 4 || tag == index) continue;
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            if (!b2TestOverlap(shape, 0, f->GetShape(), 0, own, b->GetTransform())) continue;
+            const bool otherTeam = (tag % 2) != (index % 2);
+            const bool below = b->GetPosition().y >= body->GetPosition().y + 32.0f / Assets::ratio;
+            allowed = otherTeam && !onGround && below;
+        }
+    }
+    if (allowed) shape->m_p.Set(x / Assets::ratio, y / Assets::ratio);
+}
+
+void Player::_RaiseDust(bool twice) {
+    if (!onGround || !alive || standingOnPole || !dust || !body) return;
+    const b2Vec2 at = body->GetPosition(), v = body->GetLinearVelocity();
+    if (!addFlare) {
+        dust->AddParticle(at, v, false);
+        if (twice) dust->AddParticle(at, v, false);
+    }
+    if (Assets::currentLevel == 4) dust->AddParticle(at, v, false);
+}
+
+void Player::_Push(float stickX) {
+    if (body->GetType() == b2_dynamicBody) {
+        body->SetAwake(true);
+        body->ApplyForce(runSpeed * stickX * b2Vec2(-groundNormal.y, groundNormal.x), body->GetWorldCenter(), true);
+    }
+    if (bodyAnimation.GetData() != &turnAnim) {
+        bodyAnimation.Play(&walkAnim);
+        bodyAnimation.SetRate(std::max(0.1f, std::fabs(body->GetLinearVelocity().x) / 12.0f));
+    }
+}
+
+namespace {
+
+bool IsHold(const AnimationData* t) {
+    return t == &Player::kickAnimE_hold || t == &Player::kickAnimNE_hold || t == &Player::kickAnimSE_hold ||
+           t == &Player::kickAnimW_hold || t == &Player::kickAnimNW_hold || t == &Player::kickAnimSW_hold;
+}
+
+bool IsKick(const AnimationData* t) {
+    return t == &Player::kickAnimE || t == &Player::kickAnimNE || t == &Player::kickAnimSE ||
+           t == &Player::kickAnimW || t == &Player::kickAnimNW || t == &Player::kickAnimSW || t == &Player::kickAnimS;
+}
+
+float Wrap2Pi(float a) {
+    const float twoPi = 2.0f * kPi;
+    a = std::fmod(a, twoPi);
+    if (a < 0.0f) a += twoPi;
+    return a;
+}
+
+}  // namespace
+
+void Player::_HoldPose(float x, float y) {
+    float len = std::sqrt(x * x + y * y);
+    if (len >= 1.1920929e-07f) x /= len, y /= len;
+    const float a = poleLeft ? std::atan2(-y, x) : std::atan2(-y, -x);
+    const AnimationData* was = bodyAnimation.GetData();
+    const float at = bodyAnimation.GetPosition();
+    const AnimationData* table;
+    float fx, fy;
+    if (a < -7.0f * kPi / 8.0f || a >= 7.0f * kPi / 8.0f) table = &kickAnimW_hold, fx = -1, fy = 0;
+    else if (a < -kPi / 2.0f) table = &kickAnimNW_hold, fx = -1, fy = -1;
+    else if (a < -kPi / 8.0f) table = &kickAnimNE_hold, fx = 1, fy = -1;
+    else if (a < kPi / 8.0f) table = &kickAnimE_hold, fx = 1, fy = 0;
+    else if (a < kPi / 2.0f) table = &kickAnimSE_hold, fx = 1, fy = 1;
+    else table = &kickAnimSW_hold, fx = -1, fy = 1;
+    bodyAnimation.Play(table);
+    _FootBoxTo(fx, fy);
+    if (IsHold(was) && was != table) bodyAnimation.SetPosition(at);
+    footIdle = false;
+}
+
+void Player::_SwingPole(float x, float y) {
+    if (!pole) return;
+    if (boostTime > 0.0f) {
+        x = team % 2 == 0 ? 1.0f : -1.0f;
+        y = 0.0f;
+        if (onFarEnd) x = -x;
+    }
+    const float t = std::atan2(y, x);
+    float angle[2], w[2];
+    if (!onFarEnd) {
+        angle[0] = -pole->Segment(0)->GetAngle(), w[0] = -pole->Segment(0)->GetAngularVelocity();
+        angle[1] = -pole->Segment(2)->GetAngle(), w[1] = -pole->Segment(2)->GetAngularVelocity();
+    } else {
+        angle[0] = kPi - pole->Segment(7)->GetAngle(), w[0] = -pole->Segment(7)->GetAngularVelocity();
+        angle[1] = kPi - pole->Segment(9)->GetAngle(), w[1] = -pole->Segment(9)->GetAngularVelocity();
+    }
+    b2RevoluteJoint* joints[2] = {grip1, grip2};
+    const bool swing = std::sqrt(x * x + y * y) > _deadZone;
+    float kp = 0.06f, kd = 0.004f;
+    if (pole->Hammer()) kp = 0.04f, kd = 0.004f;
+    else if (shortPole) kp = 0.07f, kd = 0.014f;
+    for (int i = 0; i < 2; ++i) {
+        if (!joints[i]) continue;
+        if (!swing) {
+            joints[i]->SetMotorSpeed(0.0f);
+            joints[i]->SetMaxMotorTorque(0.0f);
+            continue;
+        }
+        float e = Wrap2Pi(Wrap2Pi(angle[i]) - Wrap2Pi(t));
+        if (e > kPi) e -= 2.0f * kPi;
+        const float s = std::max(-0.4f, std::min(0.4f, kp * e + kd * w[i]));
+        joints[i]->SetMotorSpeed(s * Assets::spinSpeedFactor * 4.0f);
+        joints[i]->SetMaxMotorTorque(std::fabs(s) * Assets::poleSwingTorque * 4.0f);
+    }
+}
+
 void Player::Update(float dt) {
+    // 1. Rumble.
+    _Rumble(dt);
+    // 2. The pole's bend drives the bend loops.
+    if (pole && onPole) {
+        const float d = pole->Segment(9)->GetAngle() - pole->Segment(0)->GetAngle();
+        bendVolume = std::min(0.8f, 0.3f * std::fabs(d) + 0.3f);
+        for (Persistent* b : {bendA.get(), bendB.get()})
+            if (b) {
+                b->SetVolume(bendVolume);
+                b->SetFrequency(0.15f * d * d + 0.9f);
+            }
+    }
+    // 3. Sticks.
+    brisvel::Vector4 left, right;
+    if (active) {
+        left = Common::Input::VirtualLeftStick(session);
+        right = Common::Input::VirtualRightStick(session);
+    }
+    rightStick.Set(right.x, right.y);
+    // 4. Let go.
     if (letGoRequest) {
         if (onPole) _OffPole();
         letGoRequest = false;
     }
+    // 5. Fade.
+    if (fade >= 0.0f && fade < 1.0f) fade += 0.5f * dt;
+    if (!body) return;
+    const b2Vec2 v = body->GetLinearVelocity();
+    // 6. Walk loop.
+    if (onGround && onPole && std::fabs(left.x) > _deadZone) {
+        const float s = 64.0f * v.x * v.x / 300.0f;
+        walkVolume = 0.9f * walkVolume + (s <= 0.3f ? 0.1f * s : 0.03f);
+    } else if (walkVolume > 0.0f) {
+        walkVolume *= 0.9f;
+    }
+    if (walk) walk->SetVolume(walkVolume);
+    // 7. Flares on the glowing ground of the second arena.
+    if (Assets::currentLevel == 2 && bodyLive)
+        addFlare = std::fabs(body->GetPosition().x) < 550.0f / 64.0f && alive &&
+                   body->GetPosition().y > 20.0f / 64.0f;
+    // 8. Spawn boost.
+    if (boostTime > 0.0f) {
+        if (body->GetType() == b2_dynamicBody) {
+            body->SetAwake(true);
+            body->ApplyForce(b2Vec2(boostStrength * boostTime * boostTime * 100.0f / 64.0f, 0.0f),
+                             body->GetWorldCenter(), true);
+        }
+        boostTime -= dt;
+    }
+    // 9. Body by state.
+    const float slideFromSpeed = std::max(0.03f, std::min(1.0f, v.Length() / 40.0f));
+    if (!onPole) {
+        if ((onGround && groundNormal.y < 0.0f) || (bodyAnimation.GetData() == &fellAnim && groundNormal.y < 0.0f))
+            bodyAnimation.Play(&fellAnim);
+        else
+            bodyAnimation.Play(&fallingAnim);
+        if (onGround) {
+            if (v.x * v.x + v.y * v.y >= 0.03f) {
+                if (bodyLive && std::fabs(v.x) > 0.0f && alive && !standingOnPole) _RaiseDust(false);
+            } else if (bodyLive) {
+                bodyLive = false;
+                fade = 0.0f;
+                alive = false;
+                slideVolume = 0.0f;
+            }
+        }
+    } else if (onGround) {
+        _FootBoxTo(0.0f, 0.0f);
+        if (left.x > _deadZone) {
+            if (v.x < 0.0f) _RaiseDust(true), slideVolume = slideFromSpeed;
+            else slideVolume = 0.0f;
+            _Push(left.x);
+        } else if (left.x < -_deadZone) {
+            if (v.x > 0.0f) _RaiseDust(false), slideVolume = slideFromSpeed;
+            else slideVolume = 0.0f;
+            _Push(left.x);
+        } else {
+            if (std::fabs(64.0f * v.x) <= 26.0f) slideVolume = 0.0f;
+            else _RaiseDust(false), slideVolume = slideFromSpeed;
+            const AnimationData* now = bodyAnimation.GetData();
+            if (now != &landingAnim && now != &turnAnim) bodyAnimation.Play(&idleAnim);
+        }
+    } else {
+        slideVolume = 0.0f;
+        if (!kicking) {
+            if (std::sqrt(left.x * left.x + left.y * left.y) <= 0.8f) {
+                bodyAnimation.Play(&poleIdleAnim);
+                _FootBoxTo(0.0f, 0.0f);
+                footIdle = true;
+            } else {
+                _HoldPose(left.x, left.y);
+            }
+        }
+    }
+    if (slide) slide->SetVolume(slideVolume);
+    // 10. Pole swing.
+    if (onPole) _SwingPole(right.x, right.y);
+    // 11. Which side the pole is on turns the player, on the ground only.
+    if (pole && onPole && onGround) {
+        const float endX = pole->Segment(onFarEnd ? 1 : 9)->GetPosition().x;
+        if (endX <= body->GetPosition().x) {
+            if (!poleLeft) bodyAnimation.Play(&turnAnim);
+            poleLeft = true;
+        } else {
+            if (poleLeft) bodyAnimation.Play(&turnAnim);
+            poleLeft = false;
+        }
+    }
+    // 12. Ball-collision timer.
     if (ballCollisionTimer > 0.0f) {
         ballCollisionTimer -= dt;
         // At exactly 0 as well: the ball bit must come back once the timer
@@ -474,51 +901,75 @@ void Player::Update(float dt) {
             if (onPole) _SetBallCollisionFilters();
         }
     }
+    // 13. Body animation.
+    bodyAnimation.Update(dt);
+    if (bodyAnimation.IsFinished()) {
+        const AnimationData* now = bodyAnimation.GetData();
+        if (now == &turnAnim || now == &landingAnim) {
+            bodyAnimation.Play(&idleAnim);
+        } else if (IsKick(now)) {
+            bodyAnimation.Play(&poleIdleAnim);
+            kicking = false;
+        }
+    }
+    // 14. Timers.
+    auto down = [](float& v, float by) {
+        if (v > 0.0f) v = std::max(0.0f, v - by);
+    };
+    down(tapGate, dt / 0.2f);
+    down(tauntCooldown, dt);
+    down(fartTime, dt / 0.66f);
+    down(smashAlpha, dt / 0.05f);
+    smashAnimation.Update(dt);
+    clock += dt;
+    while (clock > 200.0f) clock -= 200.0f;
 }
 
-// The player's control, sounds, rumble and looks come with the player's
-// animation set; until then these keep only their bookkeeping.
-void Player::Kick(b2Vec2) {}
-bool Player::Taunting() { return false; }
-void Player::TriggerFart() {}
-void Player::Boost(float) {}
-void Player::RumbleBump(float, float) {}
-void Player::PlayKickSound(float) {}
-void Player::PlayHitSound(float) {}
-void Player::PlayBallSound(float) {}
-void Player::PlayTap(float) {}
-
-void Player::PlayLandSound(float, bool) {
-    if (!mayPlayLandSound) return;
-    mayPlayLandSound = false;
+void Player::Kick(b2Vec2 target) {
+    _FootBoxTo(0.0f, 0.0f);
+    if (!body) return;
+    const b2Vec2 d = UnitOrSame(body->GetPosition() - target);
+    float a = (poleLeft ? std::atan2(d.y, d.x) : std::atan2(d.y, -d.x)) - kPi / 2.0f;
+    if (a < 0.0f) a += 2.0f * kPi;
+    if (a > 2.0f * kPi) a -= 2.0f * kPi;
+    const AnimationData* now = bodyAnimation.GetData();
+    auto start = [&](const AnimationData* kick, const AnimationData* hold) {
+        if (hold && now == hold) return;
+        bodyAnimation.Play(kick);
+        kicking = true;
+    };
+    if (a <= 3.0f * kPi / 8.0f) start(&kickAnimNE, &kickAnimNE_hold);
+    else if (a <= 5.0f * kPi / 8.0f) start(&kickAnimE, &kickAnimE_hold);
+    else if (a <= 7.0f * kPi / 8.0f) start(&kickAnimSE, &kickAnimSE_hold);
+    else if (a <= 9.0f * kPi / 8.0f) start(&kickAnimS, nullptr);
+    else if (a <= 11.0f * kPi / 8.0f) start(&kickAnimSW, &kickAnimSW_hold);
+    else if (a > 13.0f * kPi / 8.0f) start(&kickAnimNW, &kickAnimNW_hold);
+    else start(&kickAnimW, &kickAnimW_hold);
 }
 
-void Player::PlayHammerSound(float, bool) {
-    if (!mayPlayHammerSound) return;
-    mayPlayHammerSound = false;
+bool Player::Taunting() {
+    const brisvel::Vector4 stick = Common::Input::VirtualLeftStick(session);
+    const float trigger = Common::Input::VirtualLeftTrigger(session);
+    const bool button = Common::Input::VirtualKVTaunt(session);
+    if (tauntCooldown > 0.0f) return false;
+    const float len = std::sqrt(stick.x * stick.x + stick.y * stick.y);
+    if (button && trigger > 0.0f && len > 0.9f && std::fabs(std::atan2(stick.y, stick.x) - kPi / 2.0f) < 0.3f) {
+        tauntCooldown = 0.8f;
+        return true;
+    }
+    return false;
 }
 
-void Player::PlayDeathSound(float) {
-    if (!mayPlayDeathSound) return;
-    mayPlayDeathSound = false;
+void Player::TriggerFart() {
+    fartTime = 1.0f;
+    fartLeft = poleLeft;
+    if (body) fartPosition = body->GetPosition() + Px(poleLeft ? 40.0f : -40.0f, 6.0f);
 }
 
-void Player::ShowSmash(b2Vec2 at) {
-    if (!mayPlayHammerSound) return;
-    smashAlpha = 1.0f;
-    smashPosition.Set(at.x, at.y - 30.0f / 64.0f);
+void Player::Boost(float strength) {
+    boostStrength = strength;
+    boostTime = 0.8f;
 }
 
-void Player::GameOverBody() {
-    bodyLive = false;
-    alive = false;
-}
-
-void Player::Silence() { walkVolume = 0.0f; }
-
-void Player::LoadComplete() {}
-void Player::Draw(brisvel::Transform, bool, bool) {}
-void Player::DrawHandsAgain(brisvel::Transform) {}
-void Player::DrawIconsFront(brisvel::Transform) {}
 
 }  // namespace Skelvanti

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Session.h"
+#include "Sound.h"
 #include "TextureDraw.h"
 #include "brisvel/math/Transform.h"
 #include "games/Skelvanti/Animation.h"
@@ -26,6 +27,11 @@ class Player {
 public:
     static const float _hitBoxWidth, _hitBoxHeight, _density, _restitution, _friction, _deadZone;
     static const float hullDensity;
+
+    // Body animation tables (frames of the body sheet) and the smash flash's.
+    static const AnimationData walkAnim, idleAnim, poleIdleAnim, turnAnim, liftoffAnim, landingAnim, fallingAnim,
+        fellAnim, kickAnimE, kickAnimNE, kickAnimSE, kickAnimW, kickAnimNW, kickAnimSW, kickAnimS, kickAnimE_hold,
+        kickAnimNE_hold, kickAnimSE_hold, kickAnimW_hold, kickAnimNW_hold, kickAnimSW_hold, smashAnimData;
 
     Player(b2World* world, int sessionIndex, int index, int team, int ignored, SpriteSheet* sheet, Dust* dust);
     ~Player();
@@ -130,12 +136,54 @@ public:
     b2Fixture* FootSensor() const { return footSensor; }
     b2Fixture* ImpaleSensor() const { return impaleSensor; }
     float SmashAlpha() const { return smashAlpha; }
+    float RumbleStrength() const { return rumbleStrength; }
+    float RumbleTime() const { return rumbleTime; }
+    float WalkVolume() const { return walkVolume; }
+    float SlideVolume() const { return slideVolume; }
+    float BendVolume() const { return bendVolume; }
+    float FartTime() const { return fartTime; }
+    float TapGate() const { return tapGate; }
+    float TauntCooldown() const { return tauntCooldown; }
+    float BoostTime() const { return boostTime; }
+    float Fade() const { return fade; }
+    float Clock() const { return clock; }
+    bool PoleLeft() const { return poleLeft; }
+    bool Kicking() const { return kicking; }
+    bool FootIdle() const { return footIdle; }
+    bool BodyLive() const { return bodyLive; }
+    const Animation& BodyAnimation() const { return bodyAnimation; }
+    b2Vec2 FartPosition() const { return fartPosition; }
+    // The kicking foot's centre in the body, in pixels.
+    b2Vec2 FootCentre() const;
 
     // Filters by team: the body's (hull, sensors) and the kicking foot's.
     static b2Filter BodyFilter(int team);
     static b2Filter KickFilter(int team);
 
+    void _FootBoxTo(float fx, float fy);
+    static b2Vec2 _Slerp(b2Vec2 a, b2Vec2 b, float t);
+    // The player's tint for this frame (advances the flash toggle).
+    brisvel::Color32 _Tint(bool dark);
+    // The sheets the player is drawn from (null until built).
+    SpriteSheet* BodySheet() const { return bodySheet.get(); }
+    SpriteSheet* HeadSheet() const { return headSheet.get(); }
+
 private:
+    using Effect = Common::Sound::Effect;
+    using Persistent = Common::Sound::Persistent;
+
+    void _MakeSounds();
+    void _Rumble(float dt);
+    void _RaiseDust(bool twice);
+    void _Push(float stickX);
+    void _SwingPole(float x, float y);
+    void _HoldPose(float x, float y);
+    static void _PlayOne(Effect* e, float volume);
+    void _LoadSheets();
+    void _GripPoints(b2Vec2 out[2], float* angle) const;
+    void _DrawHands(const brisvel::Transform& t, brisvel::Color32 colour);
+    void _DrawForeArm(const brisvel::Transform& t, b2Vec2 from, b2Vec2 to, bool flip, brisvel::Color32 tint);
+    void _DrawNumberIcon(const brisvel::Transform& t, float x, float y, brisvel::Color32 colour);
     void _OffPole();
     void _SetBallCollisionFilters();
     void _CreateGripJoints(bool farEnd);
@@ -169,7 +217,14 @@ private:
     b2Fixture* impaleSensor = nullptr;
     float rumbleTime = 0.0f, rumbleStrength = 0.0f;
     bool mayPlayLandSound = false, mayPlayHammerSound = true, mayPlayDeathSound = true;
-    float bendVolume = 0.0f;
+    float bendVolume = 0.0f, slideVolume = 0.0f, clock = 0.0f;
+    b2Vec2 fartPosition{0.0f, 0.0f};
+    bool fartLeft = false;
+    std::unique_ptr<Effect> taps[3], balls[4], deathA, deathB, landHard, landSoft, kickA, kickB, hitA, hitB;
+    std::unique_ptr<Persistent> slide, bendA, bendB, walk;
+    std::unique_ptr<SpriteSheet> bodySheet, headSheet, fartSheet, numberSheet;
+    b2Vec2 rightStick{0.0f, 0.0f};
+    bool flashToggle = false;
     bool alive = true, addFlare = false;
     int footContacts = 0, hammerContacts = 0, poleContacts = 0;
     bool footIdle = false, kicking = false, poleLeft = false;

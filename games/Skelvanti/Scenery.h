@@ -8,49 +8,11 @@
 
 #include "Session.h"
 #include "brisvel/math/Transform.h"
+#include "games/Skelvanti/Particles.h"
 
 class SpriteSheet;
 
 namespace Skelvanti {
-
-class Dust {
-public:
-    explicit Dust(SpriteSheet* sheet) : sheet(sheet) {}
-    void AddParticle(b2Vec2 at, b2Vec2 velocity, bool ground);
-    void Update(float dt) { (void)dt; }
-    void Fade(float dt) { (void)dt; }
-    void Draw(brisvel::Transform t) { (void)t; }
-    int Added() const { return added; }
-
-private:
-    SpriteSheet* sheet;
-    int added = 0;
-};
-
-class Sparks {
-public:
-    explicit Sparks(SpriteSheet* sheet) : sheet(sheet) {}
-    void AddParticle(b2Vec2 at, float angle, int count);
-    void Update(float dt) { (void)dt; }
-    void Fade(float dt) { (void)dt; }
-    void Draw(brisvel::Transform t) { (void)t; }
-    int Added() const { return added; }
-
-private:
-    SpriteSheet* sheet;
-    int added = 0;
-};
-
-class Flare {
-public:
-    explicit Flare(SpriteSheet* sheet) : sheet(sheet) {}
-    void AddParticle(b2Vec2 at, float size, b2Vec2 velocity) { (void)at, (void)size, (void)velocity; }
-    void Update(float dt) { (void)dt; }
-    void Draw(brisvel::Transform t) { (void)t; }
-
-private:
-    SpriteSheet* sheet;
-};
 
 // The backdrop of one arena.
 class Background {
@@ -87,9 +49,16 @@ struct Result {
     int32_t awards[4];
 };
 
+// The end screen: the winners and losers on a podium with the crowd, flashes
+// and lens flares, each player's name and rating, the scores and the win
+// streak. Built once per finished match; it also grants the long-odds
+// achievement and keeps the running win streak.
 class VictoryScene {
 public:
-    explicit VictoryScene(const Result& result) : result(result) {}
+    explicit VictoryScene(const Result& result);
+    ~VictoryScene();
+    VictoryScene(const VictoryScene&) = delete;
+    VictoryScene& operator=(const VictoryScene&) = delete;
     // One step: the time runs on; after the first second a confirm or any
     // key finishes the scene, and back in the same frame undoes it.
     void Update();
@@ -98,10 +67,36 @@ public:
     void Draw();
     const Result& GetResult() const { return result; }
 
+    float Time() const { return time; }
+    float Eased() const { return eased; }
+    // The name and rating frames of player i ("" when none).
+    const char* NameFrame(int i) const { return names[i & 3]; }
+    const char* RatingFrame(int i) const { return ratings[i & 3]; }
+    // The luck total of the session's players (doubled with two players).
+    static int LuckTotal(bool fourPlayers);
+    // The win streak after a win by the left (0) or right (1) team.
+    static int NextStreak(int streak, int rightWon);
+
 private:
+    void CalculateRatingStrings();
+    void _Draw2Player();
+    void _Draw4Player();
+    void _DrawTexts();
+    void _DrawFlares();
+    void _Place(SpriteSheet* sheet, const char* frame, float x, float y, float slide);
+
     Result result;
-    float time = 0.0f;
+    float time = 0.0f, eased = 0.0f;
     bool finished = false;
+    int flashCountdown = 0;
+    float flashX = 0.0f, flashY = 0.0f;
+    bool flicker = false;
+    // Start empty: a head or award outside the tables leaves them so.
+    char names[4][128] = {};
+    char ratings[4][128] = {};
+    SpriteSheet *additive = nullptr, *elements = nullptr, *nameSheet = nullptr, *numbers = nullptr,
+                *rankings = nullptr, *winners = nullptr, *losers = nullptr, *winnersRight = nullptr,
+                *losersFront = nullptr;
 };
 
 }  // namespace Skelvanti

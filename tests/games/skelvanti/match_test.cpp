@@ -388,7 +388,9 @@ TEST_F(SkelvantiModule, ASideOnCollisionInTheAirKnocksTheLowerPlayerOffOnce) {
     PlayState* ps = Play();
     Skelvanti::Player* a = ps->GetPlayer(0);
     Skelvanti::Player* b = ps->GetPlayer(1);
-    for (int i = 0; i < 300 && (a->GetGhost() || b->GetGhost()); ++i) {
+    // Wait out the ghosting and the spawn boost, which drives the poles.
+    for (int i = 0; i < 300 && (a->GetGhost() || b->GetGhost() || a->BoostTime() > 0.0f || b->BoostTime() > 0.0f);
+         ++i) {
         PlayerTo(0, -12.0f, -1.0f);
         PlayerTo(1, 12.0f, -1.0f);
         Frame(1.0 / 60.0);
@@ -398,7 +400,7 @@ TEST_F(SkelvantiModule, ASideOnCollisionInTheAirKnocksTheLowerPlayerOffOnce) {
     // Side by side high in the air, the right player a little lower, their
     // hulls overlapping.
     PlayerTo(0, -3.0f, -9.0f);
-    PlayerTo(1, -2.6f, -8.9f);
+    PlayerTo(1, -2.6f, -8.7f);
     int steps = StepUntil([&] { return a->GetStats()->Kills() + b->GetStats()->Kills() > 0; }, 10);
     ASSERT_GE(steps, 0);
     EXPECT_EQ(a->GetStats()->Kills(), 1);

@@ -16,6 +16,7 @@
 #include "games/Skelvanti/Camera.h"
 #include "games/Skelvanti/DebugRender.h"
 #include "games/Skelvanti/Levels.h"
+#include "games/Skelvanti/PlayState.h"
 #include "games/Skelvanti/Pole.h"
 #include "games/Skelvanti/Render.h"
 
@@ -464,3 +465,47 @@ TEST(DebugRenderTest, EveryCallbackBox2DMakesIsDrawn) {
 }
 
 }  // namespace
+
+// The head-up display's captions at sample progresses, and the clock.
+TEST(HudTest, CaptionsMoveInTheirPhasesAndTheClockHoldsTheSavedTime) {
+    using Skelvanti::PlayState;
+    struct Goal {
+        float p, pad, text;
+    } goals[] = {
+        {0.0f, -160.0f, -160.0f}, {0.5f, 300.0f, 300.0f}, {0.8f, 300.0f, 0.0f}, {1.0f, -160.0f, -160.0f},
+    };
+    for (const Goal& g : goals) {
+        float pad, text;
+        PlayState::GoalCaptionY(g.p, &pad, &text);
+        EXPECT_NEAR(pad, g.pad, 1.0f) << g.p;
+        if (g.p != 0.8f) {
+            EXPECT_NEAR(text, g.text, 1.0f) << g.p;
+        } else {
+            EXPECT_LT(text, 300.0f) << "the text leaves before the pad";
+        }
+    }
+    float pad, text;
+    PlayState::TimeOverCaptionY(0.3f, &pad, &text);
+    EXPECT_NEAR(pad, 300.0f, 1.0f);
+    EXPECT_NEAR(text, 320.0f, 1.0f);
+    PlayState::TimeOverCaptionY(0.0f, &pad, &text);
+    EXPECT_NEAR(pad, -160.0f, 1.0f);
+    PlayState::TimeOverCaptionY(0.6f, &pad, &text);
+    EXPECT_EQ(pad, 300.0f);
+    EXPECT_EQ(text, 320.0f);
+    struct Win {
+        float p, platform, text;
+    } wins[] = {{0.05f, -160.0f, -160.0f}, {0.1f, -160.0f, -160.0f}, {0.5f, 530.0f, 430.0f}, {0.9f, 530.0f, 430.0f}};
+    for (const Win& w : wins) {
+        PlayState::WinCaptionY(w.p, &pad, &text);
+        EXPECT_NEAR(pad, w.platform, 1.0f) << w.p;
+        EXPECT_NEAR(text, w.text, 1.0f) << w.p;
+    }
+    EXPECT_NEAR(PlayState::SuddenDeathCaptionY(0.0f), -55.0f, 1e-3f);
+    EXPECT_NEAR(PlayState::SuddenDeathCaptionY(1.0f), 82.0f, 1e-3f);
+    struct Clock {
+        float left, saved;
+        int shown;
+    } clocks[] = {{90.4f, 0.0f, 90}, {90.6f, 0.0f, 91}, {1.0f, 42.0f, 42}, {0.3f, 42.2f, 42}, {1.01f, 42.0f, 1}};
+    for (const Clock& c : clocks) EXPECT_EQ(PlayState::ClockShown(c.left, c.saved), c.shown) << c.left;
+}

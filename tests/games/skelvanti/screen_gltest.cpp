@@ -15,6 +15,7 @@
 #include "GlTestSupport.h"
 #include "MainLoop.h"
 #include "Program.h"
+#include "Save.h"
 #include "SelectGame.h"
 #include "Session.h"
 #include "TestSupport.h"
@@ -125,6 +126,7 @@ protected:
             pads.back().attach();
         }
         Kernel_Update();
+        if (scoreLimit > 0.0f) Common::Save::Get()->skelvantiScoreLimit = scoreLimit;
         Common::Session::Data* s = Common::Session::Get();
         s->skelvantiArena = 0;
         for (int i = 0; i < 2; ++i) {
@@ -145,6 +147,7 @@ protected:
 
     Program::ProgramLoopHost host;
     Common::MainLoop* loop = nullptr;
+    float scoreLimit = 0.0f;
     std::deque<testsupport::VirtualPad> pads;
     std::optional<testsupport::DataWorkingDirectory> workingDirectory;
 };
@@ -221,4 +224,53 @@ TEST_F(SkelvantiProgram, AScriptedGoalShowsTheTargetsHitAndTheShockWave) {
     EXPECT_GT(c.lit(int(t.x) - 50, int(t.y) - 50, int(t.x) + 50, int(t.y) + 50), 2000) << t.x << "," << t.y;
     // The frozen ball is drawn half wide against the wall.
     EXPECT_TRUE(ps->GetBall()->Frozen());
+}
+
+TEST_F(SkelvantiProgram, AOneGoalMatchShowsTheScoreTheEndScreenAndTheRematch) {
+    scoreLimit = 1.0f;
+    Start();
+    Skelvanti::PlayState* ps = Skelvanti::GetPlayState();
+    ASSERT_NE(ps, nullptr);
+    Passes(60);
+    ps->DisableScreenShake();
+    // The left player runs right on its stick.
+    pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    Passes(30);
+    pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    EXPECT_GT(ps->GetPlayer(0)->Body()->GetLinearVelocity().x, 0.0f);
+    ps->DisableScreenShake();
+    Passes(1);
+    Canvas before = ReadCanvas();
+    Keep(before, "skelvanti_hud_before.png");
+    // The ball goes into the far wall.
+    b2Body* ball = ps->GetBall()->Body();
+    ball->SetTransform(b2Vec2(19.5f, ball->GetPosition().y), 0.0f);
+    ball->SetLinearVelocity(b2Vec2(20.0f, 0.0f));
+    for (int i = 0; i < 60 && ps->LeftScore() == 0; ++i) ASSERT_TRUE(loop->Pass());
+    ASSERT_EQ(ps->LeftScore(), 1);
+    Passes(30);
+    ps->DisableScreenShake();
+    Passes(1);
+    Canvas goal = ReadCanvas();
+    Keep(goal, "skelvanti_hud_goal.png");
+    int changed = 0;
+    for (int y = 90; y < 210; ++y)
+        for (int x = 130; x < 280; ++x) changed += before.at(x, y) != goal.at(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 200) << "the left score's digit changed";
+    // The match ends and the end screen shows the winner.
+    for (int i = 0; i < 900 && !Skelvanti::GetVictoryScene(); ++i) ASSERT_TRUE(loop->Pass());
+    ASSERT_NE(Skelvanti::GetVictoryScene(), nullptr);
+    Passes(120);
+    Canvas end = ReadCanvas();
+    Keep(end, "skelvanti_endscreen.png");
+    EXPECT_GT(end.lit(1168, 300, 1500, 700), 5000) << "the winner on the podium";
+    EXPECT_GT(end.lit(0, 0, 1920, 1080, 20), 1920 * 1080 / 2) << "the backdrop";
+    // A confirm opens the rematch pop-up.
+    pads[0].button(SDL_CONTROLLER_BUTTON_A, true);
+    Passes(2);
+    pads[0].button(SDL_CONTROLLER_BUTTON_A, false);
+    Passes(20);
+    EXPECT_NE(Skelvanti::GetPopUp(), nullptr);
+    Canvas rematch = ReadCanvas();
+    Keep(rematch, "skelvanti_rematch.png");
 }
