@@ -46,5 +46,10 @@ enum PlayerState : int {
     HOLDING = 106,
 };
 
+enum { kStateNameCount = 107 };
+
+// The state's name for the debug overlay; "INVALID" for an id without a name.
+const char* StateName(int state);
+
 }  // namespace Constants
 }  // namespace Drossifax

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "games/Drossifax/DrxMath.h"
+#include "games/Drossifax/PlayerState.h"
 
 using namespace Drossifax;
 
@@ -76,6 +77,23 @@ TEST(DrxMath, EasingCurves) {
         EXPECT_GT(EaseOutQuad(float(t), 0, 1, 10), EaseOutQuad(float(t - 1), 0, 1, 10));
         EXPECT_GT(EaseOutQuart(float(t), 0, 1, 10), EaseOutQuart(float(t - 1), 0, 1, 10));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrxStateNames, NamedIdsAndInvalidOnes) {
+    using namespace Drossifax::Constants;
+    const struct {
+        int id;
+        const char* name;
+    } cases[] = {
+        {NONE, "NONE"},       {STANDING, "STANDING"}, {RUNNING, "RUNNING"},         {KNOCKED_DOWN, "KNOCKED_DOWN"},
+        {HOLDING, "HOLDING"}, {ATTACK, "ATTACK"},     {18, "INVALID"},              {43, "INVALID"},
+        {107, "INVALID"},     {-1, "INVALID"},        {BLOCKSTUNNED, "BLOCKSTUNNED"}, {98, "INVALID"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(StateName(c.id), c.name) << c.id;
 }
 
 }  // namespace
