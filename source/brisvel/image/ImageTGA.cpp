@@ -90,6 +90,11 @@ bool ReadUncompressed(Image* image, const TGAHeader& header, const TGALayout& la
     for (int r = 0; r < image->height; ++r) {
         const u8* src = data + size_t(r) * size_t(w) * size_t(layout.fileBytes);
         u8* dst = image->pixels + size_t(TargetRow(header, r)) * size_t(w) * size_t(image->bytesPerPixel);
+        // 32-bit values with their own alpha are the image's bytes already: a row at once.
+        if (layout.fileBytes == 4 && layout.alphaFromFile && image->bytesPerPixel == 4) {
+            std::memcpy(dst, src, size_t(w) * 4);
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             DecodePixel(dst, src, layout);
             src += layout.fileBytes;
@@ -106,10 +111,17 @@ bool ReadRunLength(Image* image, const TGAHeader& header, const TGALayout& layou
     const int w = image->width;
     const int bpp = image->bytesPerPixel;
     u64 decoded = 0;
-    auto target = [&](u64 n) {
-        int row = int(n / u64(w));
-        int col = int(n % u64(w));
-        return image->pixels + (size_t(TargetRow(header, row)) * size_t(w) + size_t(col)) * size_t(bpp);
+    // The next pixel's place, moved on pixel by pixel (no division per pixel).
+    int row = 0, col = 0;
+    u8* rowStart = total ? image->pixels + size_t(TargetRow(header, 0)) * size_t(w) * size_t(bpp) : image->pixels;
+    auto next = [&]() {
+        u8* at = rowStart + size_t(col) * size_t(bpp);
+        ++decoded;
+        if (++col == w && ++row < image->height) {
+            col = 0;
+            rowStart = image->pixels + size_t(TargetRow(header, row)) * size_t(w) * size_t(bpp);
+        }
+        return at;
     };
     bool truncated = false;
     while (decoded < total && offset < size && !truncated) {
@@ -125,14 +137,14 @@ bool ReadRunLength(Image* image, const TGAHeader& header, const TGALayout& layou
             u8 value[4];
             DecodePixel(value, bytes + offset, layout);
             offset += valueBytes;
-            for (u64 k = 0; k < count; ++k) std::memcpy(target(decoded++), value, size_t(bpp));
+            for (u64 k = 0; k < count; ++k) std::memcpy(next(), value, size_t(bpp));
         } else {
             for (u64 k = 0; k < count; ++k) {
                 if (size - offset < valueBytes) {
                     truncated = true;
                     break;
                 }
-                DecodePixel(target(decoded++), bytes + offset, layout);
+                DecodePixel(next(), bytes + offset, layout);
                 offset += valueBytes;
             }
         }
