@@ -32,8 +32,10 @@ float Advance(float phase, float step, float period) {
 
 void DrawSprite(const SpriteFrame* f, float x, float y, brisvel::Transform t, float alpha = 1.0f,
                 TextureDraw::Flip flip = TextureDraw::kFlipNone) {
-    if (!f) return;
-    Render::DrawTransformedSprite(x, y, f, t, flip, 0.0f, 0, 0, TextureDraw::AlphaColor(alpha));
+    if (!f || !f->record) return;
+    // The frame's trim offset in pixels is the same in metres over 64.
+    Render::DrawTransformedSprite(x + float(f->record->offsetX) / 64.0f, y + float(f->record->offsetY) / 64.0f, f, t,
+                                  flip, 0.0f, 0, 0, TextureDraw::AlphaColor(alpha));
 }
 
 }  // namespace
@@ -140,7 +142,6 @@ void Background::DrawLayer(brisvel::Transform t, int layer, float alpha, const c
     for (int i = 0; i < g.columns * g.rows; ++i) {
         std::snprintf(name, sizeof name, pattern, layer, i + 1);
         const b2Vec2 at = Backdrop::TileCorner(g, i);
-        // The sprite helper adds the frame's trim itself.
         DrawSprite(Find(name), at.x, at.y, t, alpha);
     }
 }
@@ -205,11 +206,11 @@ void Background::_DrawGrass(brisvel::Transform t) {
         sway = Backdrop::NextSway(sway, Uniform01());
         std::snprintf(name, sizeof name, "grass%d", kFrames[i]);
         const SpriteFrame* f = Find(name);
-        if (!f) continue;
-        const float top = (i == 0 || i == 5) ? 18.0f / 64.0f : 164.0f / 64.0f;
+        if (!f || !f->record) continue;
+        const float top = float(f->record->offsetY) / 64.0f + ((i == 0 || i == 5) ? 18.0f : 164.0f) / 64.0f;
         // The tuft leans by half its top edge's shift.
         const TextureDraw::Flip none = TextureDraw::kFlipNone;
-        Render::DrawTransformedSprite(kX[i] / 64.0f + sway * 10.0f / 64.0f, top, f, t, none, sway * 0.05f, 0, 0,
+        Render::DrawTransformedSprite((kX[i] + float(f->record->offsetX)) / 64.0f + sway * 10.0f / 64.0f, top, f, t, none, sway * 0.05f, 0, 0,
                                       0xFFFFFFFFu);
     }
 }
