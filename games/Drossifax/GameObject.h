@@ -14,6 +14,8 @@ class Room;
 
 namespace Colors {
 const brisvel::Color32 White = 0xFFFFFFFFu;
+const brisvel::Color32 Green = 0xFF00FF00u;
+const brisvel::Color32 Yellow = 0xFFFFFF00u;
 }
 
 // What an object is, for collision queries (a mask matches any of its bits).

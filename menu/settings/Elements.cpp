@@ -28,7 +28,7 @@ void Play(Sound* sound, Sfx sfx) {
     if (sound) sound->Play(sfx);
 }
 
-// Black text in the bold menu font at 48, centred on (x, y).
+// Black text in the bold menu font at the given size, centred on (x, y).
 void DrawCentred(const char* text, float size, float alpha, float x, float y) {
     brisvel::TextRenderer r(GetBoldFont(), size);
     r.setTransform(brisvel::gIdentityMatrix);

@@ -58,12 +58,15 @@ TEST_F(PlayersScreen, DrossifaxStatesFollowTheTwoSettings) {
         {false, false, 2, {3}, {0}},
         {true, true, 3, {2, 3}, {2, 0}},  // RANDOM has no technique
     };
+    // One started menu serves every case: each case ends back on the first
+    // state, and the characters of the cases only go up.
+    OpenPlayers(Main::SelectGame::Drossifax);
+    int character = 0;
     for (const Case& c : cases) {
-        Menu::ResetModule();
-        OpenPlayers(Main::SelectGame::Drossifax);
         Common::Save::Get()->drxChooseSpecials = c.specials;
         Common::Save::Get()->drxChooseJumps = c.jumps;
-        for (int i = 0; i < c.character; i++) {
+        ASSERT_EQ(Players()->GetBox(0).GetState(), 0);
+        for (; character < c.character; character++) {
             Right(0);
             Frames(20);  // the picture turns over
         }
@@ -77,9 +80,6 @@ TEST_F(PlayersScreen, DrossifaxStatesFollowTheTwoSettings) {
             EXPECT_EQ(Players()->GetBox(0).GetState(), s);
         }
         EXPECT_EQ(Mgr()->GetTarget(), Menu::kScreenPlayers);
-        End();
-        for (auto& p : pads) p.detach();
-        pads.clear();
     }
 }
 
@@ -142,9 +142,20 @@ TEST_F(PlayersScreen, ResultsPerGameAndBackFromAnUnusedPadOrEscape) {
         {Main::SelectGame::Tamblo, true, Menu::kResultStartGame, Menu::kScreenArena},
         {Main::SelectGame::Tamblo, false, Menu::kScreenCalibrateEditor, Menu::kScreenArena},
     };
+    // Cases of the same game share one started menu; the screen is entered
+    // afresh for each.
+    const Case* opened = nullptr;
     for (const Case& c : cases) {
-        Menu::ResetModule();
-        OpenPlayers(c.game, 3);
+        if (!opened || opened->game != c.game) {
+            if (opened) {
+                End();
+                for (auto& p : pads) p.detach();
+                pads.clear();
+                Menu::ResetModule();
+            }
+            OpenPlayers(c.game, 3);
+            opened = &c;
+        }
         Common::Save::Get()->tambloFlagA = c.calibrated;
         Session::Get()->players[2].side = Session::kSideNone;  // the third pad plays no part
         Players()->Enter();
@@ -173,8 +184,6 @@ TEST_F(PlayersScreen, ResultsPerGameAndBackFromAnUnusedPadOrEscape) {
         Key(SDLK_ESCAPE, true);
         EXPECT_EQ(run(1), c.back) << "Escape on the keyboard";
         Key(SDLK_ESCAPE, false);
-        End();
-        for (auto& p : pads) p.detach();
-        pads.clear();
+        Frame();
     }
 }

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "brisvel/render/texture_fixture.h"
 #include "brisvel/debug/Console.h"
 #include "brisvel/debug/Debug.h"
 #include "brisvel/debug/DebugDashboards.h"
 #include "brisvel/debug/DebugDraw.h"
+#include "brisvel/image/Image.h"
 #include "brisvel/input/InputEvents.h"
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/math/Matrix.h"
@@ -21,6 +23,7 @@
 #include "brisvel/render/RenderMemoryManager.h"
 #include "brisvel/render/RenderMesh.h"
 #include "brisvel/render/RenderScene.h"
+#include "brisvel/render/Texture.h"
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
 #include "brisvel/resource/Resource.h"
@@ -351,4 +354,39 @@ TEST_F(DebugDrawing, ShapesLandWhereTheyAreDrawn) {
     EXPECT_EQ(p.at(300, 295), kClear);
     EXPECT_EQ(p.at(300, 265), kClear);
     EXPECT_EQ(p.at(20, 280), kClear);
+}
+
+TEST_F(DebugDrawing, TexturesLandInTheirRectangleTheRightWayUp) {
+    // A 2 x 2 texture: red, green on the top row; blue, white below.
+    const std::string tga = texturetest::Tga32(2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+    Image* image = Image::LoadFromTGA(tga.data(), unsigned(tga.size()), kImageColorFormatBGRA8);
+    ASSERT_NE(image, nullptr);
+    Texture* texture = Texture::CreateFromImage(image);
+    delete image;
+    ASSERT_NE(texture, nullptr);
+    Debug_DrawTexture(texture, Rect{0, 0, 50, 50});  // no scene: nothing queued, no fault
+    Pixels p = frame(
+        [&] {
+            RenderScene scene;
+            ProjectionMatrix projection;
+            projection.setOrthographic(0, kW, 0, kH, 0, 100);
+            scene.setProjection(projection);
+            scene.beginScene(gIdentityMatrix);
+            Debug_DrawTexture(texture, Rect{100, 60, 200, 160});
+            Debug_DrawTexture(nullptr, Rect{400, 60, 100, 100});
+            scene.endScene();
+        },
+        "debug_texture");
+    struct Probe {
+        int x, y;
+        u32 want;
+    };
+    const Probe probes[] = {
+        {150, 100, 0xFF0000}, {250, 100, 0x00FF00}, {150, 180, 0x0000FF}, {250, 180, 0xFFFFFF},  // quarter centres
+        {95, 140, kClear},    {305, 140, kClear},   {200, 55, kClear},    {200, 225, kClear},    // just outside
+        {450, 110, kClear},                                                                       // a null texture
+    };
+    for (const Probe& q : probes)
+        EXPECT_TRUE(Near(p.at(q.x, q.y), q.want, 12)) << q.x << "," << q.y << ": " << std::hex << p.at(q.x, q.y);
+    texture->release();
 }

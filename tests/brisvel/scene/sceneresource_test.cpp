@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "SceneTestUtil.h"
+#include "brisvel/file/Data.h"
 #include "brisvel/model/ModelResource.h"
 #include "brisvel/render/Material.h"
 
@@ -285,3 +286,180 @@ TEST_F(SceneFixture, StopsAreReportedAndTheVersionStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-node scene named `root` (no models, no animations).
+std::vector<u8> RootOnly(const char* root) {
+    SceneWriter s;
+    s.models = 0;
+    s.withAnims = false;
+    s.add(Named(root));
+    return s.write().bytes;
+}
+
+}  // namespace
+
+TEST_F(SceneFixture, EmbeddedScenesCopyOrBorrowTheirBytes) {
+    Start();
+    struct Case {
+        const char* name;
+        SceneResource* (*create)(const SceneData*, const unsigned char*, u32);
+        bool borrows;
+    };
+    const Case cases[] = {
+        {"copied", SceneResource::CreateFromData, false},
+        {"borrowed", SceneResource::CreateFromDataWithoutCopying, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<u8> first = RootOnly("first");
+        std::vector<u8> second = RootOnly("second");
+        AutoResourceID owner("holder.qzscn", kResourceTypeScene, AutoResourceID::kDynamic);
+        const auto* h1 = reinterpret_cast<const SceneData*>(first.data());
+        SceneResource* a = c.create(h1, first.data(), u32(first.size()));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isLoaded());
+        EXPECT_STREQ(a->getRootNode()->object.name, "first");
+        EXPECT_EQ(a->getBytes() == first.data(), c.borrows);
+        // A second blob read under the same owner takes the owner's next
+        // embedded id: its own resource, read from its own bytes.
+        SceneResource* b =
+            c.create(reinterpret_cast<const SceneData*>(second.data()), second.data(), u32(second.size()));
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(b, a);
+        EXPECT_EQ(a->getReferenceCount(), 1);
+        EXPECT_STREQ(b->getRootNode()->object.name, "second");
+        // A copy no longer sees the caller's bytes; a borrowed blob is read in place.
+        std::strcpy(reinterpret_cast<SceneNodeData*>(first.data() + h1->nodesOffset)->object.name, "changed");
+        EXPECT_STREQ(a->getRootNode()->object.name, c.borrows ? "changed" : "first");
+        b->release();
+        a->release();
+    }
+}
+
+TEST_F(SceneFixture, EmbeddedScenesRefuseBadBlobs) {
+    Start();
+    testsupport::LogCapture log;
+    AutoResourceID owner("holder.qzscn", kResourceTypeScene, AutoResourceID::kDynamic);
+    std::vector<u8> good = RootOnly("root");
+    std::vector<u8> cut(good.begin(), good.begin() + 20);
+    struct Case {
+        const char* name;
+        const SceneData* header;
+        const unsigned char* base;
+        u32 size;
+    };
+    const Case cases[] = {
+        {"no header", nullptr, good.data(), u32(good.size())},
+        {"no base", reinterpret_cast<const SceneData*>(good.data()), nullptr, u32(good.size())},
+        {"header not at the base", reinterpret_cast<const SceneData*>(good.data() + 4), good.data(), u32(good.size())},
+        {"cut short", reinterpret_cast<const SceneData*>(cut.data()), cut.data(), u32(cut.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SceneResource::CreateFromData(c.header, c.base, c.size), nullptr);
+        EXPECT_EQ(SceneResource::CreateFromDataWithoutCopying(c.header, c.base, c.size), nullptr);
+    }
+    // Nothing refused lingers under the shared id: a good blob still loads.
+    SceneResource* scene =
+        SceneResource::CreateFromData(reinterpret_cast<const SceneData*>(good.data()), good.data(), u32(good.size()));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_STREQ(scene->getRootNode()->object.name, "root");
+    scene->release();
+}
+
+TEST_F(SceneFixture, ASceneWaitsForItsMaterialTextures) {
+    SceneWriter s;
+    s.models = 0;
+    s.withAnims = false;
+    s.add(Named("root"));
+    MaterialSpec paint;
+    paint.name = "paint";
+    s.materials = {paint};
+    files["textured.qzscn"] = s.write().bytes;
+    Start();
+    SceneResource* scene = LoadScene("textured.qzscn");
+    ASSERT_NE(scene, nullptr);
+    Resource_Sync();
+    ASSERT_TRUE(scene->areAllDependenciesLoaded()) << "shader loaded, no textures yet";
+    Material* material = scene->getRenderMaterialAt(0);
+    ASSERT_NE(material, nullptr);
+
+    TextureResource* ready = rendertest::MakeTexture(2, 2);
+    TextureResource* pending = nullptr;
+    {
+        AutoResourceID id("pending.qztex", kResourceTypeTexture, AutoResourceID::kDynamic);
+        pending = static_cast<TextureResource*>(TextureResource::CreateEmpty(id));
+    }
+    ASSERT_FALSE(pending->isLoaded());
+    struct Case {
+        const char* name;
+        TextureResource* resource;
+        bool loaded;
+    };
+    const Case cases[] = {{"a loaded texture", ready, true}, {"a texture still loading", pending, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureSlot* slot = material->addTextureSlot(c.name);
+        ASSERT_NE(slot, nullptr);
+        Texture* t = Texture::LoadFromResource(c.resource, 0);
+        slot->setTexture(t);
+        t->release();
+        EXPECT_EQ(scene->areAllDependenciesLoaded(), c.loaded);
+    }
+    scene->release();
+    pending->release();
+    ready->release();
+}
+
+namespace {
+
+const ResourceType kHolderType = ResourceType(50);
+
+// A file type whose bytes are one embedded scene, read with CreateFromData.
+class SceneHolder : public Resource {
+public:
+    static Resource* Create(unsigned id) { return new SceneHolder(id); }
+    explicit SceneHolder(unsigned id) : Resource(id) {}
+    ~SceneHolder() override {
+        if (scene) scene->release();
+    }
+    void loadFromData(Data* data) override {
+        scene = SceneResource::CreateFromData(reinterpret_cast<const SceneData*>(data->bytes), data->bytes, data->size);
+        doneLoading();
+    }
+    SceneResource* scene = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SceneFixture, AReparsedOwnerGetsItsLiveEmbeddedSceneBack) {
+    files["a.qzhold"] = RootOnly("embedded");
+    Start();
+    const char* extensions[] = {"qzhold"};
+    Resource_RegisterType(kHolderType, SceneHolder::Create, extensions, 1);
+    auto load = [] {
+        auto* holder = static_cast<SceneHolder*>(Resource_LoadFromFileAsync("a.qzhold"));
+        if (holder) Resource_BlockUntilLoaded(holder);
+        return holder;
+    };
+    SceneHolder* first = load();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->scene, nullptr);
+    SceneResource* kept = first->scene;
+    kept->addReference();
+    first->release();
+    ASSERT_EQ(kept->getReferenceCount(), 1) << "the holder let go of its scene";
+    // The file read again: the same embedded id, still loaded, comes back
+    // with another reference instead of a second copy.
+    SceneHolder* second = load();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->scene, kept);
+    EXPECT_EQ(kept->getReferenceCount(), 2);
+    second->release();
+    EXPECT_EQ(kept->getReferenceCount(), 1);
+    EXPECT_STREQ(kept->getRootNode()->object.name, "embedded");
+    kept->release();
+    Resource_UnregisterType(kHolderType);
+}

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "../effects/EffectsTestUtil.h"
 #include "SceneTestUtil.h"
 #include "brisvel/anim/AnimResource.h"
 #include "brisvel/math/TransformBlendMap.h"
@@ -464,3 +465,87 @@ TEST_F(SceneFixture, OnlyTheFirstFourTextureSlotsAnimate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A set of world effects "short" and "long": one burst emitter each, whose
+// particles live 0.3 s and 1.0 s.
+std::vector<u8> TwoLifetimes() {
+    effectsfile::SetWriter w;
+    w.materials.push_back(effectsfile::MaterialSpec{"flat.qzshader", ""});
+    for (f32 life : {0.3f, 1.0f}) {
+        effectsfile::System s;
+        s.capacity = 8;
+        s.lifetime = life;
+        w.systems.push_back(s);
+        effectsfile::Emitter e;
+        e.system = i8(w.systems.size() - 1);
+        e.flags = kEmitterBurst;
+        e.perEmission = 4;
+        e.rate = 0.0f;
+        e.duration = 0.05f;
+        w.emitters.push_back(e);
+    }
+    w.worldEffects.push_back({"short", {0}});
+    w.worldEffects.push_back({"long", {1}});
+    return w.file();
+}
+
+class NodeEffects : public effectstest::EffectsFixture {};
+
+}  // namespace
+
+TEST_F(NodeEffects, AttachedEffectsFollowTheNodeAndAreRemovedWhenDone) {
+    startWith({});
+    EffectsResource* set = Load(TwoLifetimes());
+    ASSERT_NE(set, nullptr);
+    Resource_Sync();
+    SceneNode* node = SceneNode::CreateEmpty("carrier");
+    node->setLocalPosition(Vector3(4, 5, 6));
+    // An effect without emitters is done at once; "long" outlives "short".
+    node->attachAndPassOwnershipOfEffect(new WorldEffect());
+    WorldEffect* shortOne = WorldEffect::CreateFromResource(set, set->getWorldEffectIndexWithName("short"));
+    WorldEffect* longOne = WorldEffect::CreateFromResource(set, set->getWorldEffectIndexWithName("long"));
+    ASSERT_NE(shortOne, nullptr);
+    ASSERT_NE(longOne, nullptr);
+    node->attachAndPassOwnershipOfEffect(shortOne);
+    node->attachAndPassOwnershipOfEffect(longOne);
+    ASSERT_EQ(node->getNumEffects(), 3);
+
+    node->updateEffects(0.01f);
+    ASSERT_EQ(node->getNumEffects(), 2) << "the empty effect goes on its first update";
+    EXPECT_FLOAT_EQ(longOne->getMountTransform().translation.x, 4.0f);
+    EXPECT_FLOAT_EQ(longOne->getMountTransform().translation.z, 6.0f);
+    node->setLocalPosition(Vector3(-1, 0, 2));
+    node->updateEffects(0.01f);
+    EXPECT_FLOAT_EQ(longOne->getMountTransform().translation.x, -1.0f) << "the mount follows the moved node";
+
+    // Step an injected clock: the counts only fall, "short" goes first, "long"
+    // within its lifetime plus a step.
+    int count = node->getNumEffects();
+    f32 shortGone = -1, longGone = -1, t = 0.02f;
+    for (int step = 0; step < 40 && count > 0; ++step) {
+        node->updateEffects(0.05f);
+        t += 0.05f;
+        const int now = node->getNumEffects();
+        EXPECT_LE(now, count);
+        if (now < 2 && shortGone < 0) shortGone = t;
+        if (now < 1 && longGone < 0) longGone = t;
+        count = now;
+    }
+    EXPECT_GT(shortGone, 0.25f);
+    EXPECT_LT(shortGone, 0.5f);
+    EXPECT_GT(longGone, 0.95f);
+    EXPECT_LT(longGone, 1.2f);
+    EXPECT_EQ(node->getNumEffects(), 0);
+
+    // Effects still running when the node is cleared or destroyed go with it.
+    node->attachAndPassOwnershipOfEffect(WorldEffect::CreateFromResource(set, 1));
+    node->updateEffects(0.01f);
+    node->clearEffects();
+    EXPECT_EQ(node->getNumEffects(), 0);
+    node->attachAndPassOwnershipOfEffect(WorldEffect::CreateFromResource(set, 1));
+    node->updateEffects(0.01f);
+    node->release();
+    set->release();
+}

@@ -301,7 +301,7 @@ TEST_F(DataFolder, FontsCarryTheirSizesAndGlyphs) {
         {"Fonts/sourceCodePro.qzfnt", "sourceCodePro", {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
                                                         26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36}},
         {"Fonts/Quicksand_Book.qzfnt", "Quicksand_Book", {35, 40, 42, 45, 48, 52, 60, 63, 72}},
-        {"Fonts/Quicksand_Bold.qzfnt", "Quicksand_Bold", {34, 35, 40, 45, 48, 52, 60, 63, 72, 76, 88}},
+        {"Fonts/Quicksand_Bold.qzfnt", "Quicksand_Bold", {25, 34, 35, 38, 40, 41, 45, 48, 52, 60, 63, 64, 65, 72, 76, 88}},
     };
     for (const FontCheck& fc : fonts) {
         SCOPED_TRACE(fc.path);
