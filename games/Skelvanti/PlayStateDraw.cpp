@@ -135,7 +135,7 @@ void PlayState::_DrawHud() {
 void PlayState::Draw() {
     brisvel::Transform t = camera->Transform();
     background->Draw(t, camera->DefaultYOffset());
-    if (level == 2) background->DrawMid(t);
+    if (level == 2) background->DrawMid(t, camera->DefaultYOffset());
     dust->Draw(t);
     sparks->Draw(t);
     for (std::unique_ptr<Target>& target : targets) target->Draw(t);
@@ -161,7 +161,7 @@ void PlayState::Draw() {
     if (suddenDeath && playerCount >= 3)
         for (int slot = 0; slot < 2; ++slot)
             if (players[slot]) players[slot]->DrawHandsAgain(t);
-    if (level == 2 || level == 3 || level == 4) background->DrawFront(t);
+    if (level == 2 || level == 3 || level == 4) background->DrawFront(t, camera->DefaultYOffset());
     if (level == 4)
         for (std::unique_ptr<Player>& p : players)
             if (p) p->DrawIconsFront(t);

@@ -1,44 +1,163 @@
-// The arena backdrops, the particle pools and the end screen as the match
-// sees them. Backdrops and particles keep no pictures yet: the match calls
-// them and they draw nothing. The end screen runs its timing and input over
-// black.
+// The arena backdrops and the end screen as the match sees them.
 #pragma once
 
 #include <box2d/box2d.h>
 
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
 #include "Session.h"
 #include "brisvel/math/Transform.h"
+#include "Sound.h"
+#include "games/Skelvanti/Animation.h"
+#include "games/Skelvanti/BackdropTable.h"
 #include "games/Skelvanti/Particles.h"
 
 class SpriteSheet;
+class SpriteFrame;
+namespace brisvel {
+class Resource;
+class Texture;
+class Material;
+}  // namespace brisvel
 
 namespace Skelvanti {
 
-// The backdrop of one arena.
+// Pure steps of the backdrops, shared by the drawing and the tests.
+namespace Backdrop {
+// The camera transform with its translation slid for a parallax layer:
+// (a x (tx + drift) + b, groundRow + c x (ty - groundRow)); drift is in
+// pixels already scaled.
+brisvel::Transform Parallax(const brisvel::Transform& camera, float groundRow, float a, float b, float c,
+                            float drift);
+// The grass sway after one step with the fresh draw u in [0, 1].
+float NextSway(float sway, float u);
+// A drift counter after growing by step, wrapped to [0, width).
+float Wrap(float counter, float step, float width);
+// Tile i's top-left corner in metres (before the frame's trim) on the grid.
+b2Vec2 TileCorner(const TileGrid& grid, int i);
+}  // namespace Backdrop
+
+// One goose of arena 1's flock (metres per frame).
+struct Goose {
+    float x, y, vx, vy, topSpeed;
+    bool active;
+};
+
+// The backdrop of one arena: its sheets, its skies, its ambience loop. The
+// base class is arena 1's: the sky, five tile layers, the geese and the grass.
 class Background {
 public:
-    virtual ~Background() = default;
-    virtual void LoadComplete() {}
-    virtual void SetVolume(float volume) { this->volume = volume; }
-    virtual void Draw(brisvel::Transform t, float yOffset) { (void)t, (void)yOffset; }
-    virtual void DrawMid(brisvel::Transform t) { (void)t; }
-    virtual void DrawFront(brisvel::Transform t) { (void)t; }
+    Background();
+    virtual ~Background();
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    virtual void LoadComplete();
+    void SetVolume(float v) { volume = v; }
+    virtual void Draw(brisvel::Transform t, float groundRow);
+    virtual void DrawMid(brisvel::Transform t, float groundRow) { (void)t, (void)groundRow; }
+    virtual void DrawFront(brisvel::Transform t, float groundRow) { (void)t, (void)groundRow; }
     float Volume() const { return volume; }
+    float Gain() const { return gain; }
+    // The loop's volume as the last Draw set it.
+    float LoopVolume() const { return loopVolume; }
+
+    // Arena 1's flock, for the tests.
+    enum { kGeese = 24 };
+    const Goose& GetGoose(int i) const { return geese[i]; }
+    int ActiveGeese() const;
+    // Fills the lowest free slot with a fresh goose; false when all are flying.
+    bool AddGoose();
+    // Moves every goose one frame with the flock's wing frame f.
+    void StepGeese(int f);
+    float Sway() const { return sway; }
+
+protected:
+    struct Sky {
+        const char* path;
+        int blend;
+        bool async;
+        brisvel::Resource* resource = nullptr;
+        brisvel::Texture* texture = nullptr;
+        brisvel::Material* material = nullptr;
+    };
+    // The loading every arena shares; the arena's constructor calls it.
+    void Load(int arena, std::initializer_list<const char*> sheetNames, std::initializer_list<Sky> skyList,
+              const char* loop, float gain, float wrap);
+    void StartFrame();
+    void DrawSky(int sky, float width, float srcSize, float depth, float alpha);
+    // Draws layer `layer` of the tiles named pattern, from any sheet holding them.
+    void DrawLayer(brisvel::Transform t, int layer, float alpha = 1.0f, const char* pattern = "layer%d_%02d");
+    // Draws a layer twice, the second copy one wrap width on, drifting by counter.
+    void DrawDrifting(brisvel::Transform camera, float groundRow, int layer, float a, float b, float c,
+                      float counter, float perMetre);
+    const SpriteFrame* Find(const char* name) const;
+
+    int arena = 1;
+    std::vector<SpriteSheet*> sheets;
+    std::vector<Sky> skies;
+    std::unique_ptr<Common::Sound::Persistent> ambience;
+    float volume = 0.0f, gain = 0.0f, loopVolume = 0.0f, wrap = 3136.0f;
+    float scroll[2] = {0.0f, 0.0f};
+    std::unique_ptr<Animation> animation;
 
 private:
-    float volume = 0.0f;
+    void _DrawGeese(brisvel::Transform t);
+    void _DrawGrass(brisvel::Transform t);
+    Goose geese[kGeese] = {};
+    float sway = 0.0f;
+    bool arena1 = false;
 };
-class Background_Level2 : public Background {};
+
+class Background_Level2 : public Background {
+public:
+    Background_Level2();
+    void Draw(brisvel::Transform t, float groundRow) override;
+    void DrawMid(brisvel::Transform t, float groundRow) override;
+    void DrawFront(brisvel::Transform t, float groundRow) override;
+};
+
 class Background_Level3 : public Background {
 public:
-    void Splash(b2Vec2 at, b2Vec2 velocity) { (void)at, (void)velocity, ++splashes; }
+    Background_Level3();
+    ~Background_Level3() override;
+    void Draw(brisvel::Transform t, float groundRow) override;
+    void DrawFront(brisvel::Transform t, float groundRow) override;
+    // One droplet at the position with the velocity.
+    void Splash(b2Vec2 at, b2Vec2 velocity);
     int Splashes() const { return splashes; }
+    const Droplet* Droplets() const { return droplets; }
 
 private:
+    void _DrawWater(brisvel::Transform t, float p, const char* frame, float alpha);
+    Droplet* droplets = nullptr;
+    float sunPhase = 0.0f, waterPhase = 0.0f;
     int splashes = 0;
 };
-class Background_Level4 : public Background {};
-class Background_Level5 : public Background {};
+
+class Background_Level4 : public Background {
+public:
+    Background_Level4();
+    void Draw(brisvel::Transform t, float groundRow) override;
+    void DrawFront(brisvel::Transform t, float groundRow) override;
+    float Counter(int k) const { return counters[k]; }
+
+private:
+    float phase = 0.0f;
+    float counters[10] = {};
+};
+
+class Background_Level5 : public Background {
+public:
+    Background_Level5();
+    ~Background_Level5() override;
+    void Draw(brisvel::Transform t, float groundRow) override;
+
+private:
+    std::unique_ptr<Common::Sound::Effect> harmonics[2];
+    float phase = 0.0f;
+};
 
 // The match's result handed to the end screen.
 struct Result {

@@ -264,3 +264,54 @@ TEST_F(SkelvantiPopUps, RandomArenasPickTheNextMatchsArenaAndHeads) {
         }
     }
 }
+
+// Arena 1's backdrop as the match builds it: the loop silent until a volume
+// is set, then at the arena's gain; the flock never exceeds its 24 slots and
+// reuses the lowest free one.
+TEST_F(SkelvantiModule, TheBackdropKeepsItsLoopSilentAndItsFlockInItsSlots) {
+    Begin();
+    ASSERT_NE(Play(), nullptr);
+    Skelvanti::Background* bg = Play()->GetBackground();
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->Volume(), 0.0f);
+    brisvel::Transform t;
+    bg->SetVolume(0.5f);
+    EXPECT_EQ(bg->LoopVolume(), 0.0f);  // takes effect at the next draw
+    bg->Draw(t, 600.0f);
+    EXPECT_NEAR(bg->LoopVolume(), 0.5f * 0.2f, 1e-6f);
+
+    for (int i = 0; i < Skelvanti::Background::kGeese; ++i) bg->AddGoose();
+    EXPECT_EQ(bg->ActiveGeese(), Skelvanti::Background::kGeese);
+    EXPECT_FALSE(bg->AddGoose());
+    // Fly until the first birds leave past the right edge.
+    for (int f = 0; f < 2000 && bg->ActiveGeese() == Skelvanti::Background::kGeese; ++f) bg->StepGeese(f % 6);
+    ASSERT_LT(bg->ActiveGeese(), Skelvanti::Background::kGeese);
+    int freed = -1;
+    for (int i = 0; i < Skelvanti::Background::kGeese && freed < 0; ++i)
+        if (!bg->GetGoose(i).active) freed = i;
+    ASSERT_GE(freed, 0);
+    for (int i = 0; i < Skelvanti::Background::kGeese; ++i) {
+        const Skelvanti::Goose& g = bg->GetGoose(i);
+        if (!g.active) continue;
+        EXPECT_LE(g.vx, g.topSpeed + 1e-6f);
+        EXPECT_LE(g.x, 38.0f + g.topSpeed);
+    }
+    EXPECT_TRUE(bg->AddGoose());
+    EXPECT_TRUE(bg->GetGoose(freed).active);
+    EXPECT_NEAR(bg->GetGoose(freed).x, -24.5f, 1e-6f);
+    End();
+}
+
+// Arena 3's sea turns each splash into one droplet of its pool.
+TEST_F(SkelvantiModule, TheSeaTurnsSplashesIntoDroplets) {
+    Arena(3);
+    Begin();
+    ASSERT_NE(Play(), nullptr);
+    ASSERT_EQ(Play()->Level(), 3);
+    auto* sea = static_cast<Skelvanti::Background_Level3*>(Play()->GetBackground());
+    const int before = sea->Droplets()->Live();
+    sea->Splash(b2Vec2(1.0f, 4.0f), b2Vec2(0.1f, -0.3f));
+    sea->Splash(b2Vec2(2.0f, 4.0f), b2Vec2(-0.1f, -0.2f));
+    EXPECT_EQ(sea->Droplets()->Live(), before + 2);
+    End();
+}

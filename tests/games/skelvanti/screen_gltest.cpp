@@ -2,6 +2,7 @@
 // selector on Skelvanti, the match drawn into the 1920 x 1080 canvas and read
 // back (targets, wire, ball, poles and the physics shapes), and a scripted
 // goal that shows the target's hit animation and the shock wave.
+#include <cstdio>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -127,8 +128,9 @@ protected:
         }
         Kernel_Update();
         if (scoreLimit > 0.0f) Common::Save::Get()->skelvantiScoreLimit = scoreLimit;
+        if (arenaIndex == 4) Common::Save::Get()->skelvantiLevel5Unlocked = 1;
         Common::Session::Data* s = Common::Session::Get();
-        s->skelvantiArena = 0;
+        s->skelvantiArena = arenaIndex;
         for (int i = 0; i < 2; ++i) {
             s->players[i].side = i == 0 ? Common::Session::kSideLeft : Common::Session::kSideRight;
             s->players[i].controller = i;
@@ -148,6 +150,7 @@ protected:
     Program::ProgramLoopHost host;
     Common::MainLoop* loop = nullptr;
     float scoreLimit = 0.0f;
+    int arenaIndex = 0;
     std::deque<testsupport::VirtualPad> pads;
     std::optional<testsupport::DataWorkingDirectory> workingDirectory;
 };
@@ -184,8 +187,32 @@ TEST_F(SkelvantiProgram, TheMatchDrawsItsBallPolesAndPhysicsShapes) {
         b2Vec2 p = OnCanvas(ps, ps->GetPlayer(slot)->GetPole()->Segment(5)->GetPosition());
         EXPECT_GT(c.lit(int(p.x) - 20, int(p.y) - 20, int(p.x) + 20, int(p.y) + 20), 100) << slot;
     }
-    // Above everything the sky stays black.
-    EXPECT_LT(c.lit(0, 0, 1920, 40), 200);
+    // Above everything the arena's sky.
+    EXPECT_GT(c.lit(0, 0, 1920, 40), 1920 * 40 / 2);
+}
+
+// Each arena drawn on the real loop: its backdrop covers the screen (sky
+// above, tiles and ground below) rather than leaving it black.
+TEST_F(SkelvantiProgram, EachArenaDrawsItsBackdrop) {
+    for (int arena = 1; arena <= 5; ++arena) {
+        SCOPED_TRACE(arena);
+        arenaIndex = arena - 1;
+        Start();
+        Skelvanti::PlayState* ps = Skelvanti::GetPlayState();
+        ASSERT_NE(ps, nullptr);
+        ASSERT_EQ(ps->Level(), arena);
+        Passes(90);
+        ps->DisableScreenShake();
+        Passes(1);
+        Canvas c = ReadCanvas();
+        char name[32];
+        std::snprintf(name, sizeof name, "skelvanti_arena%d.png", arena);
+        Keep(c, name);
+        EXPECT_GT(c.lit(0, 0, 1920, 200, 20), 1920 * 200 * 9 / 10);
+        EXPECT_GT(c.lit(0, 0, 1920, 1080, 20), 1920 * 1080 * 3 / 4);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(SkelvantiProgram, AScriptedGoalShowsTheTargetsHitAndTheShockWave) {

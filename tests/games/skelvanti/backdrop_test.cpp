@@ -1,0 +1,133 @@
+// The backdrops' pure steps (parallax, sway, drift wrap, tile placement, the
+// flock's slots) and the layout table against the manifest that paints to it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "brisvel/util/Random.h"
+#include "games/Skelvanti/Scenery.h"
+
+namespace {
+
+using namespace Skelvanti;
+
+TEST(SkelvantiBackdrop, ParallaxSlidesOnlyTheTranslation) {
+    brisvel::Transform camera;
+    camera.translation = brisvel::Vector3(100.0f, 700.0f, 0.0f);
+    camera.scale = brisvel::Vector3(0.5f, 0.5f, 1.0f);
+    struct Case {
+        float a, b, c, drift, x, y;
+    } cases[] = {
+        {0.6f, 400.0f, 1.2f, 0.0f, 460.0f, 600.0f + 1.2f * 100.0f},
+        {0.6f, 400.0f, 1.2f, -50.0f, 430.0f, 720.0f},
+        {1.0f, 0.0f, 1.0f, 0.0f, 100.0f, 700.0f},  // the camera itself
+        {0.3f, 660.0f, 1.4f, 0.0f, 690.0f, 740.0f},
+    };
+    for (const Case& k : cases) {
+        brisvel::Transform t = Backdrop::Parallax(camera, 600.0f, k.a, k.b, k.c, k.drift);
+        EXPECT_NEAR(t.translation.x, k.x, 1e-3f) << k.a << " " << k.b;
+        EXPECT_NEAR(t.translation.y, k.y, 1e-3f) << k.c;
+        EXPECT_EQ(t.scale.x, 0.5f);
+    }
+}
+
+TEST(SkelvantiBackdrop, SwayClampsAboveAndSnapsBackBelow) {
+    struct Case {
+        float sway, u, expected;
+    } cases[] = {
+        {0.0f, 1.0f, 0.01f},     // 0.05 x 0.2
+        {0.2f, 1.0f, 0.2f},      // held at the top
+        {0.0f, 0.0f, -0.05f},
+        {-1.05f, 0.0f, 0.0f},    // below -1: back to rest, not to -1
+        {-1.0f, 0.0f, -1.0f},    // -1 itself is kept
+        {-0.99f, 0.5f, -0.9605f},
+    };
+    for (const Case& k : cases) EXPECT_NEAR(Backdrop::NextSway(k.sway, k.u), k.expected, 1e-4f) << k.sway;
+}
+
+TEST(SkelvantiBackdrop, DriftCountersWrapAtTheWrapWidth) {
+    struct Case {
+        float counter, step, width, expected;
+    } cases[] = {
+        {3135.0f, 1.0f, 3136.0f, 0.0f}, {3135.0f, 2.0f, 3136.0f, 1.0f}, {10.0f, 9.0f, 5227.0f, 19.0f},
+        {5226.0f, 0.0f, 5227.0f, 5226.0f}, {0.0f, -1.0f, 100.0f, 99.0f},
+    };
+    for (const Case& k : cases) {
+        const float c = Backdrop::Wrap(k.counter, k.step, k.width);
+        EXPECT_NEAR(c, k.expected, 1e-3f);
+        EXPECT_GE(c, 0.0f);
+        EXPECT_LT(c, k.width);
+    }
+}
+
+TEST(SkelvantiBackdrop, TilesLieOnTheArenaGrid) {
+    const TileGrid& g1 = GridOf(1);
+    // Arena 1: tile 0 at column -3, row 0; tile 10 at column 0, row 1.
+    b2Vec2 a = Backdrop::TileCorner(g1, 0);
+    EXPECT_NEAR(a.x, -24.0f - 28.0f / 64.0f, 1e-4f);
+    EXPECT_NEAR(a.y, -2.45f * 8.0f, 1e-4f);
+    b2Vec2 b = Backdrop::TileCorner(g1, 10);
+    EXPECT_NEAR(b.x, -28.0f / 64.0f, 1e-4f);
+    EXPECT_NEAR(b.y, (1.0f - 2.45f) * 8.0f, 1e-4f);
+    EXPECT_EQ(GridOf(4).columns * GridOf(4).rows, 55);
+    EXPECT_EQ(GridOf(2).columns * GridOf(2).rows, 40);
+    EXPECT_EQ(&GridOf(0), &GridOf(1));  // out of range falls back to arena 1
+}
+
+// The layout lines of the manifest must repeat the table the code draws by.
+TEST(SkelvantiBackdrop, ManifestLayoutMatchesTheTable) {
+    std::ifstream in(testsupport::SourceDir() + "/data-src/skelvanti/manifest.txt");
+    ASSERT_TRUE(in) << "manifest not found";
+    std::string line;
+    int grids = 0, suns = 0, shines = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("# layout ", 0) != 0) continue;
+        std::istringstream s(line.substr(9));
+        std::string kind;
+        s >> kind;
+        if (kind == "grid") {
+            TileGrid g;
+            s >> g.arena >> g.columns >> g.rows >> g.originX >> g.originY >> g.shiftX;
+            ASSERT_FALSE(s.fail()) << line;
+            const TileGrid& t = GridOf(g.arena);
+            EXPECT_EQ(t.arena, g.arena) << line;
+            EXPECT_EQ(t.columns, g.columns) << line;
+            EXPECT_EQ(t.rows, g.rows) << line;
+            EXPECT_FLOAT_EQ(t.originX, g.originX) << line;
+            EXPECT_FLOAT_EQ(t.originY, g.originY) << line;
+            EXPECT_FLOAT_EQ(t.shiftX, g.shiftX) << line;
+            ++grids;
+        } else if (kind == "sun") {
+            std::string frame;
+            float x, y, r, speed;
+            s >> frame >> x >> y >> r >> speed;
+            ASSERT_FALSE(s.fail()) << line;
+            ASSERT_LT(suns, 2);
+            EXPECT_EQ(frame, kSuns[suns].frame);
+            EXPECT_FLOAT_EQ(x, kSuns[suns].x);
+            EXPECT_FLOAT_EQ(y, kSuns[suns].y);
+            EXPECT_FLOAT_EQ(r, kSuns[suns].radius);
+            EXPECT_FLOAT_EQ(speed, kSuns[suns].speed);
+            ++suns;
+        } else if (kind == "shine") {
+            float x, y, scale;
+            s >> x >> y >> scale;
+            ASSERT_FALSE(s.fail()) << line;
+            EXPECT_FLOAT_EQ(x, kRingShine.x);
+            EXPECT_FLOAT_EQ(y, kRingShine.y);
+            EXPECT_FLOAT_EQ(scale, kRingShine.scale);
+            ++shines;
+        } else {
+            ADD_FAILURE() << "unknown layout line: " << line;
+        }
+    }
+    EXPECT_EQ(grids, 5);
+    EXPECT_EQ(suns, 2);
+    EXPECT_EQ(shines, 1);
+}
+
+}  // namespace
