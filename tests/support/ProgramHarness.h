@@ -7,11 +7,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "FakeMice.h"
 #include "GlTestSupport.h"
 #include "MainLoop.h"
 #include "Program.h"
@@ -23,6 +25,7 @@
 #include "brisvel/render/Render.h"
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
+#include "platform/mice/ManyMouse.h"
 #include "platform/sound/Sound.h"
 
 namespace testsupport {
@@ -35,8 +38,8 @@ struct Picture {
     // Pixels of a rectangle brighter than `level` in some channel.
     int lit(int x0, int y0, int x1, int y1, int level = 96) const {
         int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
                 brisvel::u32 c = at(x, y);
                 if (int((c >> 16) & 0xFF) > level || int((c >> 8) & 0xFF) > level || int(c & 0xFF) > level) ++n;
             }
@@ -54,13 +57,23 @@ inline brisvel::i64 ReadProgramClock() { return ProgramClock() += 50; }
 
 class ProgramFixture : public ::testing::Test {
 protected:
+    // The module's own switches back to their start values (before the start
+    // and after the stop).
+    virtual void ResetModule() {}
+    // Fills the session and save record as the menu would leave them, once the
+    // pads are attached and before the selector begins the module.
+    virtual void PrepareSession() {}
+
     void SetUp() override {
         workingDirectory.emplace();
         if (!workingDirectory->HasData()) GTEST_SKIP() << "no generated data at " << testsupport::DataDir();
         ProgramClock() = 1000000;
         brisvel::Time_SetSource(ReadProgramClock);
         sound::SetDefaultOutput(sound::kOutputOffline);
+        FakeMice::Reset(0);
+        ManyMouse_SetDeviceSource(FakeMice::Source());
         Main::SelectGame::Reset();
+        ResetModule();
     }
     void TearDown() override {
         if (loop) {
@@ -71,9 +84,12 @@ protected:
             loop = nullptr;
         }
         for (testsupport::VirtualPad& p : pads) p.detach();
+        ManyMouse_SetDeviceSource(nullptr);
+        FakeMice::Reset(0);
         sound::SetDefaultOutput(sound::kOutputAuto);
         brisvel::Time_SetSource(nullptr);
         Main::SelectGame::Reset();
+        ResetModule();
         workingDirectory.reset();
     }
 
@@ -90,6 +106,7 @@ protected:
             pads.back().attach();
         }
         brisvel::Kernel_Update();
+        PrepareSession();
         Main::SelectGame::SelectNextGame(game);
         Main::SelectGame::GotoNextGame();
         loop = new Common::MainLoop(&host);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeMice.h"
 #include "GlTestSupport.h"
+#include "ProgramHarness.h"
 #include "MainLoop.h"
 #include "Program.h"
 #include "Save.h"
@@ -42,38 +42,8 @@ using testsupport::FakeMice;
 
 namespace {
 
-i64 sNow = 0;
-i64 Clock() { return sNow += 50; }
-
-struct Canvas {
-    int width = 0, height = 0;
-    std::vector<u32> pixels;
-    u32 at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
-    // Pixels of a rectangle brighter than the level in some channel.
-    int lit(int x0, int y0, int x1, int y1, int level = 60) const {
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
-                u32 c = at(x, y);
-                if (int((c >> 16) & 0xFF) > level || int((c >> 8) & 0xFF) > level || int(c & 0xFF) > level) ++n;
-            }
-        return n;
-    }
-};
-
-Canvas ReadCanvas() {
-    RenderTargetDX9* target = static_cast<RenderTargetDX9*>(Program::GetIntermediateTarget());
-    RenderDeviceWinDX9* device = static_cast<RenderDeviceWinDX9*>(gRenderDevice);
-    Canvas c;
-    c.width = Program::kCanvasWidth;
-    c.height = Program::kCanvasHeight;
-    c.pixels = testsupport::ReadPixels(device->getDevice(), target->getSurface(), c.width, c.height);
-    return c;
-}
-
-void Keep(const Canvas& c, const char* name) {
-    EXPECT_TRUE(testsupport::SaveScreenshot("skelvanti", name, c.pixels, c.width, c.height));
-}
+using Canvas = testsupport::Picture;
+using testsupport::ProgramFixture;
 
 // A world point on the canvas through the match camera (no shake running).
 b2Vec2 OnCanvas(Skelvanti::PlayState* ps, b2Vec2 world) {
@@ -83,50 +53,11 @@ b2Vec2 OnCanvas(Skelvanti::PlayState* ps, b2Vec2 world) {
     return b2Vec2(out.x, out.y);
 }
 
-class SkelvantiProgram : public ::testing::Test {
+class SkelvantiProgram : public ProgramFixture {
 protected:
-    void SetUp() override {
-        workingDirectory.emplace();
-        if (!workingDirectory->HasData()) GTEST_SKIP() << "no generated data at " << testsupport::DataDir();
-        sNow = 1000000;
-        Time_SetSource(Clock);
-        sound::SetDefaultOutput(sound::kOutputOffline);
-        FakeMice::Reset(0);
-        ManyMouse_SetDeviceSource(FakeMice::Source());
-        Main::SelectGame::Reset();
-        Skelvanti::ResetModule();
-    }
-    void TearDown() override {
-        if (loop) {
-            Kernel_Shutdown(0);
-            EXPECT_FALSE(loop->Pass());
-            EXPECT_EQ(Program::Stop(), 0);
-            delete loop;
-            loop = nullptr;
-        }
-        for (testsupport::VirtualPad& p : pads) p.detach();
-        ManyMouse_SetDeviceSource(nullptr);
-        FakeMice::Reset(0);
-        sound::SetDefaultOutput(sound::kOutputAuto);
-        Time_SetSource(nullptr);
-        Main::SelectGame::Reset();
-        Skelvanti::ResetModule();
-        workingDirectory.reset();
-    }
-
-    // Starts the program as its entry does, the session set up for a 1v1 on
-    // arena 1 as the menu leaves it, with the selector on Skelvanti.
-    void Start() {
-        Program::CommandLine options;
-        options.screenType = Program::kScreenWindowed;
-        options.windowWidth = 960;
-        options.windowHeight = 540;
-        Program::Start(options);
-        for (int i = 0; i < 2; ++i) {
-            pads.emplace_back();
-            pads.back().attach();
-        }
-        Kernel_Update();
+    void ResetModule() override { Skelvanti::ResetModule(); }
+    // A 1v1 on the chosen arena, as the menu leaves the session.
+    void PrepareSession() override {
         if (scoreLimit > 0.0f) Common::Save::Get()->skelvantiScoreLimit = scoreLimit;
         if (arenaIndex == 4) Common::Save::Get()->skelvantiLevel5Unlocked = 1;
         Common::Session::Data* s = Common::Session::Get();
@@ -136,23 +67,12 @@ protected:
             s->players[i].controller = i;
             s->players[i].character = i;
         }
-        Main::SelectGame::SelectNextGame(Main::SelectGame::Skelvanti);
-        Main::SelectGame::GotoNextGame();
-        loop = new Common::MainLoop(&host);
-        loop->Start();
-        for (int i = 0; i < 1000 && loop->IsLoadCompletePending(); ++i) ASSERT_TRUE(loop->Pass());
-        ASSERT_FALSE(loop->IsLoadCompletePending()) << "the module never finished loading";
     }
-    void Passes(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(loop->Pass());
-    }
+    void Start() { ProgramFixture::Start(Main::SelectGame::Skelvanti, 2); }
+    static void Keep(const Canvas& c, const char* name) { ProgramFixture::Keep("skelvanti", c, name); }
 
-    Program::ProgramLoopHost host;
-    Common::MainLoop* loop = nullptr;
     float scoreLimit = 0.0f;
     int arenaIndex = 0;
-    std::deque<testsupport::VirtualPad> pads;
-    std::optional<testsupport::DataWorkingDirectory> workingDirectory;
 };
 
 }  // namespace
@@ -176,7 +96,7 @@ TEST_F(SkelvantiProgram, TheMatchDrawsItsBallPolesAndPhysicsShapes) {
     ASSERT_GT(ball.x, 100.0f);
     ASSERT_LT(ball.x, 1820.0f);
     int bx = int(ball.x), by = int(ball.y);
-    EXPECT_GT(c.lit(bx - 15, by - 15, bx + 15, by + 15), 500) << bx << "," << by;
+    EXPECT_GT(c.lit(bx - 15, by - 15, bx + 15, by + 15, 60), 500) << bx << "," << by;
     // The physics shapes: the ground's face just below the ground line, half
     // transparent over black, across the middle of the screen.
     int ground = int(OnCanvas(ps, b2Vec2(0.0f, 0.5f)).y);
@@ -185,10 +105,10 @@ TEST_F(SkelvantiProgram, TheMatchDrawsItsBallPolesAndPhysicsShapes) {
     // The poles: a textured band near each player.
     for (int slot = 0; slot < 2; ++slot) {
         b2Vec2 p = OnCanvas(ps, ps->GetPlayer(slot)->GetPole()->Segment(5)->GetPosition());
-        EXPECT_GT(c.lit(int(p.x) - 20, int(p.y) - 20, int(p.x) + 20, int(p.y) + 20), 100) << slot;
+        EXPECT_GT(c.lit(int(p.x) - 20, int(p.y) - 20, int(p.x) + 20, int(p.y) + 20, 60), 100) << slot;
     }
     // Above everything the arena's sky.
-    EXPECT_GT(c.lit(0, 0, 1920, 40), 1920 * 40 / 2);
+    EXPECT_GT(c.lit(0, 0, 1920, 40, 60), 1920 * 40 / 2);
 }
 
 // Each arena drawn on the real loop: its backdrop covers the screen (sky
@@ -227,7 +147,7 @@ TEST_F(SkelvantiProgram, AScriptedGoalShowsTheTargetsHitAndTheShockWave) {
     // Without the physics shapes the poles are their own textured bands.
     for (int slot = 0; slot < 2; ++slot) {
         b2Vec2 p = OnCanvas(ps, ps->GetPlayer(slot)->GetPole()->Segment(5)->GetPosition());
-        EXPECT_GT(start.lit(int(p.x) - 20, int(p.y) - 20, int(p.x) + 20, int(p.y) + 20), 100) << slot;
+        EXPECT_GT(start.lit(int(p.x) - 20, int(p.y) - 20, int(p.x) + 20, int(p.y) + 20, 60), 100) << slot;
     }
     b2Body* ball = ps->GetBall()->Body();
     ball->SetTransform(b2Vec2(19.5f, ball->GetPosition().y), 0.0f);
@@ -248,7 +168,7 @@ TEST_F(SkelvantiProgram, AScriptedGoalShowsTheTargetsHitAndTheShockWave) {
     Skelvanti::Target* target = ps->GetTarget(1);
     b2Vec2 t = OnCanvas(ps, b2Vec2(target->X(), target->Y()));
     ASSERT_LT(t.x, 1900.0f) << "the target is in view";
-    EXPECT_GT(c.lit(int(t.x) - 50, int(t.y) - 50, int(t.x) + 50, int(t.y) + 50), 2000) << t.x << "," << t.y;
+    EXPECT_GT(c.lit(int(t.x) - 50, int(t.y) - 50, int(t.x) + 50, int(t.y) + 50, 60), 2000) << t.x << "," << t.y;
     // The frozen ball is drawn half wide against the wall.
     EXPECT_TRUE(ps->GetBall()->Frozen());
 }
@@ -290,7 +210,7 @@ TEST_F(SkelvantiProgram, AOneGoalMatchShowsTheScoreTheEndScreenAndTheRematch) {
     Passes(120);
     Canvas end = ReadCanvas();
     Keep(end, "skelvanti_endscreen.png");
-    EXPECT_GT(end.lit(1168, 300, 1500, 700), 5000) << "the winner on the podium";
+    EXPECT_GT(end.lit(1168, 300, 1500, 700, 60), 5000) << "the winner on the podium";
     EXPECT_GT(end.lit(0, 0, 1920, 1080, 20), 1920 * 1080 / 2) << "the backdrop";
     // A confirm opens the rematch pop-up.
     pads[0].button(SDL_CONTROLLER_BUTTON_A, true);
