@@ -28,19 +28,16 @@
 #include "games/Tamblo/MainGame.h"
 #include "games/Tamblo/Objects.h"
 #include "games/Tamblo/Tamblo.h"
+#include "ProgramHarness.h"
 #include "platform/sound/Sound.h"
 
 using namespace brisvel;
 
 namespace {
 
-i64 sNow = 0;
-i64 Clock() { return sNow += 50; }
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<u32> pixels;
-    u32 at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
+// The canvas read back, with the colour counts these tests use.
+struct Picture : testsupport::Picture {
+    Picture(const testsupport::Picture& p) : testsupport::Picture(p) {}
     // Pixels of a rectangle within `tolerance` of a colour in every channel.
     int count(int x0, int y0, int x1, int y1, u32 colour, int tolerance = 24) const {
         int n = 0;
@@ -69,59 +66,10 @@ struct Picture {
     }
 };
 
-Picture ReadCanvas();
-
-Picture ReadCanvas() {
-    Picture p;
-    p.width = Program::kCanvasWidth;
-    p.height = Program::kCanvasHeight;
-    p.pixels.resize(size_t(p.width) * size_t(p.height));
-    RenderTargetDX9* canvas = static_cast<RenderTargetDX9*>(Program::GetIntermediateTarget());
-    RenderDeviceWinDX9* device = static_cast<RenderDeviceWinDX9*>(gRenderDevice);
-    EXPECT_EQ(device->getDevice()->readPixels(canvas->getSurface(), 0, 0, u32(p.width), u32(p.height),
-                                              p.pixels.data()),
-              gpu::kOk);
-    return p;
-}
-
-class TambloProgram : public ::testing::Test {
+class TambloProgram : public testsupport::ProgramFixture {
 protected:
-    void SetUp() override {
-        workingDirectory.emplace();
-        if (!workingDirectory->HasData()) GTEST_SKIP() << "no generated data at " << testsupport::DataDir();
-        sNow = 1000000;
-        Time_SetSource(Clock);
-        sound::SetDefaultOutput(sound::kOutputOffline);
-        Main::SelectGame::Reset();
-    }
-    void TearDown() override {
-        if (loop) {
-            Kernel_Shutdown(0);
-            EXPECT_FALSE(loop->Pass());
-            EXPECT_EQ(Program::Stop(), 0);
-            delete loop;
-            loop = nullptr;
-        }
-        for (testsupport::VirtualPad& p : pads) p.detach();
-        sound::SetDefaultOutput(sound::kOutputAuto);
-        Time_SetSource(nullptr);
-        Main::SelectGame::Reset();
-        workingDirectory.reset();
-    }
-
-    // Starts the program with two pads, the session set for a New York City
-    // match (red against blue), on the Tamblo module; runs until play.
-    void Start(float scale, bool editor = false) {
-        Program::CommandLine options;
-        options.screenType = Program::kScreenWindowed;
-        options.windowWidth = 960;
-        options.windowHeight = 540;
-        Program::Start(options);
-        for (int i = 0; i < 2; ++i) {
-            pads.emplace_back();
-            pads.back().attach();
-        }
-        Kernel_Update();
+    // Two pads, the session set for a New York City match (red against blue).
+    void PrepareSession() override {
         Common::Save::Get()->tambloScreenScale = scale;
         Common::Session::Data* s = Common::Session::Get();
         for (int p = 0; p < 4; ++p) {
@@ -135,11 +83,14 @@ protected:
         s->tambloEditorLaunch = editor ? 1 : 0;
         s->confirmingController[0] = s->confirmingController[1] = 0;
         Common::Save::Get()->tambloFlagB = 1;
-        Main::SelectGame::SelectNextGame(Main::SelectGame::Tamblo);
-        Main::SelectGame::GotoNextGame();
-        loop = new Common::MainLoop(&host);
-        loop->Start();
-        for (int i = 0; i < 1000 && loop->IsLoadCompletePending(); ++i) ASSERT_TRUE(loop->Pass());
+    }
+
+    // Starts the program on the Tamblo module and runs until play (or editing).
+    void Start(float screenScale, bool inEditor = false) {
+        scale = screenScale;
+        editor = inEditor;
+        ProgramFixture::Start(Main::SelectGame::Tamblo, 2);
+        if (HasFatalFailure()) return;
         for (int i = 0; i < 1000 && !Match(); ++i) ASSERT_TRUE(loop->Pass());
         ASSERT_NE(Match(), nullptr);
         // The countdown is the module tests' business: skip to its end.
@@ -153,22 +104,16 @@ protected:
         ASSERT_NE(Match(), nullptr);
         ASSERT_EQ(Match()->state, wanted);
     }
-    void Passes(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(loop->Pass());
-    }
     Tamblo::TambloGame* Game() { return Tamblo::GetGame(); }
     Tamblo::MainGame* Match() {
         Tamblo::TambloGame* g = Tamblo::GetGame();
         return g ? g->Match() : nullptr;
     }
-    void Keep(const Picture& p, const char* name) {
-        EXPECT_TRUE(testsupport::SaveScreenshot("tamblo", name, p.pixels, p.width, p.height));
-    }
+    static Picture ReadCanvas() { return Picture(ProgramFixture::ReadCanvas()); }
+    static void Keep(const Picture& p, const char* name) { ProgramFixture::Keep("tamblo", p, name); }
 
-    Program::ProgramLoopHost host;
-    Common::MainLoop* loop = nullptr;
-    std::deque<testsupport::VirtualPad> pads;
-    std::optional<testsupport::DataWorkingDirectory> workingDirectory;
+    float scale = 1.0f;
+    bool editor = false;
 };
 
 const u32 kGhostWhite = 0xF8F8FF;
