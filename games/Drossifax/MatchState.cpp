@@ -8,6 +8,7 @@
 #include "games/Drossifax/DrawManager.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/Gamepad.h"
+#include "games/Drossifax/Jumps.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/Settings.h"
 
@@ -199,6 +200,7 @@ void GameplayMode::EnterMode() {
     s->room = MakeRoom(CurrentSettings.arena);
     s->room->Init();
     s->MakePlayers();
+    new Jumps(s->room, -16, -16);
     tallyFrames = 0;
 }
 

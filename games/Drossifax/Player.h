@@ -372,6 +372,14 @@ public:
     int swingFirst = -1, swingEndMargin = -1;
     float swingAlpha = 0.7f, swingFlash = 0, swingFrame = 0, swingFade = 0.9f;
     float timeValue = 0, timeOffset = 0;
+
+    // --- drawing
+    // The fighter's own colour: its slot's colour entry in its shade.
+    brisvel::Color32 OwnColour() const;
+    // Gives the hurt, attack and throw boxes a mask each; a null one stays as it is.
+    void SetMasks(const SpriteInfo* hurt, const SpriteInfo* attackMask, const SpriteInfo* throwMask);
+    // The throw-box mask the ball takes where a fighter's is the plain block (set by the ball).
+    const SpriteInfo* ballThrowBox = nullptr;
 };
 
 }  // namespace Drossifax

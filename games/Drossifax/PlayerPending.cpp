@@ -82,12 +82,4 @@ void Player::DoClash(Player*) {}
 void Player::PlayerRecover() { active = 1; }
 void Player::HitLagAim() {}
 
-// ---------------------------------------------------------------- drawing
-void Player::Draw() { GameObject::Draw(); }
-void Player::DrawTrails() {}
-void Player::DrawPrep() {}
-void Player::DrawJumps() {}
-void Player::CharacterSprite() {}
-void Player::DrawWoosh() {}
-
 }  // namespace Drossifax
