@@ -20,14 +20,7 @@ using Drossifax::Player;
 
 class FighterProgram : public testsupport::ProgramFixture {
 protected:
-    void SetUp() override {
-        Drossifax::ResetModule();
-        ProgramFixture::SetUp();
-    }
-    void TearDown() override {
-        ProgramFixture::TearDown();
-        Drossifax::ResetModule();
-    }
+    void ResetModule() override { Drossifax::ResetModule(); }
     // The session as the menu leaves it: MONK (8 jumps) on the left against POPO
     // (4 jumps) on the right, green against orange, arena 3.
     void PrepareSession() override {
