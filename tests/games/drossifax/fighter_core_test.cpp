@@ -425,3 +425,99 @@ TEST(FighterCore, RechargeGivesJumpsBackFasterWhenFewAreLeft) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- through the selector
+
+#include "DrossifaxHarness.h"
+
+namespace {
+
+using drossifaxtest::DrossifaxModule;
+
+class FighterModule : public DrossifaxModule {
+protected:
+    // What a spawn throne does when its ring closes.
+    void Release() {
+        for (int slot = 0; slot < 4; ++slot)
+            if (Player* p = Match()->Fighter(slot)) {
+                p->active = 1;
+                p->drawn = 1;
+                p->visible = 1;
+            }
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Step();
+    }
+};
+
+TEST_F(FighterModule, APadRunsAndTurnsItsFighterAndAJumpRisesAndLands) {
+    Start();
+    Play();
+    Release();
+    Player* monk = Match()->Fighter(0);
+    Player* popo = Match()->Fighter(1);
+    ASSERT_NE(monk, nullptr);
+    ASSERT_NE(popo, nullptr);
+    EXPECT_EQ(monk->character, MONK);
+    EXPECT_EQ(popo->character, POPO);
+    EXPECT_EQ(monk->maxJumps, 5) << "the session's jumps word plus one";
+    EXPECT_EQ(monk->chargeMove, 1);
+    Steps(40);
+    ASSERT_EQ(monk->state, STANDING);
+    const float x0 = monk->x, y0 = monk->y;
+
+    const struct {
+        SDL_GameControllerButton button;
+        int facing;
+    } runs[] = {{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1}};
+    for (const auto& r : runs) {
+        const float before = monk->x;
+        pads[0].pushButton(r.button, true);
+        Steps(20);
+        EXPECT_EQ(monk->facing, r.facing);
+        EXPECT_EQ(monk->state, RUNNING);
+        EXPECT_GT((monk->x - before) * r.facing, 40) << "it ran that way";
+        pads[0].pushButton(r.button, false);
+        Steps(30);
+        EXPECT_EQ(monk->state, STANDING);
+    }
+    EXPECT_NEAR(popo->x, Match()->room->start[1].x, 1) << "the other pad's fighter stayed";
+
+    const float ground = monk->y;
+    EXPECT_FLOAT_EQ(ground, y0);
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_A, true);
+    float top = ground;
+    int landedAt = -1;
+    for (int i = 0; i < 150 && landedAt < 0; ++i) {
+        Step();
+        top = std::min(top, monk->y);
+        if (i > 5 && monk->y == ground && monk->state == LANDED) landedAt = i;
+    }
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_LT(top, ground - 100) << "the jump rose";
+    EXPECT_GT(landedAt, 0) << "and landed";
+    EXPECT_EQ(monk->jumpsUsed, 1);
+    (void)x0;
+}
+
+TEST_F(FighterModule, FightersDroppedAtEveryArenasStartsLandThere) {
+    for (int arena = 0; arena < 10; ++arena) {
+        Common::Session::Get()->drossifaxArena = arena;
+        Start();
+        Play();
+        Release();
+        Steps(60);
+        for (int slot = 0; slot < 2; ++slot) {
+            Player* p = Match()->Fighter(slot);
+            ASSERT_NE(p, nullptr);
+            const Room::Point start = Match()->room->start[slot];
+            EXPECT_EQ(p->state, STANDING) << "arena " << arena << " slot " << slot;
+            EXPECT_TRUE(p->OnGround()) << "arena " << arena << " slot " << slot;
+            EXPECT_NEAR(p->x, start.x, 1) << "arena " << arena << " slot " << slot;
+            EXPECT_NEAR(p->y, start.y, 8) << "arena " << arena << " slot " << slot;
+        }
+        End();
+    }
+}
+
+}  // namespace
