@@ -9,8 +9,10 @@
 #include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/Gamepad.h"
+#include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/PlayerBounds.h"
+#include "games/Drossifax/Props.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/Settings.h"
 
@@ -422,6 +424,38 @@ TEST(FighterCore, RechargeGivesJumpsBackFasterWhenFewAreLeft) {
         EXPECT_EQ(p->jumpsUsed, c.used - 1);
         EXPECT_FLOAT_EQ(p->dotFlash, 0.9f);
     }
+}
+
+TEST(FighterCore, TheWaterSplashesForTheFirstActiveFighterNotOnAWall) {
+    struct Case {
+        const char* what;
+        int state;
+        bool active;
+        float yVel;
+        int counterLo, counterHi;
+    };
+    const Case cases[] = {
+        {"a soft touch", JUMPING, true, 500, -43, -14},
+        {"a hard touch", JUMPING, true, 2000, -89, -89},
+        {"clinging to a wall", WALLHUG, true, 2000, 6, 6},
+        {"frozen", JUMPING, false, 2000, 6, 6},
+    };
+    GameStateManager::Initialize();
+    GameStateManager::m_Instance->playing = 1;
+    for (const Case& c : cases) {
+        TestRoom t;
+        t.room.MakeWater();
+        WaterFill* water = t.room.waterFill;
+        Player* p = t.Fighter(MONK, 300, water->y - 60);
+        p->state = c.state;
+        p->active = c.active ? 1 : 0;
+        p->yVel = c.yVel;
+        water->soundCounter = 5;
+        t.room.Process();
+        EXPECT_GE(water->soundCounter, c.counterLo) << c.what;
+        EXPECT_LE(water->soundCounter, c.counterHi) << c.what;
+    }
+    GameStateManager::Finalize();
 }
 
 }  // namespace
