@@ -7,6 +7,7 @@
 
 #include "DrxSprites.h"
 #include "games/Drossifax/Boxes.h"
+#include "games/Drossifax/DebugManager.h"
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/Gamepad.h"
 #include "games/Drossifax/MatchState.h"
@@ -456,6 +457,66 @@ TEST(FighterCore, TheWaterSplashesForTheFirstActiveFighterNotOnAWall) {
         EXPECT_LE(water->soundCounter, c.counterHi) << c.what;
     }
     GameStateManager::Finalize();
+}
+
+TEST(FighterCore, TheDebugFrameSkipRunsOneStepThenSkipsTheRest) {
+    DebugManager d;
+    EXPECT_EQ(d.Update(), 0);
+    EXPECT_EQ(d.skipping, 0);
+    d.frameSkip = 2;
+    // skipping, counter after each update: it starts skipping, counts up to the frame
+    // skip, then lets one step through.
+    const int expected[][2] = {{1, 0}, {1, 1}, {1, 2}, {0, 2}, {1, 0}, {1, 1}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(d.Update(), 2);
+        EXPECT_EQ(d.skipping, e[0]);
+        EXPECT_EQ(d.skipCounter, e[1]);
+    }
+    EXPECT_STREQ(DebugManager::GetStateName(WALLHUG), "WALLHUG");
+    EXPECT_STREQ(DebugManager::GetStateName(static_cast<PlayerState>(18)), "INVALID");
+    EXPECT_STREQ(DebugManager::GetStateName(static_cast<PlayerState>(107)), "INVALID");
+}
+
+TEST(FighterCore, TheMatchMakesFightersWithOneToSixteenJumps) {
+    const Settings saved = CurrentSettings;
+    const struct {
+        int setting, maxJumps;
+    } cases[] = {{0, 1}, {-5, 1}, {1, 1}, {8, 8}, {16, 16}, {40, 16}};
+    for (const auto& c : cases) {
+        GameStateManager::Initialize();
+        GameStateManager* s = GameStateManager::m_Instance;
+        TestRoom t;
+        t.room.start[0] = {300, TestRoom::kStandY};
+        t.room.start[1] = {900, TestRoom::kStandY};
+        s->room = &t.room;
+        CurrentSettings.character[0] = MONK;
+        CurrentSettings.character[1] = SARI;
+        CurrentSettings.character[2] = CurrentSettings.character[3] = -1;
+        CurrentSettings.maxJumps[0] = c.setting;
+        s->MakePlayers();
+        Player* p = s->Fighter(0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->maxJumps, c.maxJumps) << c.setting;
+        EXPECT_EQ(p->active, 0) << "until its throne releases it";
+        EXPECT_EQ(p->drawn, 0);
+        EXPECT_EQ(s->Fighter(1)->character, SARI);
+        EXPECT_NE(s->playerFX, nullptr);
+        EXPECT_GT(p->dotAngleStep, 0);
+        // Every jump it may make has a speed, and recharging never divides by zero.
+        p->jumpsUsed = p->maxJumps - 1;
+        p->state = JUMPING;
+        p->moveState = FALLING;
+        p->risingSpriteTimer = 5;
+        p->RequestState(JUMPING);
+        p->StateMachine();
+        EXPECT_LE(p->yVel, 0) << c.setting;
+        p->jumpsUsed = p->maxJumps;
+        p->Recharge(1);
+        EXPECT_GE(p->rechargeMeter, 0);
+        s->room = nullptr;
+        GameStateManager::Finalize();
+    }
+    CurrentSettings = saved;
 }
 
 }  // namespace
