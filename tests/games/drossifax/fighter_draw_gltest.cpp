@@ -74,6 +74,7 @@ protected:
             if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > tolerance) return false;
         return true;
     }
+    static int Luma(brisvel::u32 c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); }
     // Where the k-th energy dot of a fighter lies on the canvas.
     static void DotAt(const Player* p, int k, int* x, int* y) {
         const float cx = p->x + float(p->params->ringOffsetX * p->facing);
@@ -153,7 +154,6 @@ TEST_F(FighterProgram, FightersFaceEachOtherCircledByTheirJumpsLeft) {
 TEST_F(FighterProgram, AFighterOffTheViewShowsAnArrowAtItsEdge) {
     StartMatch();
     Player* monk = Fighter(0);
-    Passes(60);
     // Hold the fighter in place, clear of the view, in turn above and below it.
     monk->active = 0;
     monk->drawn = 1;
@@ -199,4 +199,47 @@ TEST_F(FighterProgram, AFighterOffTheViewShowsAnArrowAtItsEdge) {
             EXPECT_EQ(lit(baseRow, 22), 0);
         }
     }
+}
+
+TEST_F(FighterProgram, TheWhiteCopyCoversExactlyTheBody) {
+    StartMatch();
+    Player* monk = Fighter(0);
+    // A close view of the fighter, held still.
+    monk->active = 0;
+    int* v = Drossifax::ScreenView;
+    v[0] = int(monk->x) - 480;
+    v[1] = int(monk->y) - 200;
+    v[2] = v[0] + 960;
+    v[3] = v[1] + 540;
+    // The body's box, inside the ring of energy dots (which flash white too).
+    const int x0 = int(Cx(monk->x - 24)), x1 = int(Cx(monk->x + 24));
+    const int y0 = int(Cy(monk->y + 60)), y1 = int(Cy(monk->y + 132));
+    auto frame = [&](bool drawn, bool flashed) {
+        monk->drawn = drawn;
+        monk->hitRect->invulnerable = flashed;
+        monk->whiteAlpha = 1.04f;  // the fade's next step leaves it opaque
+        Passes(1);
+        EXPECT_EQ(monk->whiteOverlay, flashed);
+        return ReadCanvas();
+    };
+    const testsupport::Picture empty = frame(false, false);
+    const testsupport::Picture plain = frame(true, false);
+    const testsupport::Picture white = frame(true, true);
+    Keep("drossifax", white, "drossifax_fighter_flash.png");
+    // Every pixel of the body is covered by the white copy, and the copy reaches no
+    // further than the body.
+    int body = 0, covered = 0, beyond = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const bool inBody = !Near(plain.at(x, y), empty.at(x, y), 12);
+            const bool inCopy = !Near(white.at(x, y), empty.at(x, y), 12);
+            body += inBody;
+            // Opaque texels turn white; the outline's translucent ones lighten.
+            covered += inBody && (Near(white.at(x, y), Drossifax::Colors::White, 40) ||
+                                  Luma(white.at(x, y)) >= Luma(plain.at(x, y)) + 24);
+            beyond += inCopy && !inBody;
+        }
+    ASSERT_GT(body, 200);
+    EXPECT_GT(covered, body * 9 / 10);
+    EXPECT_LT(beyond, body / 10);
 }
