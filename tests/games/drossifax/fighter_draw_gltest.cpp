@@ -149,6 +149,24 @@ TEST_F(FighterProgram, FightersFaceEachOtherCircledByTheirJumpsLeft) {
         }
         EXPECT_EQ(shown, e.dots);
     }
+
+    // In two against two each fighter's player number (its pad's controller + 1) shows
+    // above its head in its colour: POPO's 48 pixels up, the others' 24.
+    auto numberPixels = [&](const testsupport::Picture& pic, const Player* p) {
+        const float above = p == popo ? 48.0f : 24.0f;
+        int n = 0;
+        for (int y = int(Cy(p->y - above - 40)); y < int(Cy(p->y - above + 40)); ++y)
+            for (int x = int(Cx(p->x - 28)); x < int(Cx(p->x + 28)); ++x) n += Near(pic.at(x, y), p->colour, 40);
+        return n;
+    };
+    EXPECT_EQ(numberPixels(c, monk), 0);
+    EXPECT_EQ(numberPixels(c, popo), 0);
+    Drossifax::GameStateManager::m_Instance->teams2v2 = 1;
+    Passes(1);
+    testsupport::Picture numbered = ReadCanvas();
+    Keep("drossifax", numbered, "drossifax_fighters_2v2.png");
+    EXPECT_GT(numberPixels(numbered, monk), 40);
+    EXPECT_GT(numberPixels(numbered, popo), 40);
 }
 
 TEST_F(FighterProgram, AFighterOffTheViewShowsAnArrowAtItsEdge) {
