@@ -17,6 +17,7 @@ AttackRect::AttackRect(Room* r, float px, float py) : GameObject(r, px, py) {
 }
 
 AttackRect::~AttackRect() {
+    if (owner && owner->attackRect == this) owner->attackRect = nullptr;
     if (!room) return;
     // The room's list holds only live objects: a deleted object leaves it first.
     for (GameObject* o : room->Objects()) {
