@@ -372,6 +372,17 @@ public:
     int swingFirst = -1, swingEndMargin = -1;
     float swingAlpha = 0.7f, swingFlash = 0, swingFrame = 0, swingFade = 0.9f;
     float timeValue = 0, timeOffset = 0;
+
+    // --- attacks and hits
+    // The fighter is on its last jump: the hits it takes count as a break.
+    bool OnLastJump() const;
+    bool IsAttackSlot(const Attacks::AttackInfo* r, int slotIndex) const;
+    bool IsThrowRecord(const Attacks::AttackInfo* r) const;
+    // Adds a fighter this attack struck to the grab-hit list, once, while there is room.
+    void AddGrabHit(Player* p);
+    // Enters ATTACK at once, bypassing the state table.
+    void EnterAttackNow();
+    brisvel::u8 broken = 0;  // the last hit taken was a break
 };
 
 }  // namespace Drossifax
