@@ -23,6 +23,7 @@ AttackRect::~AttackRect() {
     for (GameObject* o : room->Objects()) {
         Player* p = (o->kind & kKindActor) ? dynamic_cast<Player*>(o) : nullptr;
         if (p && p->struckBy == this) p->struckBy = nullptr;
+        if (p && p->releaseBox == this) p->releaseBox = nullptr;
     }
 }
 

@@ -62,6 +62,7 @@ Player::~Player() {
             if (p->heldBall == this) p->heldBall = nullptr;
             if (p->holder == this) p->holder = nullptr;
             if (p->chainedTo == this) p->chainedTo = nullptr;
+            if (p->thrower == this) p->thrower = nullptr;
             p->ClearFDI(this);
         }
         if (attackRect) attackRect->owner = nullptr;

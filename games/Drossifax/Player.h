@@ -118,6 +118,8 @@ public:
     void RunControl();
     // Gravity and a jump's rise.
     void ApplyGravity();
+    // Whether the attack's horizontal (or vertical) thrust acts on this frame.
+    bool ThrustActive(bool vertical) const;
 
     // ------------------------------------------------------------ step
     void PlayerStep();
@@ -321,6 +323,9 @@ public:
     Player* heldBall = nullptr;  // the ball a fighter holds
     Player* holder = nullptr;    // the fighter holding the ball
     int throwDirection = 0;
+    AttackRect* releaseBox = nullptr;  // the ball: the box of the throw that released it
+    Player* thrower = nullptr;         // the ball: the fighter that threw it
+    int releaseTimer = 0;
     float outMargin = 0;
     int outCounter = 0;
 
