@@ -387,6 +387,8 @@ public:
     void AddGrabHit(Player* p);
     // Enters ATTACK at once, bypassing the state table.
     void EnterAttackNow();
+    // Enters ATTACK with the fully charged attack.
+    void EnterChargedAttack();
     brisvel::u8 broken = 0;  // the last hit taken was a break
 };
 

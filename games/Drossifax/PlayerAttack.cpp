@@ -452,6 +452,8 @@ void Player::UpdateCharge() {
         }
         charging = 1;
         ClearCharge();
+        // The charge takes the press: it is not left in the buffer to start another.
+        ScrClearBuffer(kBufferAttackPressed);
         throwCharge = heldBall ? 1 : 0;
         fullCharge = heldBall ? Rec(35) : Rec(34);
         if (fullCharge < 1) fullCharge = 1;
@@ -462,7 +464,7 @@ void Player::UpdateCharge() {
     if (!attackHeld || attackReleased) {
         const bool full = chargeAmount >= fullCharge;
         StopCharging();
-        if (full) EnterAttackNow();
+        if (full) EnterChargedAttack();
         else RequestState(ATTACK);
         return;
     }
@@ -500,8 +502,15 @@ void Player::UpdateCharge() {
         chargeTimers[1] = 9;
         if (gamepad) gamepad->Shake(Gamepad::kShakeMedium);
         StopCharging();
-        EnterAttackNow();
+        EnterChargedAttack();
     }
+}
+
+void Player::EnterChargedAttack() {
+    // A throw charged with the ball keeps its throw: the entry sees the throw charge.
+    charging = throwCharge;
+    EnterAttackNow();
+    charging = 0;
 }
 
 void Player::UpdateAttack() {
