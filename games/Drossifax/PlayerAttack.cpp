@@ -145,9 +145,12 @@ void Player::ScrPerformAttack(const Attacks::AttackInfo* r) {
     if (hitRect) hitRect->imageIndex = 0;
     if (attackRect) {
         attackRect->SetAttack(r, 0);
+        // The box strikes with the record's mask from the first image on.
+        attackRect->SetSprite(r->boxMask ? r->boxMask : &Sprites::sNone);
         attackRect->imageIndex = 0;
         attackRect->colour = Colors::White;
     }
+    if (hitRect && r->hurtMask) hitRect->SetSprite(r->hurtMask);
     jitterX = jitterY = 0;
     aimX = aimY = 0;
     attackFrame = -1;
