@@ -257,7 +257,8 @@ void AddDrxAttack(Project& project, const Line& line) {
     std::string box = opt.count("box") ? opt["box"] : "";
     bool withFx = !(opt.count("fx") && opt["fx"] == "none");
     if (opt.count("fx") && opt["fx"] != "none") line.fail("fx may only be 'none'");
-    int activeFirst = 1, activeLast = 1;
+    // By default the image after the wind-up strikes (the only one of a one-phase attack).
+    int activeFirst = a.phaseCount > 1 ? 1 : 0, activeLast = activeFirst;
     if (opt.count("active")) {
         std::vector<double> v = Numbers(line, opt["active"], "active", 2, 2);
         activeFirst = static_cast<int>(v[0]);
