@@ -2,10 +2,13 @@
 // cancels, the charge and the hit-box sync.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "DrxSprites.h"
 #include "brisvel/util/Random.h"
 #include "games/Drossifax/Boxes.h"
+#include "games/Drossifax/DrxMath.h"
+#include "games/Drossifax/FX.h"
 #include "games/Drossifax/Gamepad.h"
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/Room.h"
@@ -34,6 +37,16 @@ float ReduceIndex(float index, const SpriteInfo* s) {
 float Cube(float v) { return v * v * v; }
 
 }  // namespace
+
+const SpriteInfo* Player::EffectSprite(const char* name) {
+    const size_t n = std::strlen(name);
+    for (int i = 0; i < Sprites::SpriteInfoCount; ++i) {
+        const SpriteInfo* s = Sprites::SpriteInfoEntries[i];
+        const char* first = s->frameCount > 0 ? s->frameNames[0] : nullptr;
+        if (first && std::strncmp(first, name, n) == 0 && std::strcmp(first + n, "_0") == 0) return s;
+    }
+    return nullptr;
+}
 
 bool Player::OnLastJump() const { return maxJumps - jumpsUsed <= 1; }
 
@@ -226,6 +239,9 @@ void Player::ScrPerformAttack(const Attacks::AttackInfo* r) {
         imageIndex = 0;
         ordinaryAttack = 1;
     }
+    if (character == MONK && attack == r && r->name && std::strcmp(r->name, "upAttackIdDS_MONK_1") == 0)
+        SpawnEffect(FX::kPlain, &Sprites::sDust, x - 32.0f * facing, y + cbBottom, 0.1f, 4.0f * facing, 4,
+                    Colors::White, -1.0f * facing);
     CharacterSprite();
     if (attackRect && attackRect->carriesBall && heldBall) {
         Player* ball = heldBall;
@@ -476,10 +492,9 @@ void Player::UpdateCharge() {
     xSpeedLimit = std::max(0.0f, Rec(23) - 800 * Cube(p + 1));
     ySpeedLimit = std::max(0.0f, Rec(24) - 800 * Cube(p + 1));
     chargeScale = p + 1.1f;
-    const float t = std::min(1.0f, chargeAmount / (fullCharge + 1));
-    chargeEase[0] = 1 - std::pow(1 - t, 4.0f);
-    chargeEase[1] = 1 - (1 - t) * (1 - t);
-    chargeEase[2] = t < 0.5f ? 4 * Cube(t) : 1 - Cube(-2 * t + 2) / 2;
+    chargeEase[0] = EaseOutQuart(chargeAmount, 0, 1, fullCharge + 1);
+    chargeEase[1] = EaseOutQuad(chargeAmount, 0, 1, fullCharge + 1);
+    chargeEase[2] = EaseInOutCubic(chargeAmount, 0, 1, fullCharge + 1);
     if (!chargeSoundStarted && chargeAmount > fullCharge / 8) {
         if (sndChargeLoop >= 0) SoundManager::PlaySound(sndChargeLoop);
         chargeSoundStarted = 1;
@@ -498,6 +513,7 @@ void Player::UpdateCharge() {
     }
     if (chargeAmount >= fullCharge) {
         // Full while still held: the charged attack fires by itself after a short freeze.
+        if (const SpriteInfo* goal = EffectSprite("sGoal")) SpawnEffect(FX::kPlain, goal, x, y + 64, 1, 1, 1, colour, 0);
         dotPulse = 0;
         freezeTimer = 10;
         active = 0;

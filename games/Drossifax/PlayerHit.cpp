@@ -6,6 +6,10 @@
 #include "DrxSprites.h"
 #include "brisvel/util/Random.h"
 #include "games/Drossifax/Boxes.h"
+#include "games/Drossifax/DrxMath.h"
+#include "games/Drossifax/FX.h"
+#include "games/Drossifax/MatchState.h"
+#include "games/Drossifax/PlayerFX.h"
 #include "games/Drossifax/Gamepad.h"
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/SoundManager.h"
@@ -17,7 +21,6 @@ using namespace Constants;
 namespace {
 
 int Sign(float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
-float EaseOutQuad(float t) { return 1 - (1 - t) * (1 - t); }
 
 // A side's clash strength: its box's larger knockback, more for a heavy attack.
 float ClashStrength(const Player* p) {
@@ -44,6 +47,11 @@ void Player::CheckHitSomeone() {
     aimX = aimY = 0;
     catchDelay = 9;
     pendingHitPause = attackRect ? static_cast<float>(attackRect->hitValue41) : -1.0f;
+    if (character == SARI && IsAttackSlot(attack, Attacks::kNeutralAttack)) {
+        if (FX* fx = SpawnEffect(FX::kType1, &Sprites::sDashDust, x - 100.0f * facing, y + cbBottom, 0.1f,
+                                 4.0f * facing, 4, Colors::White, 2.5f * facing))
+            fx->vspeed = -0.25f;
+    }
 }
 
 void Player::CheckHitPause() {
@@ -133,7 +141,7 @@ void Player::CheckBeenHit() {
     if (!isBall) {
         if (by) by->recoilPush = 0;
         const float used = maxJumps > 0 ? static_cast<float>(jumpsUsed) / maxJumps : 0;
-        m = std::max(0.0f, eased - 0.5f) + 1 + 2 * EaseOutQuad(std::min(1.0f, std::max(0.0f, used)));
+        m = std::max(0.0f, eased - 0.5f) + 1 + 2 * EaseOutQuad(std::min(1.0f, std::max(0.0f, used)), 0, 1, 1);
         if (gamepad) gamepad->Shake(Gamepad::kShakeLight);
         if (lastJump) {
             // Broken: the hit on the last jump.
@@ -225,6 +233,30 @@ void Player::CheckBeenHit() {
     }
     imageIndex = 0;
     if (!isBall) CharacterSprite();
+    const SpriteInfo* impact = EffectSprite("sImpact");
+    const SpriteInfo* selfImpact = EffectSprite("sSelfImpact");
+    if (!box->carriesBall && impact) {
+        const float face = by ? static_cast<float>(by->facing) : 1.0f;
+        if (FX* fx = SpawnEffect(FX::kPlain, impact, x, y + (isBall ? 32 : 64), 1, 2 * face, 2,
+                                 Colors::White, 0)) {
+            fx->depth = 1001;
+            if (isBall) fx->imageIndex = 3;
+        }
+    }
+    if (!isBall) {
+        FX* fx = selfImpact ? SpawnEffect(FX::kPlain, selfImpact, x - 32.0f * facing, y + 64, 0.5f,
+                                 -2.0f * facing, 2, Colors::White, 0)
+                            : nullptr;
+        if (fx) fx->depth = 1001;
+        GameStateManager* match = GameStateManager::m_Instance;
+        if (match && match->playerFX) {
+            const SpriteInfo* body = GetSprite();
+            const float h = body ? body->height * yscale : 0;
+            static_cast<PlayerFX*>(match->playerFX)
+                ->DoHitSparx(PointDirection(0, 0, -kx * s, -ky * s), colour, x - 8, y + 8, x + 8 * baseScale,
+                             y + h - 8 * baseScale);
+        }
+    }
 }
 
 void Player::DoDI() {
@@ -346,10 +378,12 @@ void Player::DoClash(Player* other) {
         total = 45;
         freeze = otherStrong ? 10.0f : 5.0f;
         clashCancelPre = -8;
+        if (const SpriteInfo* goal = EffectSprite("sGoal")) SpawnEffect(FX::kPlain, goal, x, y + 100, 0.5f, 3, 3, colour, 0);
     } else {
         total = otherStrong ? 45.0f : 13.0f;
         freeze = total - 5;
         clashCancelPre = -2;
+        if (const SpriteInfo* goal = EffectSprite("sGoal")) SpawnEffect(FX::kPlain, goal, x, y + 100, 2, 0.75f, 0.75f, colour, 0);
     }
     dotPulse += ring / 3;
     freezeTimer = std::ceil(freeze);

@@ -1,5 +1,6 @@
 #include "DrxAttacks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -113,7 +114,7 @@ void DrawSprites(Project& project, DrxAttackSpec& a, const std::string& base, co
         const float ext = active ? 1.0f : (k < activeFirst ? 0.35f : 0.6f);
         const float hx = 24 + (reach.x - 24) * ext, hy = top + 8 + (reach.y - top - 8) * ext;
         AddOps(project, body, k, a.at,
-               {Fmt("disc 24 %g 3.5 #FFFFFF", top + 3.5, 0, 0), Fmt("rect 21 %g 7 %g #E0E0E0", top + 7, 24 - top - (crouch ? 0 : 0), 0),
+               {Fmt("disc 24 %g 3.5 #FFFFFF", top + 3.5, 0, 0), Fmt("rect 21 %g 7 %g #E0E0E0", top + 7, std::max(2.0f, 25 - top - 7), 0),
                 Fmt("line 22 %g 20 31 #C8C8C8 width=2", top + 14 > 30 ? 29 : top + 14, 0, 0),
                 Fmt("line 26 %g 28 31 #C8C8C8 width=2", top + 14 > 30 ? 29 : top + 14, 0, 0),
                 Fmt("line 24 %g %g %g #FFFFFF width=3", top + 9, hx, hy), Fmt("disc %g %g 2.5 #FFFFFF", hx, hy, 0)});
