@@ -103,6 +103,8 @@ public:
     void MakeStates();
     void RequestState(int id);
     void StateMachine();
+    // Settles the queue: the state to enter, or -1 for none; the queue is empty after.
+    int PickRequest();
     void PlayerEnterState(int id);
     int StateEntry(int current, int requested) const;
 

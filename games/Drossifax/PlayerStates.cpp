@@ -88,8 +88,8 @@ void Player::RequestState(int id) {
     if (id >= 0 && id < kStateTableSize) stateRequests.push_back(id);
 }
 
-void Player::StateMachine() {
-    if (stateRequests.empty()) return;
+int Player::PickRequest() {
+    if (stateRequests.empty()) return -1;
     std::vector<int> queue;
     queue.swap(stateRequests);
     std::sort(queue.begin(), queue.end());
@@ -99,17 +99,23 @@ void Player::StateMachine() {
     for (int r : queue) {
         const int e = StateEntry(c, r);
         if (e < 1) continue;
-        if (e == c) return;
+        if (e == c) return -1;
         if (c > ATTACK) {
             const bool taken = e == HIT || e == LEDGEHANGING || (e == LANDED && moveState == FALLING) ||
                                (c == GRAB && e == AIRJUMPING && moveState == FALLING);
-            if (!taken) return;
+            if (!taken) return -1;
         }
-        previousState = c;
-        state = e;
-        PlayerEnterState(e);
-        return;
+        return e;
     }
+    return -1;
+}
+
+void Player::StateMachine() {
+    const int e = PickRequest();
+    if (e < 1) return;
+    previousState = state;
+    state = e;
+    PlayerEnterState(e);
 }
 
 FX* Player::SpawnEffect(int type, const SpriteInfo* s, float px, float py, float speed, float sx, float sy,

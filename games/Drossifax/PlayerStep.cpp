@@ -241,6 +241,7 @@ void Player::PlayerStep() {
     if (!OnGround() && !charging && (downPressed || ringCounts[kRingDownPressed] > 0) && !leftHeld && !rightHeld)
         RequestState(FASTFALLING);
     RunControl();
+    ApplyGravity();
     if (OnGround() && state != KNOCKED_DOWN && state != CLASH && state != TUMBLING && state != HITSTUNNED &&
         state != LANDED && state != GETTINGUP && state != ROLLING)
         Recharge(heldBall ? 0.4f : 0.6f);
@@ -265,7 +266,6 @@ void Player::PlayerStep() {
 
     StateMachine();
     PostMachine();
-    ApplyGravity();
     frameCounter += 1;
 }
 
