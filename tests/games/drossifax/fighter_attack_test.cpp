@@ -560,3 +560,87 @@ TEST(FighterAttack, AnAttackInReachStrikesOnceAndDrivesTheOtherAway) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- through the selector
+
+#include "DrossifaxHarness.h"
+
+namespace {
+
+class AttackModule : public drossifaxtest::DrossifaxModule {
+protected:
+    // What a spawn throne does when its ring closes.
+    void Release() {
+        for (int slot = 0; slot < 4; ++slot)
+            if (Player* p = Match()->Fighter(slot)) {
+                p->active = 1;
+                p->drawn = 1;
+                p->visible = 1;
+            }
+    }
+    // The fighters' drawn side as the drawing prepares it each frame: mirrored by the
+    // facing, struck through the standing hurt mask when nothing else was chosen.
+    void Dress() {
+        for (int slot = 0; slot < 2; ++slot)
+            if (Player* p = Match()->Fighter(slot)) {
+                p->xscale = -p->baseScale * p->facing;
+                if (!p->hitRect->GetSprite()) p->hitRect->SetSprite(p->SpriteSlot(2));
+            }
+    }
+    void Frame1() {
+        Dress();
+        Step();
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Frame1();
+    }
+};
+
+TEST_F(AttackModule, AnAttackInReachHurtsAndDrivesAwayAndAChargeRumblesThePad) {
+    Start();
+    Play();
+    Release();
+    Player* monk = Match()->Fighter(0);
+    Player* popo = Match()->Fighter(1);
+    ASSERT_NE(monk, nullptr);
+    ASSERT_NE(popo, nullptr);
+    Steps(40);
+    ASSERT_EQ(monk->state, STANDING);
+    // The other fighter stands within reach in front.
+    popo->x = monk->x + 70.0f * monk->facing;
+    popo->y = monk->y;
+    Steps(10);
+    ASSERT_EQ(popo->state, STANDING);
+    const float x0 = popo->x;
+    const int side = popo->x > monk->x ? 1 : -1;
+
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_X, true);
+    Frame1();
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_X, false);
+    float most = 0;
+    for (int i = 0; i < 40; ++i) {
+        Frame1();
+        most = std::max(most, popo->hitDamage);
+    }
+    EXPECT_GT(most, 0) << "the jab struck";
+    EXPECT_GT((popo->x - x0) * side, 8) << "away from the attacker";
+    EXPECT_EQ(popo->facing, -side) << "it faces its attacker";
+
+    // Holding attack: 30 frames before full the pad rumbles.
+    Steps(60);
+    pads[0].rumble.clear();
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_X, true);
+    Steps(55);
+    bool early = false;
+    for (const auto& r : pads[0].rumble) early |= r.first > 0;
+    EXPECT_FALSE(early) << "no charge rumble yet";
+    Steps(10);
+    bool charged = false;
+    // The charge shake: 0.8 of the low motor, 0.45 of the high one.
+    for (const auto& r : pads[0].rumble) charged |= std::abs(r.first - 26214) < 400 && std::abs(r.second - 14745) < 400;
+    EXPECT_TRUE(charged) << pads[0].rumble.size() << " requests";
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_X, false);
+    Steps(2);
+}
+
+}  // namespace
