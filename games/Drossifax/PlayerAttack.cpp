@@ -243,6 +243,7 @@ void Player::ScrPerformAttack(const Attacks::AttackInfo* r) {
         SpawnEffect(FX::kPlain, &Sprites::sDust, x - 32.0f * facing, y + cbBottom, 0.1f, 4.0f * facing, 4,
                     Colors::White, -1.0f * facing);
     CharacterSprite();
+    if (attackRect && heldBall && IsThrowRecord(r)) attackRect->carriesBall = 1;
     if (attackRect && attackRect->carriesBall && heldBall) {
         Player* ball = heldBall;
         ball->struckBy = attackRect;

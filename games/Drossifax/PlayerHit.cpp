@@ -362,6 +362,7 @@ void Player::DoClash(Player* other) {
     for (int i = 0; i < kGrabHits; ++i) grabHits[i] = nullptr;
     grabHitCount = 0;
     comboChained = 1;
+    chainedTo = other;
     cancelAllowed = 1;
     clashFlag = 1;
     if (!OnGround() && (attackDrag >= 100 || dragCurrent >= 100)) attackDrag = dragCurrent = 0.995f * attackDrag;

@@ -569,15 +569,6 @@ namespace {
 
 class AttackModule : public drossifaxtest::DrossifaxModule {
 protected:
-    // What a spawn throne does when its ring closes.
-    void Release() {
-        for (int slot = 0; slot < 4; ++slot)
-            if (Player* p = Match()->Fighter(slot)) {
-                p->active = 1;
-                p->drawn = 1;
-                p->visible = 1;
-            }
-    }
     // The fighters' drawn side as the drawing prepares it each frame: mirrored by the
     // facing, struck through the standing hurt mask when nothing else was chosen.
     void Dress() {
@@ -599,7 +590,7 @@ protected:
 TEST_F(AttackModule, AnAttackInReachHurtsAndDrivesAwayAndAChargeRumblesThePad) {
     Start();
     Play();
-    Release();
+    ReleaseFighters();
     Player* monk = Match()->Fighter(0);
     Player* popo = Match()->Fighter(1);
     ASSERT_NE(monk, nullptr);
