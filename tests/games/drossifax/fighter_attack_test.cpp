@@ -428,6 +428,71 @@ TEST(FighterHit, AHitFromBehindTurnsTheVictim) {
     }
 }
 
+TEST(FighterHit, DirectionalInfluenceGrowsWithStunAndFightsMotionLate) {
+    // MONK: influence min(1 * 3 + stun, 9 * 3); against the motion only past 15 frames,
+    // scaled by min(stun * 0.8 / 160, 1.75); on the last jump a flat 5 across, 4 down.
+    const struct {
+        const char* what;
+        int stun;
+        bool right, up, down, lastJump;
+        float xVel, yVel, xAcc, yAcc;
+    } cases[] = {
+        {"with the motion", 5, true, false, false, false, 0, 0, 8, 0},
+        {"strength capped", 40, true, false, false, false, 10, 0, 27, 0},
+        {"against the motion, early", 10, true, false, false, false, -100, 0, 0, 0},
+        {"against the motion, late", 30, true, false, false, false, -100, 0, 0.15f * 27, 0},
+        {"up while still", 5, false, true, false, false, 0, 0, 0, -4},
+        {"down against rising", 20, false, false, true, false, 0, -10, 0, 0.1f * 23},
+        {"last jump", 5, true, false, true, true, 0, 0, 5, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena a(MONK, SARI, 600, 1400);
+        Player* p = a.f[0];
+        p->state = TUMBLING;
+        p->stunCounter = c.stun;
+        p->rightHeld = c.right;
+        p->leftHeld = 0;
+        p->upHeld = c.up;
+        p->downHeld = c.down;
+        p->jumpsUsed = c.lastJump ? p->maxJumps - 1 : 0;
+        p->xVel = c.xVel;
+        p->yVel = c.yVel;
+        p->xAcc = p->yAcc = 0;
+        p->DoDI();
+        EXPECT_NEAR(p->xAcc, c.xAcc, 1e-4);
+        EXPECT_NEAR(p->yAcc, c.yAcc, 1e-4);
+    }
+}
+
+TEST(FighterHit, AimWhileFrozenNudgesTheRecoveryWithinTheAttacksLimits) {
+    Arena a(MONK, SARI, 600, 1400);
+    ASSERT_TRUE(a.Settle());
+    Player* p = a.f[0];
+    p->attack = Named("fwdAerialIdDS_MONK_0");  // aim limits 200, 150
+    p->inAttack = 1;
+    p->state = HITLAGGED;
+    p->active = 0;
+    p->rightHeld = 1;
+    p->upHeld = 1;
+    for (int k = 0; k < 3; ++k) p->HitLagAim();
+    EXPECT_FLOAT_EQ(p->aimX, 200);
+    EXPECT_FLOAT_EQ(p->aimY, -150);
+    p->xVel = p->yVel = 0;
+    p->onGround = 0;  // an aerial in the air goes on
+    p->PlayerRecover();
+    EXPECT_EQ(p->state, ATTACK);
+    EXPECT_EQ(p->active, 1);
+    EXPECT_FLOAT_EQ(p->xVel, 200);
+    EXPECT_FLOAT_EQ(p->yVel, -150);
+
+    // On the ground an aerial whose record ends it there stops at the end of the lag.
+    p->state = HITLAGGED;
+    p->onGround = 1;
+    p->PlayerRecover();
+    EXPECT_EQ(p->inAttack, 0);
+}
+
 TEST(FighterHit, ClashesFreezeByStrength) {
     const struct {
         const char* what;
