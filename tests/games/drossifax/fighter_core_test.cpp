@@ -595,6 +595,34 @@ TEST_F(FighterModule, APadRunsAndTurnsItsFighterAndAJumpRisesAndLands) {
     (void)x0;
 }
 
+TEST_F(FighterModule, AShoulderInTheAirDashesThatWayThenLeavesTheFighterHelpless) {
+    Start();
+    Play();
+    Release();
+    Player* monk = Match()->Fighter(0);
+    ASSERT_NE(monk, nullptr);
+    Steps(40);
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_A, true);
+    Steps(12);
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_A, false);
+    ASSERT_FALSE(monk->OnGround());
+    const float x0 = monk->x;
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+    Step();
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+    std::vector<int> states;
+    for (int i = 0; i < 16; ++i) {
+        Step();
+        if (states.empty() || states.back() != monk->state) states.push_back(monk->state);
+    }
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    const std::vector<int> expected = {AIRDASHING, HELPLESS};
+    EXPECT_EQ(states, expected) << "the held stick beats the shoulder's side";
+    EXPECT_EQ(monk->dashDir, -1);
+    EXPECT_LT(monk->x, x0 - 40) << "it dashed left";
+}
+
 TEST_F(FighterModule, FightersDroppedAtEveryArenasStartsLandThere) {
     for (int arena = 0; arena < 10; ++arena) {
         Common::Session::Get()->drossifaxArena = arena;
