@@ -459,6 +459,38 @@ TEST(FighterCore, TheWaterSplashesForTheFirstActiveFighterNotOnAWall) {
     GameStateManager::Finalize();
 }
 
+TEST(FighterCore, ATumblingFighterBouncesOffTheWaterOnlyWithAJumpLeft) {
+    const struct {
+        int used;
+        bool bounces;
+    } cases[] = {{6, true}, {7, false}};
+    for (const auto& c : cases) {
+        Room room;
+        room.width = 1280;
+        room.height = 720;
+        room.MakeWater();
+        Player* p = new Player(&room, 640, room.waterFill->y - 130, 0, MONK, false);
+        p->SetupCharacter();
+        room.Process();
+        p->previousState = HITSTUNNED;
+        p->state = TUMBLING;
+        p->moveState = FALLING;
+        p->hitDamage = 50;
+        p->yVel = 900;
+        p->jumpsUsed = c.used;
+        p->rings[Player::kRingJumpFiltered][0] = 1;
+        p->ringCounts[Player::kRingJumpFiltered] = 1;
+        p->PlayerStep();
+        EXPECT_EQ(p->state, c.bounces ? ROLLING : TUMBLING) << c.used;
+        EXPECT_EQ(p->jumpsUsed, c.bounces ? c.used + 1 : c.used);
+        if (c.bounces) {
+            EXPECT_EQ(p->rollDir, 3);
+            EXPECT_LT(p->yVel, 0) << "it rolls upward";
+            EXPECT_FLOAT_EQ(p->hitDamage, 0);
+        }
+    }
+}
+
 TEST(FighterCore, TheDebugFrameSkipRunsOneStepThenSkipsTheRest) {
     DebugManager d;
     EXPECT_EQ(d.Update(), 0);
