@@ -491,6 +491,38 @@ TEST(FighterCore, ATumblingFighterBouncesOffTheWaterOnlyWithAJumpLeft) {
     }
 }
 
+TEST(FighterCore, LandingLagByHowTheFighterCameDown) {
+    struct Case {
+        const char* what;
+        int from;
+        bool tumbled;
+        float damage, override, yVel, lag;
+    };
+    const Case cases[] = {
+        {"plain", JUMPING, false, 0, 0, 600, 5},
+        {"after a dash", HELPLESS, false, 0, 0, 600, 15},
+        {"an attack's own lag", ATTACK, false, 0, 8, 600, 8},
+        {"a light tumble", TUMBLING, true, 40, 0, 1000, 29},
+        {"a heavy tumble", TUMBLING, true, 200, 0, 1000, 37},
+    };
+    TestRoom t;
+    for (const Case& c : cases) {
+        Player* p = t.Fighter(MONK, 300, TestRoom::kStandY);
+        p->previousState = c.from;
+        p->tumbleLanding = c.tumbled ? 1 : 0;
+        p->hitDamage = c.damage;
+        p->landingLagOverride = c.override;
+        p->yVel = c.yVel;
+        p->state = LANDED;
+        p->PlayerEnterState(LANDED);
+        EXPECT_FLOAT_EQ(p->landingLag, c.lag) << c.what;
+        EXPECT_EQ(p->moveState, STANDING) << c.what;
+        EXPECT_FLOAT_EQ(p->yVel, 0) << c.what;
+        EXPECT_FLOAT_EQ(p->hitDamage, c.tumbled ? 0 : c.damage) << c.what;
+        EXPECT_FLOAT_EQ(p->landingLagOverride, 0) << c.what;
+    }
+}
+
 TEST(FighterCore, TheDebugFrameSkipRunsOneStepThenSkipsTheRest) {
     DebugManager d;
     EXPECT_EQ(d.Update(), 0);
