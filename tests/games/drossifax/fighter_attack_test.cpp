@@ -296,7 +296,7 @@ TEST(FighterAttack, PopoJabRepeatsWhilePressesAreBuffered) {
         for (; frames < 120 && p->inAttack; ++frames) {
             if (keepPressing && frames % 10 == 0) a.Tap(0);
             else a.Frame();
-            if (p->imageIndex < last) ++repeats;
+            if (p->inAttack && p->imageIndex < last) ++repeats;
             last = p->imageIndex;
         }
         if (keepPressing) {
