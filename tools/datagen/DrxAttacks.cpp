@@ -122,7 +122,7 @@ void AddOps(Project& project, const DrxSpriteSpec& sprite, int frame, const Line
     }
 }
 
-const DrxSpriteSpec& NewSprite(Project& project, const Line& at, const std::string& name, int frames, bool precise) {
+DrxSpriteSpec NewSprite(Project& project, const Line& at, const std::string& name, int frames, bool precise) {
     Line l = at;
     std::ostringstream s;
     s << "drxsprite " << name << " " << kW << "x" << kH << " frames=" << frames << " origin=" << kW / 2 << ",0"
@@ -147,7 +147,7 @@ void DrawSprites(Project& project, DrxAttackSpec& a, const std::string& base, co
     const bool crouch = pose == "low";
     const Reach reach = ReachOf(pose);
     const float top = crouch ? 22 : 16;
-    const DrxSpriteSpec& body = NewSprite(project, a.at, base, n, false);
+    const DrxSpriteSpec body = NewSprite(project, a.at, base, n, false);
     for (int k = 0; k < n; ++k) {
         const bool active = k >= activeFirst && k <= activeLast;
         const float ext = active ? 1.0f : (k < activeFirst ? 0.35f : 0.6f);
@@ -160,17 +160,17 @@ void DrawSprites(Project& project, DrxAttackSpec& a, const std::string& base, co
                 Fmt("line 24 %g %g %g #FFFFFF width=3", top + 9, hx, hy), Fmt("disc %g %g 2.5 #FFFFFF", hx, hy, 0)});
     }
     a.body = base;
-    const DrxSpriteSpec& hurt = NewSprite(project, a.at, base + "Hit", 1, true);
+    const DrxSpriteSpec hurt = NewSprite(project, a.at, base + "Hit", 1, true);
     AddOps(project, hurt, 0, a.at, {Fmt("rect 21 %g 7 %g #FFFFFF", top, 32 - top, 0)});
     a.hurt = base + "Hit";
     if (withBox) {
-        const DrxSpriteSpec& box = NewSprite(project, a.at, base + "Box", n, true);
+        const DrxSpriteSpec box = NewSprite(project, a.at, base + "Box", n, true);
         for (int k = activeFirst; k <= activeLast && k < n; ++k)
             AddOps(project, box, k, a.at, {Fmt("disc %g %g %g #FFFFFF", reach.x, reach.y, reach.r)});
         a.box = base + "Box";
     }
     if (withFx) {
-        const DrxSpriteSpec& fx = NewSprite(project, a.at, base + "FX", n, false);
+        const DrxSpriteSpec fx = NewSprite(project, a.at, base + "FX", n, false);
         for (int k = 0; k < n; ++k)
             AddOps(project, fx, k, a.at,
                    {Fmt("ring %g %g %g #FFFFFFA0 width=2", reach.x, reach.y, reach.r + 2 + k % 3)});
