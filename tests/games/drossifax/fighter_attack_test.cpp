@@ -568,6 +568,37 @@ TEST(FighterHit, ClashesFreezeByStrength) {
     EXPECT_FLOAT_EQ(a.f[0]->freezeTimer, 5);
 }
 
+TEST(FighterHit, AClashRecoversIntoTheAttackOrIsCancelledByAJump) {
+    for (bool jump : {false, true}) {
+        SCOPED_TRACE(jump ? "jump cancel" : "recovery");
+        Arena a(MONK, SARI, 600, 1400);
+        ASSERT_TRUE(a.Settle());
+        Player* p = a.f[0];
+        a.Tap(0);
+        a.Frame();
+        ASSERT_EQ(p->state, ATTACK);
+        p->attackRect->knockbackX = a.f[1]->attackRect->knockbackX = 780;
+        p->DoClash(a.f[1]);
+        // The clash's own frame is the first of its ten frozen ones.
+        int frozen = 1, clash = 1;
+        while (p->state == CLASH && clash < 100) {
+            a.keys[0].jump = jump && p->active && p->clashCancelPre >= 0;
+            a.Frame();
+            frozen += p->active ? 0 : 1;
+            ++clash;
+        }
+        EXPECT_EQ(frozen, 10);
+        if (jump) {
+            EXPECT_EQ(p->state, ROLLING) << "an upward roll";
+            EXPECT_EQ(p->rollDir, 3);
+            EXPECT_EQ(clash, 10 + 8 + 1) << "pressed once the cancel's wait is over";
+        } else {
+            EXPECT_EQ(p->state, ATTACK) << "the attack resumes";
+            EXPECT_EQ(clash, 10 + 35);
+        }
+    }
+}
+
 TEST(FighterHit, TheGrabHitListTakesEachFighterOnceAndNoMoreThanSixteen) {
     Player holder(nullptr, 0, 0);
     std::vector<std::unique_ptr<Player>> others;
