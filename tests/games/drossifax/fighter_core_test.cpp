@@ -459,6 +459,70 @@ TEST(FighterCore, TheWaterSplashesForTheFirstActiveFighterNotOnAWall) {
     GameStateManager::Finalize();
 }
 
+TEST(FighterCore, ATumblingFighterBouncesOffTheWaterOnlyWithAJumpLeft) {
+    const struct {
+        int used;
+        bool bounces;
+    } cases[] = {{6, true}, {7, false}};
+    for (const auto& c : cases) {
+        Room room;
+        room.width = 1280;
+        room.height = 720;
+        room.MakeWater();
+        Player* p = new Player(&room, 640, room.waterFill->y - 130, 0, MONK, false);
+        p->SetupCharacter();
+        room.Process();
+        p->previousState = HITSTUNNED;
+        p->state = TUMBLING;
+        p->moveState = FALLING;
+        p->hitDamage = 50;
+        p->yVel = 900;
+        p->jumpsUsed = c.used;
+        p->rings[Player::kRingJumpFiltered][0] = 1;
+        p->ringCounts[Player::kRingJumpFiltered] = 1;
+        p->PlayerStep();
+        EXPECT_EQ(p->state, c.bounces ? ROLLING : TUMBLING) << c.used;
+        EXPECT_EQ(p->jumpsUsed, c.bounces ? c.used + 1 : c.used);
+        if (c.bounces) {
+            EXPECT_EQ(p->rollDir, 3);
+            EXPECT_LT(p->yVel, 0) << "it rolls upward";
+            EXPECT_FLOAT_EQ(p->hitDamage, 0);
+        }
+    }
+}
+
+TEST(FighterCore, LandingLagByHowTheFighterCameDown) {
+    struct Case {
+        const char* what;
+        int from;
+        bool tumbled;
+        float damage, override, yVel, lag;
+    };
+    const Case cases[] = {
+        {"plain", JUMPING, false, 0, 0, 600, 5},
+        {"after a dash", HELPLESS, false, 0, 0, 600, 15},
+        {"an attack's own lag", ATTACK, false, 0, 8, 600, 8},
+        {"a light tumble", TUMBLING, true, 40, 0, 1000, 29},
+        {"a heavy tumble", TUMBLING, true, 200, 0, 1000, 37},
+    };
+    TestRoom t;
+    for (const Case& c : cases) {
+        Player* p = t.Fighter(MONK, 300, TestRoom::kStandY);
+        p->previousState = c.from;
+        p->tumbleLanding = c.tumbled ? 1 : 0;
+        p->hitDamage = c.damage;
+        p->landingLagOverride = c.override;
+        p->yVel = c.yVel;
+        p->state = LANDED;
+        p->PlayerEnterState(LANDED);
+        EXPECT_FLOAT_EQ(p->landingLag, c.lag) << c.what;
+        EXPECT_EQ(p->moveState, STANDING) << c.what;
+        EXPECT_FLOAT_EQ(p->yVel, 0) << c.what;
+        EXPECT_FLOAT_EQ(p->hitDamage, c.tumbled ? 0 : c.damage) << c.what;
+        EXPECT_FLOAT_EQ(p->landingLagOverride, 0) << c.what;
+    }
+}
+
 TEST(FighterCore, TheDebugFrameSkipRunsOneStepThenSkipsTheRest) {
     DebugManager d;
     EXPECT_EQ(d.Update(), 0);
@@ -593,6 +657,34 @@ TEST_F(FighterModule, APadRunsAndTurnsItsFighterAndAJumpRisesAndLands) {
     EXPECT_GT(landedAt, 0) << "and landed";
     EXPECT_EQ(monk->jumpsUsed, 1);
     (void)x0;
+}
+
+TEST_F(FighterModule, AShoulderInTheAirDashesThatWayThenLeavesTheFighterHelpless) {
+    Start();
+    Play();
+    Release();
+    Player* monk = Match()->Fighter(0);
+    ASSERT_NE(monk, nullptr);
+    Steps(40);
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_A, true);
+    Steps(12);
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_A, false);
+    ASSERT_FALSE(monk->OnGround());
+    const float x0 = monk->x;
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+    Step();
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+    std::vector<int> states;
+    for (int i = 0; i < 16; ++i) {
+        Step();
+        if (states.empty() || states.back() != monk->state) states.push_back(monk->state);
+    }
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    const std::vector<int> expected = {AIRDASHING, HELPLESS};
+    EXPECT_EQ(states, expected) << "the held stick beats the shoulder's side";
+    EXPECT_EQ(monk->dashDir, -1);
+    EXPECT_LT(monk->x, x0 - 40) << "it dashed left";
 }
 
 TEST_F(FighterModule, FightersDroppedAtEveryArenasStartsLandThere) {
