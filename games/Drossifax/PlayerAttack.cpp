@@ -61,6 +61,7 @@ bool Player::IsThrowRecord(const Attacks::AttackInfo* r) const {
 const Attacks::AttackInfo* Player::GetAttackID() {
     using namespace Attacks;
     attackSound = 29;
+    ringDrop = 0;  // the energy dots circle the body's middle again
     const AttackInfo* r = attack;
     const int from = previousState;
     if (Airborne(from)) {

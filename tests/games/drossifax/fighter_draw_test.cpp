@@ -167,6 +167,16 @@ TEST_F(FighterLooks, TheSameBodyKeepsItsImageAndTheBallKeepsItsOwn) {
     EXPECT_EQ(ball->throwRect->GetSprite(), &S::sArrow);
 }
 
+TEST_F(FighterLooks, AnAttackChosenFromACrouchRaisesTheDotsRing) {
+    Player* p = Make(SARI);
+    p->state = DUCKING;
+    p->CharacterSprite();
+    ASSERT_EQ(p->ringDrop, 16);
+    p->previousState = DUCKING;
+    p->GetAttackID();
+    EXPECT_EQ(p->ringDrop, 0);
+}
+
 TEST_F(FighterLooks, MirroringAndTheRedLastJump) {
     Player* p = Make(MONK, 2);
     const brisvel::Color32 own = SlotBlend(2, 1);
