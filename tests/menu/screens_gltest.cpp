@@ -307,11 +307,10 @@ TEST_F(MenuProgram, HowToPlayPageIsDrawn) {
     Press(SDLK_DOWN);
     Press(SDLK_RETURN);
     Settle(Menu::kScreenHowToPlay);
-    // The fourth page: three pictures, four lines and an icon.
-    for (int page = 0; page < 3; ++page) {
-        Press(SDLK_RIGHT);
-        for (int i = 0; i < 40; ++i) ASSERT_TRUE(loop->Pass());
-    }
+    // The fourth page (three pictures, four lines and an icon): confirm pages
+    // on while a page moves, so three quick presses lead straight there.
+    for (int page = 0; page < 3; ++page) Press(SDLK_RETURN);
+    for (int i = 0; i < 36; ++i) ASSERT_TRUE(loop->Pass());
     Picture p = ReadCanvas();
     Keep(p, "menu_howtoplay.png");
     EXPECT_GT(p.count(0, 164, 1920, 333, 254, 239, 143, 12), 200000) << "the pale text band";
