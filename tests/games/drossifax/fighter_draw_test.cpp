@@ -311,6 +311,19 @@ TEST_F(FighterLooks, ALongStunFlickersThenHoldsItsPose) {
     }
 }
 
+TEST_F(FighterLooks, AnAttacksTrailStartsUnderAWhiteFlashAndEndsFlashingStronger) {
+    Player* p = Make(MONK);
+    p->state = STANDING;
+    p->ScrPerformAttack(p->AttackSlot(1));
+    ASSERT_NE(p->attack, nullptr);
+    EXPECT_EQ(p->swingAlpha, 0.9f);
+    EXPECT_EQ(p->swingFlash, 1.0f);
+    p->PlayerExitAttack();
+    EXPECT_EQ(p->swingSwitch, 0);
+    EXPECT_EQ(p->swingAlpha, 0.7f);
+    EXPECT_EQ(p->swingFlash, 7.0f);
+}
+
 TEST_F(FighterLooks, TheSwingTrailShowsInItsWindowAndItsFlashFades) {
     Player* p = Make(MONK);
     p->swingSwitch = 1;
