@@ -97,7 +97,9 @@ Manager::Manager() {
     screens[kScreenCarousel] = new GameCarousel::Screen;
     screens[kScreenSettings] = new Settings::Screen;
     screens[kScreenTeams] = new Teams::Screen;
-    for (int id : {kScreenArena, kScreenEditorList, kScreenHowToPlay}) screens[id] = new Pending::Screen(id);
+    screens[kScreenArena] = new Arena::Screen(false);
+    screens[kScreenEditorList] = new Arena::Screen(true);
+    screens[kScreenHowToPlay] = new Pending::Screen(kScreenHowToPlay);
     screens[kScreenCalibrate] = new ScreenCalibrate::Screen(false);
     screens[kScreenCalibrateEditor] = new ScreenCalibrate::Screen(true);
     screens[kScreenPlayers] = new Players::Screen;
