@@ -64,6 +64,11 @@ public:
     // to 3, else the keyboard (7); -1 when none did. With shoulders, the
     // shoulder buttons that confirm a choice count too.
     static int ConfirmingPad(bool shoulders = false);
+    // The session's arena id and random-arena flag of the chosen game (no
+    // flag for a game without an arena choice here).
+    static int StoredArena();
+    static void StoreArena(int id);
+    static brisvel::u8* RandomFlag();
 
     int GetCount() const { return count; }
     const Entry& GetEntry(int i) const { return entries[i]; }
@@ -85,11 +90,6 @@ private:
     void OpenPopUp(int type);
     void UpdatePopUp(float dt, Sound* sound);
     void DeleteHighlighted();
-    // The session's arena id and random-arena flag of the chosen game (no
-    // flag for a game without an arena choice here).
-    static int StoredArena();
-    static void StoreArena(int id);
-    static brisvel::u8* RandomFlag();
 
     int result = kResultBaseStay;
     float delay = 0.0f;

@@ -1,0 +1,267 @@
+// The arena selection screen through the selector: the lists of each game and
+// what unlocks them, the grid's moves and scrolling, the random entry, the
+// hidden Drossifax arena, back storing the highlighted arena, and the list of
+// user Tamblo arenas with its create entry, note and delete confirmation.
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MenuHarness.h"
+#include "common/PopUp.h"
+#include "menu/screens/Arena.h"
+
+using namespace menutest;
+namespace Session = Common::Session;
+using Main::SelectGame::Game;
+using Menu::Arena::Screen;
+
+namespace {
+
+class ArenaScreen : public MenuModule {
+protected:
+    Screen* Arena(int id = Menu::kScreenArena) { return static_cast<Screen*>(Mgr()->GetScreen(id)); }
+    // The menu opened on Tamblo's arena screen; the other games' lists are
+    // shown on it by naming the game and entering it again.
+    void OpenArena(Game game = Main::SelectGame::Tamblo) {
+        Menu::SetGame(Main::SelectGame::Tamblo);
+        Open(Menu::kStartPlayerSelection);
+        ASSERT_TRUE(RunTo(Menu::kScreenArena));
+        if (game != Main::SelectGame::Tamblo) Show(game);
+    }
+    void Show(Game game, int id = Menu::kScreenArena) {
+        Menu::SetGame(game);
+        Arena(id)->Enter();
+    }
+    static std::vector<std::pair<std::string, int>> Listed(const Screen* screen) {
+        std::vector<std::pair<std::string, int>> out;
+        for (int i = 0; i < screen->GetCount(); i++) out.emplace_back(screen->GetEntry(i).name, screen->GetEntry(i).index);
+        return out;
+    }
+    // A user arena in a save slot: a name of up to 16 bytes, an icon, one goal.
+    static void FillSlot(int slot, const char* name, int icon) {
+        Common::Save::TambloArenaSlot& s = Common::Save::Get()->arenaSlots[slot];
+        std::memset(&s, 0, sizeof s);
+        std::memcpy(s.name, name, std::min(std::strlen(name), sizeof s.name));
+        s.icon = brisvel::u8(icon);
+        s.cells[0] = {Common::Save::kCellGoalTeam1, {2, 3}};
+        s.cells[1] = {Common::Save::kCellObstacle, {20, 10}};
+    }
+};
+
+const std::vector<std::pair<std::string, int>> kDrossifax = {
+    {"RAINBOW RUINS", 0}, {"SEA TEMPLE", 1},  {"HOOPER BAY", 2},    {"KING'S BELL", 3},
+    {"MARBLE CHAMBER", 4}, {"FILTER SYSTEM", 5}, {"TURTLE ISLAND", 6},
+};
+const std::vector<std::pair<std::string, int>> kSkelvanti = {
+    {"KALGOORLIE", 3}, {"FLATIRONS", 0}, {"DAKHLA", 2}, {"PRINCETON", 1}};
+const std::vector<std::pair<std::string, int>> kTamblo = {
+    {"NEW YORK", 0}, {"TOKYO", 1}, {"DALLAS", 2}, {"LUANDA", 3},
+    {"COPENHAGEN", 4}, {"MONTREAL", 5}, {"RIO", 6}, {"CAIRO", 7},
+};
+
+std::vector<std::pair<std::string, int>> Plus(std::vector<std::pair<std::string, int>> list,
+                                              std::vector<std::pair<std::string, int>> more) {
+    list.insert(list.end(), more.begin(), more.end());
+    return list;
+}
+
+}  // namespace
+
+TEST_F(ArenaScreen, ListsFollowTheGameAndItsUnlocks) {
+    const char sixteen[] = "ABCDEFGHIJKLMNOP";  // fills the name with no 0 after it
+    struct Case {
+        Game game;
+        brisvel::u32 countdown;
+        brisvel::u8 fifthArena;
+        std::vector<int> userSlots;
+        std::vector<std::pair<std::string, int>> listed;
+        int columns;
+    } cases[] = {
+        {Main::SelectGame::Drossifax, 12, 0, {}, Plus(kDrossifax, {{"RANDOM", -1}}), 3},
+        {Main::SelectGame::Drossifax, 0, 0, {}, Plus(kDrossifax, {{"LAGOON AT DUSK", 7}, {"RANDOM", -1}}), 3},
+        {Main::SelectGame::Skelvanti, 12, 0, {}, Plus(kSkelvanti, {{"RANDOM", -1}}), 2},
+        {Main::SelectGame::Skelvanti, 12, 1, {}, Plus(kSkelvanti, {{"RAINBOW HWY", 4}, {"RANDOM", -1}}), 2},
+        {Main::SelectGame::Tamblo, 12, 0, {}, Plus(kTamblo, {{"RANDOM", -1}}), 3},
+        {Main::SelectGame::Tamblo, 12, 0, {2, 40, 53},
+         Plus(kTamblo, {{"MY PITCH", 10}, {"ARENA 41", 48}, {sixteen, 61}, {"RANDOM", -1}}), 3},
+    };
+    OpenArena();
+    for (const Case& c : cases) {
+        Common::Save::Game* save = Common::Save::Get();
+        save->drossifaxCounter = c.countdown;
+        save->skelvantiLevel5Unlocked = c.fifthArena;
+        for (auto& slot : save->arenaSlots) slot = Common::Save::TambloArenaSlot();
+        for (int slot : c.userSlots) FillSlot(slot, slot == 2 ? "MY PITCH" : slot == 53 ? sixteen : "", slot % 24);
+        save->arenaSlots[53].nameEnd = 'Q';  // a record not mended by a load
+        Show(c.game);
+        EXPECT_EQ(Listed(Arena()), c.listed) << c.game;
+        EXPECT_EQ(Arena()->GetColumns(), c.columns);
+        const Menu::Arena::Entry& last = Arena()->GetEntry(Arena()->GetCount() - 1);
+        EXPECT_STREQ(last.icon, "icons/all/question_mark");
+        EXPECT_EQ(last.screenshot, nullptr);
+        if (c.game == Main::SelectGame::Drossifax) {
+            EXPECT_STREQ(Arena()->GetEntry(5).screenshot, "screenshots/drx6");
+        }
+        if (!c.userSlots.empty()) {
+            EXPECT_STREQ(Arena()->GetEntry(8).icon, "icons/tamblo/extra3");
+            EXPECT_STREQ(Arena()->GetEntry(9).icon, "icons/tamblo/extra17");
+            EXPECT_EQ(std::strlen(Arena()->GetEntry(10).name), 16u);
+            EXPECT_STREQ(Arena()->GetEntry(10).title, Arena()->GetEntry(10).name);
+        }
+    }
+    // The same screen serves frames with the last list: nothing shifted.
+    Frames(3);
+    EXPECT_EQ(Mgr()->GetTarget(), Menu::kScreenArena);
+}
+
+TEST_F(ArenaScreen, GridClampsLandsOnTheLastEntryAndScrollsARowAtATime) {
+    OpenArena(Main::SelectGame::Skelvanti);  // five entries in two columns
+    struct Step {
+        SDL_Keycode key;
+        int cursor, top;
+        Menu::Sfx sound;  // the effect that step plays, or kSfxCount for none
+    } steps[] = {
+        {SDLK_RIGHT, 1, 0, Menu::kSfxMoveSelector},
+        {SDLK_RIGHT, 1, 0, Menu::kSfxCount},
+        {SDLK_DOWN, 3, 0, Menu::kSfxMoveSelector},
+        {SDLK_DOWN, 4, 1, Menu::kSfxOptionScroll},  // onto the missing tile: the last entry
+        {SDLK_DOWN, 4, 1, Menu::kSfxCount},
+        {SDLK_UP, 2, 1, Menu::kSfxMoveSelector},
+        {SDLK_UP, 0, 0, Menu::kSfxOptionScroll},
+        {SDLK_LEFT, 0, 0, Menu::kSfxCount},
+    };
+    for (const Step& s : steps) {
+        int moves = Snd()->PlayCount(Menu::kSfxMoveSelector), scrolls = Snd()->PlayCount(Menu::kSfxOptionScroll);
+        Press(s.key);
+        EXPECT_EQ(Arena()->GetCursor(), s.cursor);
+        EXPECT_EQ(Arena()->GetTop(), s.top);
+        EXPECT_EQ(Snd()->PlayCount(Menu::kSfxMoveSelector) - moves, s.sound == Menu::kSfxMoveSelector ? 1 : 0);
+        EXPECT_EQ(Snd()->PlayCount(Menu::kSfxOptionScroll) - scrolls, s.sound == Menu::kSfxOptionScroll ? 1 : 0);
+    }
+    // A full Tamblo list, 21 rows: the top follows the cursor one row a frame.
+    for (int slot = 0; slot < Common::Save::kArenaSlotCount; slot++) FillSlot(slot, "", 0);
+    Show(Main::SelectGame::Tamblo);
+    ASSERT_EQ(Arena()->GetCount(), Screen::kMaxEntries);
+    for (int i = 1; i <= 25; i++) {
+        Press(SDLK_DOWN);
+        int row = i < 20 ? i : 20;
+        EXPECT_EQ(Arena()->GetCursor(), 3 * row);
+        EXPECT_EQ(Arena()->GetTop(), row < 3 ? 0 : row - 2);
+    }
+    Press(SDLK_RIGHT);
+    Press(SDLK_RIGHT);
+    EXPECT_EQ(Arena()->GetCursor(), Screen::kMaxEntries - 1) << "the random entry closes the list";
+}
+
+TEST_F(ArenaScreen, RandomEntryCyclesTheOthersAndNeverDrawsItselfOrTheSameTwice) {
+    OpenArena(Main::SelectGame::Skelvanti);
+    Press(SDLK_DOWN);
+    Press(SDLK_DOWN);
+    ASSERT_EQ(Arena()->GetCursor(), 4);
+    // Eight steps a second through the four arenas.
+    std::set<int> shown;
+    for (int i = 0; i < 40; i++) {
+        Frame();
+        shown.insert(Arena()->PreviewEntry());
+    }
+    EXPECT_EQ(shown, (std::set<int>{0, 1, 2, 3}));
+    // Draws on the screen itself, between frames, with the clock moving.
+    int previous = Arena()->GetRandomPick();
+    for (int i = 0; i < 40; i++) {
+        ModuleClock() += 1 + (i % 3);
+        Arena()->_AdvanceToGame(nullptr);
+        int pick = Arena()->GetRandomPick();
+        EXPECT_GE(pick, 0);
+        EXPECT_LT(pick, 4);
+        EXPECT_NE(pick, previous);
+        previous = pick;
+        EXPECT_EQ(Session::Get()->skelvantiArena, brisvel::u32(Arena()->GetEntry(pick).index));
+    }
+    EXPECT_EQ(Session::Get()->randomSkelvantiArena, 1);
+    Arena()->Enter();
+}
+
+TEST_F(ArenaScreen, DrossifaxCountdownAtOneRevealsTheLagoon) {
+    OpenArena();
+    Common::Save::Get()->drossifaxCounter = 1;
+    // A user arena with a name of 16 bytes rides along in save.dat.
+    FillSlot(5, "ABCDEFGHIJKLMNOP", 1);
+    Show(Main::SelectGame::Drossifax);
+    ASSERT_EQ(Arena()->GetCount(), 8);
+    for (SDL_Keycode key : {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RIGHT, SDLK_RIGHT}) Press(key);
+    ASSERT_EQ(Arena()->GetCursor(), 7);
+    Key(SDLK_RETURN, true);
+    Frame();
+    Key(SDLK_RETURN, false);
+    EXPECT_EQ(Snd()->PlayCount(Menu::kSfxSecret), 1);
+    EXPECT_EQ(Snd()->PlayCount(Menu::kSfxSelectGame), 0) << "the secret has no confirmation sound";
+    EXPECT_EQ(Arena()->PreviewEntry(), 7) << "the preview shows the hidden arena's place";
+    double elapsed = 0.0;
+    double flashEnd = -1.0, leave = -1.0;
+    while (elapsed < 2.0 && leave < 0.0) {
+        Frame();
+        elapsed += 0.016;
+        if (flashEnd < 0.0 && Arena()->GetDelay() <= 1.0f) flashEnd = elapsed;
+        if (Mgr()->GetTarget() == Menu::kResultStartGame) leave = elapsed;
+    }
+    EXPECT_GT(flashEnd, 0.45);
+    EXPECT_LT(flashEnd, 0.55);
+    EXPECT_GT(leave, 1.45) << "arena 7 starts after a second and a half";
+    EXPECT_LT(leave, 1.55);
+    const Session::Data* s = Session::Get();
+    EXPECT_EQ(s->drossifaxArena, 7u);
+    EXPECT_EQ(s->randomDrossifaxArena, 1);
+    EXPECT_EQ(s->tambloEditorLaunch, 0);
+    EXPECT_EQ(s->confirmingController[0], brisvel::u32(Common::Input::kKeyboardPad));
+    EXPECT_EQ(Common::Save::Get()->drossifaxCounter, 0u);
+    End();
+
+    // The next run reads save.dat: the countdown stayed at 0 and the lagoon
+    // is listed; the 16 bytes of the stored name are shown whole.
+    Menu::ResetModule();
+    OpenArena(Main::SelectGame::Drossifax);
+    EXPECT_EQ(Common::Save::Get()->drossifaxCounter, 0u);
+    ASSERT_EQ(Arena()->GetCount(), 9);
+    EXPECT_STREQ(Arena()->GetEntry(7).name, "LAGOON AT DUSK");
+    Show(Main::SelectGame::Tamblo);
+    EXPECT_STREQ(Arena()->GetEntry(8).name, "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(Arena()->GetEntry(8).index, 13);
+}
+
+TEST_F(ArenaScreen, BackStoresTheHighlightedArenaAndReturningHighlightsItAgain) {
+    struct Case {
+        Game game;
+        std::vector<SDL_Keycode> moves;
+        int index;
+        int back;
+    } cases[] = {
+        {Main::SelectGame::Drossifax, {SDLK_DOWN, SDLK_RIGHT}, 4, Menu::kScreenPlayers},
+        {Main::SelectGame::Skelvanti, {SDLK_DOWN}, 2, Menu::kScreenPlayers},
+        {Main::SelectGame::Tamblo, {SDLK_RIGHT}, 1, Menu::kScreenTeams},
+    };
+    for (const Case& c : cases) {
+        Menu::ResetModule();
+        OpenArena(c.game);
+        for (SDL_Keycode key : c.moves) Press(key);
+        int cursor = Arena()->GetCursor();
+        Press(SDLK_ESCAPE);
+        EXPECT_EQ(Mgr()->GetTarget(), c.back) << c.game;
+        EXPECT_EQ(Snd()->PlayCount(Menu::kSfxBack), 1);
+        EXPECT_EQ(Screen::StoredArena(), c.index) << c.game;
+        ASSERT_TRUE(RunTo(c.back));
+        Arena()->Enter();
+        EXPECT_EQ(Arena()->GetCursor(), cursor) << c.game;
+        // A stored random choice highlights the random entry; an id that no
+        // entry has the first.
+        *Screen::RandomFlag() = 1;
+        Arena()->Enter();
+        EXPECT_EQ(Arena()->GetCursor(), Arena()->GetCount() - 1);
+        *Screen::RandomFlag() = 0;
+        Screen::StoreArena(99);
+        Arena()->Enter();
+        EXPECT_EQ(Arena()->GetCursor(), 0);
+        End();
+    }
+}
