@@ -265,3 +265,104 @@ TEST_F(ArenaScreen, BackStoresTheHighlightedArenaAndReturningHighlightsItAgain) 
         End();
     }
 }
+
+TEST_F(ArenaScreen, EditorListOffersCreateUntilFullAndDeletesOnlyAfterConfirmation) {
+    Menu::SetGame(Main::SelectGame::Tamblo);
+    Open(Menu::kStartGamePage);
+    ASSERT_TRUE(RunTo(Menu::kScreenCarousel));
+    FillSlot(0, "ALPHA", 2);
+    FillSlot(3, "", 0);
+    for (int i = 0; i < 3; i++) Press(SDLK_DOWN);
+    Press(SDLK_RETURN);  // "CreateArena" with user arenas stored: their list
+    ASSERT_TRUE(RunTo(Menu::kScreenEditorList));
+    Screen* editor = Arena(Menu::kScreenEditorList);
+    ASSERT_TRUE(editor->IsEditorList());
+    EXPECT_EQ(Listed(editor), (std::vector<std::pair<std::string, int>>{{"CREATE", 1}, {"ALPHA", 0}, {"ARENA 4", 3}}));
+    EXPECT_STREQ(editor->GetEntry(0).title, "CREATE NEW ARENA");
+    EXPECT_STREQ(editor->GetEntry(0).icon, "icons/tamblo/NewLevel");
+
+    struct Case {
+        int used;  // slots 0 .. used - 1
+        int count, createIndex;
+    } cases[] = {{0, 1, 0}, {7, 8, 7}, {53, 54, 53}, {54, 54, -1}};
+    for (const Case& c : cases) {
+        for (auto& slot : Common::Save::Get()->arenaSlots) slot = Common::Save::TambloArenaSlot();
+        for (int slot = 0; slot < c.used; slot++) FillSlot(slot, "", slot % 24);
+        editor->Enter();
+        EXPECT_EQ(editor->GetCount(), c.count) << c.used;
+        EXPECT_EQ(editor->HasCreateEntry(), c.createIndex >= 0);
+        if (c.createIndex >= 0) {
+            EXPECT_EQ(editor->GetEntry(0).index, c.createIndex);
+        }
+        EXPECT_EQ(editor->GetEntry(c.count - 1).index, c.used - 1 < 0 ? c.createIndex : c.used - 1) << "no random entry";
+    }
+
+    // All 54 used: the pop-ups lead to a delete only through its confirmation.
+    auto popUpType = [&] { return editor->GetPopUp() ? int(editor->GetPopUp()->type) : -1; };
+    auto choose = [&](Common::PopUp::Option option) {
+        ASSERT_NE(editor->GetPopUp(), nullptr);
+        editor->GetPopUp()->SetSelection(option);
+        Press(SDLK_RETURN);
+    };
+    Common::Save::TambloArenaSlot& first = Common::Save::Get()->arenaSlots[0];
+    first.name[0] = 'Z';
+    first.icon = 9;
+    int selects = Snd()->PlayCount(Menu::kSfxSelect), backs = Snd()->PlayCount(Menu::kSfxBack);
+    Press(SDLK_RETURN);
+    EXPECT_EQ(popUpType(), Common::PopUp::kTypeArenaActions);
+    choose(Common::PopUp::kOptionCancel);
+    EXPECT_EQ(popUpType(), -1);
+    Press(SDLK_RETURN);
+    choose(Common::PopUp::kOptionDelete);
+    EXPECT_EQ(popUpType(), Common::PopUp::kTypeDeleteArena);
+    choose(Common::PopUp::kOptionNo);
+    EXPECT_EQ(popUpType(), Common::PopUp::kTypeArenaActions) << "No goes back to the arena's actions";
+    Press(SDLK_ESCAPE);
+    EXPECT_EQ(popUpType(), -1);
+    EXPECT_EQ(Snd()->PlayCount(Menu::kSfxSelect) - selects, 3);
+    EXPECT_EQ(Snd()->PlayCount(Menu::kSfxBack) - backs, 1);
+    EXPECT_EQ(Mgr()->GetTarget(), Menu::kScreenEditorList) << "the pop-up took the back press";
+    EXPECT_EQ(first.name[0], 'Z');
+    Press(SDLK_RETURN);
+    choose(Common::PopUp::kOptionDelete);
+    choose(Common::PopUp::kOptionYes);
+    EXPECT_EQ(popUpType(), -1);
+    const brisvel::u8* bytes = reinterpret_cast<const brisvel::u8*>(&first);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[17], 0);
+    EXPECT_EQ(bytes[28], 0);
+    EXPECT_EQ(first.cells[1].type, Common::Save::kCellObstacle) << "only the three bytes are cleared";
+    EXPECT_TRUE(editor->HasCreateEntry()) << "a slot is free again";
+    EXPECT_EQ(editor->GetCount(), 54);
+    EXPECT_EQ(editor->GetEntry(0).index, 0);
+    EXPECT_LT(editor->GetCursor(), editor->GetCount());
+
+    // Editing a stored arena before calibration: calibration first, then the
+    // editor on that slot; the keyboard confirms throughout.
+    Common::Save::Get()->tambloFlagA = 0;
+    Press(SDLK_RIGHT);
+    ASSERT_EQ(editor->GetEntry(editor->GetCursor()).index, 1);
+    Press(SDLK_RETURN);
+    choose(Common::PopUp::kOptionEdit);
+    EXPECT_EQ(popUpType(), -1);
+    EXPECT_EQ(Mgr()->GetTarget(), Menu::kScreenCalibrateEditor);
+    const Session::Data* s = Session::Get();
+    EXPECT_EQ(s->tambloLevel, 1);
+    EXPECT_EQ(s->tambloEditorLaunch, 1);
+    EXPECT_EQ(s->confirmingController[0], brisvel::u32(Common::Input::kKeyboardPad));
+    EXPECT_EQ(s->confirmingController[1], brisvel::u32(Common::Input::kKeyboardPad));
+    ASSERT_TRUE(RunTo(Menu::kScreenCalibrateEditor));
+    Key(SDLK_RETURN, true);
+    Frames(61);
+    Key(SDLK_RETURN, false);
+    EXPECT_EQ(Mgr()->GetTarget(), Menu::kResultStartGame);
+    End();
+
+    // save.dat holds the deletion.
+    Common::Save::Init();
+    Common::Save::Load();
+    EXPECT_EQ(Common::Save::Get()->arenaSlots[0].name[0], 0);
+    EXPECT_EQ(Common::Save::Get()->arenaSlots[0].cells[0].type, Common::Save::kCellUnused);
+    EXPECT_EQ(Common::Save::Get()->arenaSlots[1].cells[0].type, Common::Save::kCellGoalTeam1);
+    EXPECT_EQ(Common::Save::Get()->tambloFlagA, 1);
+}
