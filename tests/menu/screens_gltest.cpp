@@ -24,7 +24,9 @@
 #include "common/Save.h"
 #include "common/Session.h"
 #include "menu/Manager.h"
+#include "games/Tamblo/Colors.h"
 #include "menu/Menu.h"
+#include "menu/screens/Arena.h"
 #include "menu/screens/Title.h"
 #include "platform/sound/Sound.h"
 
@@ -296,4 +298,38 @@ TEST_F(MenuProgram, CalibrationIsDrawnWhiteInsideAndTealOutside) {
     EXPECT_GT(p.count(0, 0, 140, 1080, 24, 213, 185, 12), 140000) << "teal left of it";
     EXPECT_GT(p.count(0, 0, 1920, 78, 24, 213, 185, 12), 130000) << "teal above it";
     EXPECT_GT(p.count(200, 300, 1700, 420, 0, 0, 0, 60), 2000) << "the instructions in black";
+}
+
+TEST_F(MenuProgram, ArenaScreenShowsATambloPreviewAndADrossifaxScreenshot) {
+    Menu::SetGame(Main::SelectGame::Tamblo);
+    Menu::SetStartScreen(Menu::kStartPlayerSelection);
+    Start();
+    Settle(Menu::kScreenArena);
+    Press(SDLK_RIGHT);  // Tokyo: goals of both teams, obstacle rows, marsh
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+    Picture p = ReadCanvas();
+    Keep(p, "menu_arena.png");
+    // Three columns of 247: the preview stands 24.5 right of the grid's 930.
+    const int x0 = 955, x1 = 1774, y0 = 212, y1 = 673;
+    EXPECT_GT(p.count(x0, y0, x1, y1, 248, 248, 255, 3), 200000) << "the preview's floor";
+    auto channels = [](Color32 c, int shift) { return int((c >> shift) & 0xFF); };
+    for (int team = 0; team < 2; ++team) {
+        Color32 c = Tamblo::GetColor(team, 1);
+        EXPECT_GT(p.count(x0, y0, x1, y1, channels(c, 16), channels(c, 8), channels(c, 0), 6), 20000)
+            << "team " << team << "'s goals";
+    }
+    EXPECT_GT(p.count(x0, y0, x1, y1, 0, 0, 0, 10), 5000) << "obstacles in black";
+    EXPECT_GT(p.count(x0, 400, x1, 480, 154, 169, 140, 12), 1000) << "marsh tiles";
+    EXPECT_GT(p.count(140, 212, 930, 940, 222, 76, 136, 6), 40000) << "the highlighted tile";
+    EXPECT_GT(p.count(140, 212, 930, 940, 141, 50, 102, 6), 300000) << "the other tiles";
+    EXPECT_GT(p.count(140, 212, 930, 940, 255, 255, 255, 20), 5000) << "icons and names in white";
+
+    // Drossifax: a screenshot with the water and the team bands in front.
+    Menu::SetGame(Main::SelectGame::Drossifax);
+    Menu::GetManager()->GetScreen(Menu::kScreenArena)->Enter();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+    Picture drx = ReadCanvas();
+    Keep(drx, "menu_arena_drossifax.png");
+    EXPECT_GT(drx.count(x0, y0, x1, y1, 255, 64, 64, 20), 10000) << "the rainbow of the first arena";
+    EXPECT_GT(drx.count(140, 212, 930, 940, 255, 178, 0, 6), 200000) << "Drossifax's tiles";
 }
