@@ -23,10 +23,9 @@
 #include "brisvel/render/dx9/RenderTargetDX9.h"
 #include "common/Save.h"
 #include "common/Session.h"
-#include "menu/Manager.h"
 #include "games/Tamblo/Colors.h"
+#include "menu/Manager.h"
 #include "menu/Menu.h"
-#include "menu/screens/Arena.h"
 #include "menu/screens/Title.h"
 #include "platform/sound/Sound.h"
 
@@ -332,4 +331,23 @@ TEST_F(MenuProgram, ArenaScreenShowsATambloPreviewAndADrossifaxScreenshot) {
     Keep(drx, "menu_arena_drossifax.png");
     EXPECT_GT(drx.count(x0, y0, x1, y1, 255, 64, 64, 20), 10000) << "the rainbow of the first arena";
     EXPECT_GT(drx.count(140, 212, 930, 940, 255, 178, 0, 6), 200000) << "Drossifax's tiles";
+
+    // The full list of user arenas, shown in the current slot: no create
+    // entry, the note in the field, more rows below the grid.
+    Menu::SetGame(Main::SelectGame::Tamblo);
+    for (int slot = 0; slot < Common::Save::kArenaSlotCount; ++slot) {
+        Common::Save::TambloArenaSlot& a = Common::Save::Get()->arenaSlots[slot];
+        a.icon = u8(slot % 24);
+        a.cells[0] = {Common::Save::kCellObstacle, {u8(slot), u8(slot % 36)}};
+    }
+    Menu::Manager* m = Menu::GetManager();
+    Menu::Screen::Screen* editor = m->GetScreen(Menu::kScreenEditorList);
+    Menu::Screen::Screen* previous = m->ReplaceScreen(m->GetCurrent(), editor);
+    editor->Enter();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+    Picture list = ReadCanvas();
+    m->ReplaceScreen(m->GetCurrent(), previous);
+    Keep(list, "menu_arena_editor_list.png");
+    EXPECT_GT(list.count(955, 880, 1774, 940, 255, 255, 255, 20), 1500) << "the note";
+    EXPECT_GT(list.count(500, 950, 570, 1000, 255, 255, 255, 20), 300) << "the arrow to the rows below";
 }
