@@ -58,6 +58,13 @@ protected:
         Key(key, false);
         Frame();
     }
+    // A pad's button going down on one frame and up on the next.
+    void Tap(int pad, SDL_GameControllerButton button) {
+        pads[size_t(pad)].pushButton(button, true);
+        Frame();
+        pads[size_t(pad)].pushButton(button, false);
+        Frame();
+    }
     // Runs frames until the screen is current and fully visible; false when it
     // does not come within the frames given.
     bool RunTo(int screen, int frames = 200) {

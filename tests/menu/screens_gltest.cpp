@@ -124,6 +124,18 @@ protected:
         }
         FAIL() << "the menu never settled on screen " << screen;
     }
+    // Another screen entered and drawn in the current screen's slot for a
+    // number of loop passes, read back, and the slot given back.
+    Picture DrawInCurrentSlot(int screen, int passes) {
+        Menu::Manager* m = Menu::GetManager();
+        Menu::Screen::Screen* shown = m->GetScreen(screen);
+        Menu::Screen::Screen* previous = m->ReplaceScreen(m->GetCurrent(), shown);
+        shown->Enter();
+        for (int i = 0; i < passes; ++i) EXPECT_TRUE(loop->Pass());
+        Picture p = ReadCanvas();
+        m->ReplaceScreen(m->GetCurrent(), previous);
+        return p;
+    }
     void Press(SDL_Keycode key) {
         testsupport::PushKey(key, true);
         ASSERT_TRUE(loop->Pass());
@@ -282,15 +294,9 @@ TEST_F(MenuProgram, CalibrationIsDrawnWhiteInsideAndTealOutside) {
     Menu::SetStartScreen(Menu::kStartPlayerSelection);
     Start();
     Settle();
-    Menu::Manager* m = Menu::GetManager();
     // Screen 11 shown in the current slot: it draws from its own sheet.
-    Menu::Screen::Screen* calibration = m->GetScreen(Menu::kScreenCalibrateEditor);
-    Menu::Screen::Screen* previous = m->ReplaceScreen(m->GetCurrent(), calibration);
     Common::Save::Get()->tambloScreenScale = 0.85f;
-    calibration->Enter();
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(loop->Pass());
-    Picture p = ReadCanvas();
-    m->ReplaceScreen(m->GetCurrent(), previous);
+    Picture p = DrawInCurrentSlot(Menu::kScreenCalibrateEditor, 10);
     Keep(p, "menu_calibration.png");
     // The picture rectangle: 1632 x 918 from (144, 81).
     EXPECT_GT(p.count(200, 120, 1700, 280, 255, 255, 255, 8), 150000) << "white inside";
@@ -340,13 +346,7 @@ TEST_F(MenuProgram, ArenaScreenShowsATambloPreviewAndADrossifaxScreenshot) {
         a.icon = u8(slot % 24);
         a.cells[0] = {Common::Save::kCellObstacle, {u8(slot), u8(slot % 36)}};
     }
-    Menu::Manager* m = Menu::GetManager();
-    Menu::Screen::Screen* editor = m->GetScreen(Menu::kScreenEditorList);
-    Menu::Screen::Screen* previous = m->ReplaceScreen(m->GetCurrent(), editor);
-    editor->Enter();
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
-    Picture list = ReadCanvas();
-    m->ReplaceScreen(m->GetCurrent(), previous);
+    Picture list = DrawInCurrentSlot(Menu::kScreenEditorList, 20);
     Keep(list, "menu_arena_editor_list.png");
     EXPECT_GT(list.count(955, 880, 1774, 940, 255, 255, 255, 20), 1500) << "the note";
     EXPECT_GT(list.count(500, 950, 570, 1000, 255, 255, 255, 20), 300) << "the arrow to the rows below";

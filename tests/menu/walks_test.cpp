@@ -15,12 +15,6 @@ namespace {
 
 class MenuWalk : public MenuModule {
 protected:
-    void Tap(int pad, SDL_GameControllerButton b) {
-        pads[size_t(pad)].pushButton(b, true);
-        Frame();
-        pads[size_t(pad)].pushButton(b, false);
-        Frame();
-    }
     void Confirm(int pad) { Tap(pad, SDL_CONTROLLER_BUTTON_A); }
     // Frames until the menu asks to leave; the number of frames, 0 when it
     // does not within the frames given.
