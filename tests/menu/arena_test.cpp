@@ -228,6 +228,23 @@ TEST_F(ArenaScreen, DrossifaxCountdownAtOneRevealsTheLagoon) {
     Show(Main::SelectGame::Tamblo);
     EXPECT_STREQ(Arena()->GetEntry(8).name, "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(Arena()->GetEntry(8).index, 13);
+
+    // A chosen Drossifax arena gives way to the rare arena 9 about once in a
+    // hundred choices.
+    Session::Get()->randomDrossifaxArena = 0;
+    Session::Get()->drossifaxArena = 0;
+    Show(Main::SelectGame::Drossifax);
+    ASSERT_EQ(Arena()->GetCursor(), 0);
+    int rare = 0;
+    for (int i = 0; i < 2000; i++) {
+        ModuleClock() += 7919;  // the generator is seeded with the clock
+        Arena()->_AdvanceToGame(nullptr);
+        brisvel::u32 id = Session::Get()->drossifaxArena;
+        ASSERT_TRUE(id == 0 || id == 9) << id;
+        rare += id == 9;
+    }
+    EXPECT_GE(rare, 5);
+    EXPECT_LE(rare, 50);
 }
 
 TEST_F(ArenaScreen, BackStoresTheHighlightedArenaAndReturningHighlightsItAgain) {

@@ -111,7 +111,8 @@ TEST_F(MenuWalk, QuoteToDrossifaxWithTwoPadsThroughTeamsPlayersAndArena) {
     want.players[0].character = 0;
     want.players[1] = OnSide(Session::kSideRight, 1);
     want.players[1].character = 1;
-    want.drossifaxArena = 1;
+    // One Drossifax choice in a hundred starts the rare arena 9 instead.
+    want.drossifaxArena = Session::Get()->drossifaxArena == 9 ? 9 : 1;
     want.confirmingController[0] = want.confirmingController[1] = 1;
     ExpectSession(want);
 }
