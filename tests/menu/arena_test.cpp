@@ -258,17 +258,26 @@ TEST_F(ArenaScreen, BackStoresTheHighlightedArenaAndReturningHighlightsItAgain) 
         {Main::SelectGame::Skelvanti, {SDLK_DOWN}, 2, Menu::kScreenPlayers},
         {Main::SelectGame::Tamblo, {SDLK_RIGHT}, 1, Menu::kScreenTeams},
     };
+    // The screen back leads to hands straight back to the arenas, so that
+    // the manager enters the arena screen again.
+    struct BackToArenas : Menu::Screen::Screen {
+        int Update(float, Menu::Sound*) override { return Menu::kScreenArena; }
+    } backToArenas;
+    OpenArena();
+    int backs = 0;
     for (const Case& c : cases) {
-        Menu::ResetModule();
-        OpenArena(c.game);
+        Show(c.game);
         for (SDL_Keycode key : c.moves) Press(key);
         int cursor = Arena()->GetCursor();
+        Menu::Screen::Screen* previous = Mgr()->ReplaceScreen(c.back, &backToArenas);
         Press(SDLK_ESCAPE);
         EXPECT_EQ(Mgr()->GetTarget(), c.back) << c.game;
-        EXPECT_EQ(Snd()->PlayCount(Menu::kSfxBack), 1);
+        EXPECT_EQ(Snd()->PlayCount(Menu::kSfxBack), ++backs);
         EXPECT_EQ(Screen::StoredArena(), c.index) << c.game;
-        ASSERT_TRUE(RunTo(c.back));
-        Arena()->Enter();
+        Frames(40);
+        bool returned = RunTo(Menu::kScreenArena);
+        Mgr()->ReplaceScreen(c.back, previous);
+        ASSERT_TRUE(returned);
         EXPECT_EQ(Arena()->GetCursor(), cursor) << c.game;
         // A stored random choice highlights the random entry; an id that no
         // entry has the first.
@@ -279,7 +288,6 @@ TEST_F(ArenaScreen, BackStoresTheHighlightedArenaAndReturningHighlightsItAgain) 
         Screen::StoreArena(99);
         Arena()->Enter();
         EXPECT_EQ(Arena()->GetCursor(), 0);
-        End();
     }
 }
 
