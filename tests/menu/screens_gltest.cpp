@@ -1,6 +1,7 @@
 // The menu as the program runs it: the main loop on the generated data, the
-// quote, the title, the game selection, the games' pages and the credits roll
-// drawn into the 1920 x 1080 canvas, read back and kept as pictures.
+// quote, the title, the game selection, the games' pages, the credits roll and
+// the set-up, arena and calibration screens drawn into the 1920 x 1080 canvas,
+// read back and kept as pictures.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
