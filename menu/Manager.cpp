@@ -12,8 +12,8 @@
 #include "menu/screens/Calibrate.h"
 #include "menu/screens/Credits.h"
 #include "menu/screens/GameCarousel.h"
+#include "menu/screens/HowToPlay.h"
 #include "menu/screens/Notices.h"
-#include "menu/screens/Pending.h"
 #include "menu/screens/Players.h"
 #include "menu/screens/Quote.h"
 #include "menu/screens/SelectGame.h"
@@ -99,7 +99,7 @@ Manager::Manager() {
     screens[kScreenTeams] = new Teams::Screen;
     screens[kScreenArena] = new Arena::Screen(false);
     screens[kScreenEditorList] = new Arena::Screen(true);
-    screens[kScreenHowToPlay] = new Pending::Screen(kScreenHowToPlay);
+    screens[kScreenHowToPlay] = new HowToPlay::Screen;
     screens[kScreenCalibrate] = new ScreenCalibrate::Screen(false);
     screens[kScreenCalibrateEditor] = new ScreenCalibrate::Screen(true);
     screens[kScreenPlayers] = new Players::Screen;
