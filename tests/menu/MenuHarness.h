@@ -74,6 +74,16 @@ protected:
         }
         return Mgr()->GetCurrent() == screen && Mgr()->GetFade() == 0.0f;
     }
+    // Opens the menu on the opening quote and confirms through the quote and
+    // the title onto the game selection.
+    void WalkFromTheQuote() {
+        Open(Menu::kStartQuote);
+        ASSERT_TRUE(RunTo(Menu::kScreenQuote));
+        Press(SDLK_RETURN);
+        ASSERT_TRUE(RunTo(Menu::kScreenTitle));
+        Press(SDLK_RETURN);
+        ASSERT_TRUE(RunTo(Menu::kScreenSelectGame));
+    }
     // Opens the menu and walks it to the game selection screen.
     void OpenOnSelection() {
         Open(Menu::kStartGameSelection);

@@ -74,11 +74,7 @@ protected:
 TEST_F(MenuWalk, QuoteToDrossifaxWithTwoPadsThroughTeamsPlayersAndArena) {
     Attach();
     Attach();
-    Open(Menu::kStartQuote);
-    ASSERT_TRUE(RunTo(Menu::kScreenQuote));
-    Press(SDLK_RETURN);
-    ASSERT_TRUE(RunTo(Menu::kScreenTitle));
-    Press(SDLK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(WalkFromTheQuote());
     ToPage(0);
     ASSERT_EQ(Menu::GetGame(), Main::SelectGame::Drossifax);
     Press(SDLK_RETURN);  // "StartGame"
