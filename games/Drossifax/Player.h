@@ -379,6 +379,22 @@ public:
     int swingFirst = -1, swingEndMargin = -1;
     float swingAlpha = 0.7f, swingFlash = 0, swingFrame = 0, swingFade = 0.9f;
     float timeValue = 0, timeOffset = 0;
+
+    // --- attacks and hits
+    // The fighter is on its last jump: the hits it takes count as a break.
+    bool OnLastJump() const;
+    bool IsAttackSlot(const Attacks::AttackInfo* r, int slotIndex) const;
+    bool IsThrowRecord(const Attacks::AttackInfo* r) const;
+    // Adds a fighter this attack struck to the grab-hit list, once, while there is room.
+    void AddGrabHit(Player* p);
+    // Enters ATTACK at once, bypassing the state table.
+    void EnterAttackNow();
+    // Enters ATTACK with the fully charged attack.
+    void EnterChargedAttack();
+    brisvel::u8 broken = 0;  // the last hit taken was a break
+    // A sprite of the tables by name, or none when the data has not got it: the effects
+    // of attacks and hits are left out rather than drawn with a wrong sprite.
+    static const SpriteInfo* EffectSprite(const char* name);
 };
 
 }  // namespace Drossifax
