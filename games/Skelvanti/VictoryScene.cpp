@@ -32,6 +32,12 @@ const SpriteFrame* FrameOf(SpriteSheet* sheet, const char* name) {
     return f && f->record ? f : nullptr;
 }
 
+// The four-player podium: bodies of 240 x 450 pixels standing on the podium
+// (winners) and the floor (losers), 400 pixels apart so that their names fit
+// under them.
+const float kWinnerX[2] = {1200.0f, 1580.0f}, kWinnerY = 394.0f;
+const float kLoserX[2] = {120.0f, 520.0f}, kLoserY[2] = {470.0f, 494.0f}, kLoserSlide[2] = {800.0f, 900.0f};
+
 SpriteSheet* Load(const char* name) {
     char path[128];
     brisvel::String_Printf(path, sizeof path, "Textures/skelvanti/endscreen/%s", name);
@@ -168,10 +174,7 @@ void VictoryScene::_Draw2Player() {
 
 void VictoryScene::_Draw4Player() {
     const bool right = result.rightWon == 1;
-    // Bodies of 240 x 450 pixels standing on the podium (winners) and the
-    // floor (losers); a head sits on its body's shoulders, 72 pixels in.
-    static const float kWinnerX[2] = {1000.0f, 1300.0f}, kWinnerY = 394.0f;
-    static const float kLoserX[2] = {180.0f, 420.0f}, kLoserY[2] = {470.0f, 494.0f}, kLoserSlide[2] = {800.0f, 900.0f};
+    // A head sits on its body's shoulders, 72 pixels in.
     _Place(losers, right ? "4PLosingTeam1" : "4PLosingTeam2", kLoserX[0], kLoserY[0], kLoserSlide[0]);
     _Place(winners, right ? "4PWinningTeam2" : "4PWinningTeam1", kWinnerX[0], kWinnerY, 400.0f);
     _Place(losersFront, right ? "4PLosingTeam1" : "4PLosingTeam2", kLoserX[1], kLoserY[1], kLoserSlide[1]);
@@ -210,8 +213,8 @@ void VictoryScene::_DrawTexts() {
     const int n = four ? 4 : 2;
     for (int i = 0; i < n; ++i) {
         const bool winner = (i % 2 == 1) == right;
-        const float x = winner ? 1200.0f + 300.0f * float(i / 2) : four ? 150.0f + 330.0f * float(i / 2) : 520.0f;
-        const float y = winner ? 860.0f : four ? 950.0f : 620.0f;
+        float x = winner ? 1200.0f : 520.0f, y = winner ? 860.0f : 620.0f;
+        if (four) x = (winner ? kWinnerX[i / 2] : kLoserX[i / 2]) - 60.0f, y = winner ? 860.0f : 950.0f;
         _Place(nameSheet, names[i], x, y, winner ? 400.0f : 800.0f);
         _Place(rankings, ratings[i], x, y + 60.0f, winner ? 400.0f : 800.0f);
     }
