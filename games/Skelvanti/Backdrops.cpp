@@ -225,11 +225,12 @@ void Background::_DrawGrass(brisvel::Transform t) {
         std::snprintf(name, sizeof name, "grass%d", kFrames[i]);
         const SpriteFrame* f = Find(name);
         if (!f || !f->record) continue;
-        const float top = float(f->record->offsetY) / 64.0f + ((i == 0 || i == 5) ? 18.0f : 164.0f) / 64.0f;
-        // The tuft leans by half its top edge's shift.
-        const TextureDraw::Flip none = TextureDraw::kFlipNone;
-        Render::DrawTransformedSprite((kX[i] + float(f->record->offsetX)) / 64.0f + sway * 10.0f / 64.0f, top, f, t, none, sway * 0.05f, 0, 0,
-                                      0xFFFFFFFFu);
+        // The tuft's picture lies at its trim below the tuft's line; it leans
+        // by half its top edge's shift.
+        const SpriteRecord* r = f->record;
+        const b2Vec2 c = Backdrop::TileCentre((kX[i] + sway * 10.0f) / 64.0f, ((i == 0 || i == 5) ? 18.0f : 164.0f) / 64.0f,
+                                              r->offsetX, r->offsetY, r->width, r->height);
+        Render::DrawTransformedSprite(c.x, c.y, f, t, TextureDraw::kFlipNone, sway * 0.05f, 0, 0, 0xFFFFFFFFu);
     }
 }
 
