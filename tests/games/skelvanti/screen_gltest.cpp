@@ -213,7 +213,7 @@ TEST_F(SkelvantiProgram, AOneGoalMatchShowsTheScoreTheEndScreenAndTheRematch) {
     // The match ends and the end screen shows the winner.
     for (int i = 0; i < 900 && !Skelvanti::GetVictoryScene(); ++i) ASSERT_TRUE(loop->Pass());
     ASSERT_NE(Skelvanti::GetVictoryScene(), nullptr);
-    Passes(300);  // the podium has slid into place
+    Passes(240);  // the podium has slid into place
     Canvas end = ReadCanvas();
     Keep(end, "skelvanti_endscreen.png");
     EXPECT_GT(end.lit(1168, 300, 1500, 700, 60), 5000) << "the winner on the podium";
