@@ -5,11 +5,15 @@
 #include "DrxSprites.h"
 #include "Input.h"
 #include "brisvel/util/Random.h"
+#include "games/Drossifax/Audio.h"
+#include "games/Drossifax/Camera.h"
 #include "games/Drossifax/DrawManager.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/Gamepad.h"
 #include "games/Drossifax/Room.h"
+#include "games/Drossifax/Screen.h"
 #include "games/Drossifax/Settings.h"
+#include "games/Drossifax/Spawn.h"
 
 namespace Drossifax {
 
@@ -142,6 +146,7 @@ void GameStateManager::DoTimeUp() {
 }
 
 void GameStateManager::EndRound() {
+    if (audio) audio->EndRound();
     ScoreManager* s = ScoreManager::m_Instance;
     if (s && s->scores[0] != s->scores[1] && (s->winner == 1 || s->winner == 2)) {
         const int character = CurrentSettings.character[s->winner - 1];
@@ -165,6 +170,7 @@ void GameStateManager::EndRound() {
     }
     screen.roundOver = screen.hudVisible = screen.splashVisible = screen.leftPopOn = screen.rightPopOn = false;
     suddenDeath = 0;
+    if (camera) camera->resetFlag = 1;
 }
 
 void GameStateManager::ShowWinScreen() {
@@ -199,6 +205,9 @@ void GameplayMode::EnterMode() {
     s->room = MakeRoom(CurrentSettings.arena);
     s->room->Init();
     s->MakePlayers();
+    s->display = new Screen(s->room);
+    s->camera = new Camera(s->room);
+    s->audio = new Audio(s->room);
     tallyFrames = 0;
 }
 
@@ -207,6 +216,9 @@ void GameplayMode::ExitMode() {
     if (s) {
         delete s->room;
         s->room = nullptr;
+        s->display = nullptr;
+        s->camera = nullptr;
+        s->audio = nullptr;
     }
     SoundManager::StopSound(kSoundWaveLoop);
     ScoreManager::Finalize();
@@ -268,7 +280,10 @@ void GameplayMode::CheckBallState() {
         s->screen.roundOver = true;
         return;
     }
-    if (s->ballDue) s->ballDue = 0;  // the ball is spawned here once it exists
+    if (s->ballDue) {
+        Spawn::ForBall(s->room);
+        s->ballDue = 0;
+    }
 }
 
 void GameplayMode::UpdateTally() {
@@ -309,7 +324,10 @@ void GameplayMode::Draw() {
     }
 }
 
-void GameplayMode::DrawHUD() {}
+void GameplayMode::DrawHUD() {
+    GameStateManager* s = GameStateManager::m_Instance;
+    if (s && s->display) s->display->DrawGUI();
+}
 
 void GameplayMode::DismissMenu() {
     GameStateManager* s = GameStateManager::m_Instance;

@@ -4,6 +4,7 @@
 // in the colour of the team that scores there.
 #include "ProgramHarness.h"
 #include "Session.h"
+#include "games/Drossifax/Camera.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Room.h"
@@ -34,6 +35,15 @@ protected:
             s->players[i].character = i;
         }
     }
+    // Shows the test's own view of the arena: the match camera and the display stand aside.
+    static void HoldView(const int view[4]) {
+        Drossifax::GameStateManager* s = Drossifax::GameStateManager::m_Instance;
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->camera, nullptr);
+        s->camera->active = 0;
+        s->screen.active = false;
+        for (int i = 0; i < 4; ++i) Drossifax::ScreenView[i] = view[i];
+    }
 };
 
 int Red(const testsupport::Picture& p, int x, int y) { return int((p.at(x, y) >> 16) & 0xFF); }
@@ -51,7 +61,7 @@ TEST_F(DrossifaxProgram, ArenaThreeShowsItsTerrainAndTeamColouredWater) {
     ASSERT_NE(Drossifax::GameStateManager::m_Instance->room, nullptr);
     // The whole arena in view, as the camera will frame it.
     const int view[4] = {-278, 0, 3278, 2000};
-    for (int i = 0; i < 4; ++i) Drossifax::ScreenView[i] = view[i];
+    HoldView(view);
     Passes(2);
     testsupport::Picture c = ReadCanvas();
     Keep("drossifax", c, "drossifax_arena3.png");
@@ -80,7 +90,7 @@ TEST_F(DrossifaxProgram, SpritesMirrorAboutTheirOriginAndClampTheirAlpha) {
     Drossifax::Room* room = Drossifax::GameStateManager::m_Instance->room;
     ASSERT_NE(room, nullptr);
     const int view[4] = {-278, 0, 3278, 2000};
-    for (int i = 0; i < 4; ++i) Drossifax::ScreenView[i] = view[i];
+    HoldView(view);
     auto make = [&](float x, float y, float xs, float alpha) {
         Drossifax::Solid* s = new Drossifax::Solid(room, x, y);
         s->SetSprite(&Drossifax::Sprites::sCorner);
