@@ -76,8 +76,10 @@ void Camera::Process() {
 void Camera::CheckKeyPresses() {
     GameStateManager* s = Match();
     bool pressed = false;
+    // A slot counts once its fighter is made (the match records its character).
     auto padOf = [&](int slot) -> bool {
-        return s && GetPlayer(slot) && s->gamepads[slot] && s->gamepads[slot]->GetAnyButtonPressed();
+        return s && (GetPlayer(slot) || s->characters[slot] >= 0) && s->gamepads[slot] &&
+               s->gamepads[slot]->GetAnyButtonPressed();
     };
     if (introPhase == 0) {
         for (int slot = 0; slot < 4; ++slot) pressed = pressed || padOf(slot);
