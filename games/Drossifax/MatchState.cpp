@@ -94,6 +94,13 @@ void GameStateManager::MakePlayers() {
         p->drawn = 0;
         if (players[slot]) room->RemoveObject(players[slot]);
         players[slot] = p;
+        // Its throne, which the intro starts and every ring-out restarts.
+        Spawn* throne = Spawn::ForFighter(room, slot, p);
+        throne->onRelease = [](Player* f) {
+            f->drawn = 1;
+            f->visible = 1;
+        };
+        p->spawn = throne;
     }
     if (room) {
         if (playerFX) room->RemoveObject(playerFX);
@@ -240,6 +247,14 @@ void GameplayMode::EnterMode() {
     s->display = new Screen(s->room);
     s->camera = new Camera(s->room);
     s->audio = new Audio(s->room);
+    // The waves wait while two or more fighters are down to their last jump.
+    s->audio->countHelpless = [] {
+        GameStateManager* m = GameStateManager::m_Instance;
+        int n = 0;
+        for (int slot = 0; m && slot < 4; ++slot)
+            if (Player* p = m->Fighter(slot)) n += p->maxJumps <= p->jumpsUsed + 1;
+        return n;
+    };
     tallyFrames = 0;
 }
 
@@ -337,6 +352,7 @@ void GameplayMode::CheckCollisions() {
         fx->imageSpeed = 0.5f;
         fx->colour = Colors::White;
         SoundManager::PlaySound((brisvel::rand() & 1) ? kSoundClashA : kSoundClashB);
+        if (s->audio) s->audio->PlayClashSound(slot, other->slot);
         for (Player*& c : clashes)
             if (c == p || c == other) c = nullptr;
     }

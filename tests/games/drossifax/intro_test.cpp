@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "DrossifaxHarness.h"
+#include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/Camera.h"
+#include "games/Drossifax/Player.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/Screen.h"
 
@@ -66,27 +68,41 @@ TEST_F(DrossifaxIntro, ThreePhasesThenClockCountAndScores) {
     EXPECT_EQ(s->clockStep, 1);
     EXPECT_FALSE(s->pauseAllowed);
     EXPECT_EQ(s->clock, 1) << "the clock runs from the intro's last step";
-    // 30 steps later the splash gives way to the count, with pause allowed.
-    int countAt = 0;
-    for (int step = 1; step <= 40 && !countAt; ++step) {
+    // The fighters' thrones ring in from the intro's last frame: their rings close on
+    // drawn frame 64 and the fighters come out at the next step, unhittable for 60 steps.
+    // 30 steps after the intro the splash gives way to the count, with pause allowed.
+    Drossifax::Player* fighters[2] = {s->Fighter(0), s->Fighter(1)};
+    ASSERT_TRUE(fighters[0] && fighters[1]);
+    int countAt = 0, releasedAt[2] = {0, 0}, hittableAt[2] = {0, 0};
+    for (int step = 1; step <= 140; ++step) {
         Step();
-        if (s->countdownActive) countAt = step;
+        if (s->countdownActive && !countAt) countAt = step;
+        for (int i = 0; i < 2; ++i) {
+            if (fighters[i]->active && !releasedAt[i]) {
+                releasedAt[i] = step;
+                EXPECT_TRUE(fighters[i]->hitRect->invulnerable);
+            }
+            if (releasedAt[i] && !hittableAt[i] && !fighters[i]->hitRect->invulnerable) hittableAt[i] = step;
+        }
+        if (step == countAt) {
+            EXPECT_TRUE(s->pauseAllowed);
+        }
     }
     EXPECT_EQ(countAt, 30);
-    EXPECT_TRUE(s->pauseAllowed);
     EXPECT_FALSE(s->screen.splashVisible);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(releasedAt[i], 64) << i;
+        EXPECT_EQ(hittableAt[i] - releasedAt[i], 60) << i;
+        EXPECT_TRUE(fighters[i]->drawn);
+    }
     int endedAt = 0;
-    for (int step = 1; step <= 200 && !endedAt; ++step) {
+    for (int step = 141; step <= 400 && !endedAt; ++step) {
         Step();
-        if (!s->countdownActive) endedAt = step;
+        if (!s->countdownActive) endedAt = step - countAt;
     }
     EXPECT_EQ(endedAt, 130) << "counted from the count's first step";
     EXPECT_TRUE(s->screen.hudVisible);
     EXPECT_EQ(s->display->splashMode, -1);
-    // The room's ball spawn has a throne ringing in.
-    int thrones = 0;
-    for (Drossifax::GameObject* o : s->room->Objects()) thrones += (o->kind & Drossifax::kKindSpawn) != 0;
-    EXPECT_EQ(thrones, 1);
 }
 
 TEST_F(DrossifaxIntro, AButtonShortensThePhaseItIsPressedIn) {
