@@ -7,6 +7,7 @@
 #include "Input.h"
 #include "brisvel/util/Random.h"
 #include "games/Drossifax/Audio.h"
+#include "games/Drossifax/Ball.h"
 #include "games/Drossifax/Camera.h"
 #include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/DrawManager.h"
@@ -243,6 +244,12 @@ void GameplayMode::EnterMode() {
     GameStateManager* s = GameStateManager::m_Instance;
     s->room = MakeRoom(CurrentSettings.arena);
     s->room->Init();
+    // A ball throne brings the ball into play, active at once.
+    Spawn::MakeBall = [](Room* room, float x, float y) -> GameObject* {
+        Ball* ball = new Ball(room, x, y);
+        ball->active = 1;
+        return ball;
+    };
     s->MakePlayers();
     s->display = new Screen(s->room);
     s->camera = new Camera(s->room);
@@ -277,14 +284,17 @@ void GameplayMode::Update() {
     if (!s || !s->room) return;
     if (s->countdownActive) s->Countdown();
     s->BeginUpdate();
+    Ball* ball = static_cast<Ball*>(s->ball);
     if (s->playing) {
         for (int slot = 0; slot < 4; ++slot) {
             Player* p = s->Fighter(slot);
             if (!p || !p->active) continue;
+            p->CheckWorldBounds();
             p->CharacterSprite();
             p->ManualImageIndex();
             p->SyncHitboxes();
         }
+        if (ball) ball->CheckWorldBounds();
         CheckCollisions();
         for (int slot = 0; slot < 4; ++slot)
             if (Player* p = s->Fighter(slot)) p->ScrManageInput();
@@ -295,12 +305,14 @@ void GameplayMode::Update() {
     UpdateTally();
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->ScrMovement();
+    if ((ball = static_cast<Ball*>(s->ball))) ball->ScrMovement();
     if (s->ballCheckTimer >= 0) {
         --s->ballCheckTimer;
         if (s->ballCheckTimer == 0) CheckBallState();
     }
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->EndStep();
+    if ((ball = static_cast<Ball*>(s->ball))) ball->EndStep();
     if (s->playing) s->IncTime();
     s->room->UpdateAnimations();
 }
@@ -310,12 +322,17 @@ void GameplayMode::GameStep() {
     if (!s || !s->playing) return;
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->PlayerStep();
+    if (Ball* ball = static_cast<Ball*>(s->ball)) ball->BallStep();
+    // The ball may have gone (stuck, or respawned): look it up again for each phase.
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->CheckHitSomeone();
+    if (Ball* ball = static_cast<Ball*>(s->ball)) ball->CheckHitSomeone();
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->CheckBeenHit();
+    if (Ball* ball = static_cast<Ball*>(s->ball)) ball->CheckBeenHit();
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->CheckHitPause();
+    if (Ball* ball = static_cast<Ball*>(s->ball)) ball->CheckHitPause();
     int asker = -1;
     for (int c = 0; c < 8; ++c)
         if (Common::Input::ButtonPressed(c, static_cast<Common::Input::Button>(30))) asker = c;
@@ -325,6 +342,21 @@ void GameplayMode::GameStep() {
 void GameplayMode::CheckCollisions() {
     GameStateManager* s = GameStateManager::m_Instance;
     if (!s || !s->room) return;
+    // Ball grabbing: a fighter free to catch whose hurt box meets the ball's throw box.
+    if (Ball* ball = static_cast<Ball*>(s->ball)) {
+        Player* catchers[4] = {};
+        for (int slot = 0; slot < 4; ++slot) {
+            Player* p = s->Fighter(slot);
+            if (!p || !p->canCatch || !p->hitRect) continue;
+            GameObject* box = p->hitRect->InstancePlace(p->hitRect->x, p->hitRect->y, kKindBallThrowRect);
+            if (!box || ball->releaseTimer == 0 || ball->deadly || ball->state == 45 || !p->active) continue;
+            const int st = p->state;
+            if (st == 45 || st == 35 || st == Constants::TUMBLING || st == Constants::HITSTUNNED) continue;
+            catchers[slot] = p;
+        }
+        for (Player* p : catchers)
+            if (p && s->ball == ball) p->GrabBall(ball);
+    }
     // Attack boxes that meet each other clash; each fighter records the fighter whose
     // box its own box met.
     Player* clashes[4] = {};

@@ -379,6 +379,16 @@ public:
     int swingFirst = -1, swingEndMargin = -1;
     float swingAlpha = 0.7f, swingFlash = 0, swingFrame = 0, swingFade = 0.9f;
     float timeValue = 0, timeOffset = 0;
+
+    // --- ball holding, goals and outs
+    void GrabBall(Player* ball);
+    void DropItem();
+    void DoDropItem();
+    void DoBallPop(float strength);
+    void HoldingSanityCheck(Player* p);
+    void CheckWorldBounds();
+    void StartGoal();
+    void ResetState();
 };
 
 }  // namespace Drossifax
