@@ -335,7 +335,7 @@ void Player::RunControl() {
             }
         }
     }
-    if (!accelerated && !(leftAlone || rightAlone) && state != JUMPING && moveState != JUMPING)
+    if (OnGround() && groundState && !accelerated && !(leftAlone || rightAlone) && moveState != JUMPING)
         RequestState(downHeld ? DUCKING : STANDING);
     if (!leftAlone) leftHoldCounter = 0;
     if (!rightAlone) rightHoldCounter = 0;

@@ -7,6 +7,7 @@
 
 #include "DrxSprites.h"
 #include "games/Drossifax/Boxes.h"
+#include "games/Drossifax/DebugManager.h"
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/Gamepad.h"
 #include "games/Drossifax/MatchState.h"
@@ -458,6 +459,130 @@ TEST(FighterCore, TheWaterSplashesForTheFirstActiveFighterNotOnAWall) {
     GameStateManager::Finalize();
 }
 
+TEST(FighterCore, ATumblingFighterBouncesOffTheWaterOnlyWithAJumpLeft) {
+    const struct {
+        int used;
+        bool bounces;
+    } cases[] = {{6, true}, {7, false}};
+    for (const auto& c : cases) {
+        Room room;
+        room.width = 1280;
+        room.height = 720;
+        room.MakeWater();
+        Player* p = new Player(&room, 640, room.waterFill->y - 130, 0, MONK, false);
+        p->SetupCharacter();
+        room.Process();
+        p->previousState = HITSTUNNED;
+        p->state = TUMBLING;
+        p->moveState = FALLING;
+        p->hitDamage = 50;
+        p->yVel = 900;
+        p->jumpsUsed = c.used;
+        p->rings[Player::kRingJumpFiltered][0] = 1;
+        p->ringCounts[Player::kRingJumpFiltered] = 1;
+        p->PlayerStep();
+        EXPECT_EQ(p->state, c.bounces ? ROLLING : TUMBLING) << c.used;
+        EXPECT_EQ(p->jumpsUsed, c.bounces ? c.used + 1 : c.used);
+        if (c.bounces) {
+            EXPECT_EQ(p->rollDir, 3);
+            EXPECT_LT(p->yVel, 0) << "it rolls upward";
+            EXPECT_FLOAT_EQ(p->hitDamage, 0);
+        }
+    }
+}
+
+TEST(FighterCore, LandingLagByHowTheFighterCameDown) {
+    struct Case {
+        const char* what;
+        int from;
+        bool tumbled;
+        float damage, override, yVel, lag;
+    };
+    const Case cases[] = {
+        {"plain", JUMPING, false, 0, 0, 600, 5},
+        {"after a dash", HELPLESS, false, 0, 0, 600, 15},
+        {"an attack's own lag", ATTACK, false, 0, 8, 600, 8},
+        {"a light tumble", TUMBLING, true, 40, 0, 1000, 29},
+        {"a heavy tumble", TUMBLING, true, 200, 0, 1000, 37},
+    };
+    TestRoom t;
+    for (const Case& c : cases) {
+        Player* p = t.Fighter(MONK, 300, TestRoom::kStandY);
+        p->previousState = c.from;
+        p->tumbleLanding = c.tumbled ? 1 : 0;
+        p->hitDamage = c.damage;
+        p->landingLagOverride = c.override;
+        p->yVel = c.yVel;
+        p->state = LANDED;
+        p->PlayerEnterState(LANDED);
+        EXPECT_FLOAT_EQ(p->landingLag, c.lag) << c.what;
+        EXPECT_EQ(p->moveState, STANDING) << c.what;
+        EXPECT_FLOAT_EQ(p->yVel, 0) << c.what;
+        EXPECT_FLOAT_EQ(p->hitDamage, c.tumbled ? 0 : c.damage) << c.what;
+        EXPECT_FLOAT_EQ(p->landingLagOverride, 0) << c.what;
+    }
+}
+
+TEST(FighterCore, TheDebugFrameSkipRunsOneStepThenSkipsTheRest) {
+    DebugManager d;
+    EXPECT_EQ(d.Update(), 0);
+    EXPECT_EQ(d.skipping, 0);
+    d.frameSkip = 2;
+    // skipping, counter after each update: it starts skipping, counts up to the frame
+    // skip, then lets one step through.
+    const int expected[][2] = {{1, 0}, {1, 1}, {1, 2}, {0, 2}, {1, 0}, {1, 1}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(d.Update(), 2);
+        EXPECT_EQ(d.skipping, e[0]);
+        EXPECT_EQ(d.skipCounter, e[1]);
+    }
+    EXPECT_STREQ(DebugManager::GetStateName(WALLHUG), "WALLHUG");
+    EXPECT_STREQ(DebugManager::GetStateName(static_cast<PlayerState>(18)), "INVALID");
+    EXPECT_STREQ(DebugManager::GetStateName(static_cast<PlayerState>(107)), "INVALID");
+}
+
+TEST(FighterCore, TheMatchMakesFightersWithOneToSixteenJumps) {
+    const Settings saved = CurrentSettings;
+    const struct {
+        int setting, maxJumps;
+    } cases[] = {{0, 1}, {-5, 1}, {1, 1}, {8, 8}, {16, 16}, {40, 16}};
+    for (const auto& c : cases) {
+        GameStateManager::Initialize();
+        GameStateManager* s = GameStateManager::m_Instance;
+        TestRoom t;
+        t.room.start[0] = {300, TestRoom::kStandY};
+        t.room.start[1] = {900, TestRoom::kStandY};
+        s->room = &t.room;
+        CurrentSettings.character[0] = MONK;
+        CurrentSettings.character[1] = SARI;
+        CurrentSettings.character[2] = CurrentSettings.character[3] = -1;
+        CurrentSettings.maxJumps[0] = c.setting;
+        s->MakePlayers();
+        Player* p = s->Fighter(0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->maxJumps, c.maxJumps) << c.setting;
+        EXPECT_EQ(p->active, 0) << "until its throne releases it";
+        EXPECT_EQ(p->drawn, 0);
+        EXPECT_EQ(s->Fighter(1)->character, SARI);
+        EXPECT_NE(s->playerFX, nullptr);
+        EXPECT_GT(p->dotAngleStep, 0);
+        // Every jump it may make has a speed, and recharging never divides by zero.
+        p->jumpsUsed = p->maxJumps - 1;
+        p->state = JUMPING;
+        p->moveState = FALLING;
+        p->risingSpriteTimer = 5;
+        p->RequestState(JUMPING);
+        p->StateMachine();
+        EXPECT_LE(p->yVel, 0) << c.setting;
+        p->jumpsUsed = p->maxJumps;
+        p->Recharge(1);
+        EXPECT_GE(p->rechargeMeter, 0);
+        s->room = nullptr;
+        GameStateManager::Finalize();
+    }
+    CurrentSettings = saved;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- through the selector
@@ -532,6 +657,34 @@ TEST_F(FighterModule, APadRunsAndTurnsItsFighterAndAJumpRisesAndLands) {
     EXPECT_GT(landedAt, 0) << "and landed";
     EXPECT_EQ(monk->jumpsUsed, 1);
     (void)x0;
+}
+
+TEST_F(FighterModule, AShoulderInTheAirDashesThatWayThenLeavesTheFighterHelpless) {
+    Start();
+    Play();
+    Release();
+    Player* monk = Match()->Fighter(0);
+    ASSERT_NE(monk, nullptr);
+    Steps(40);
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_A, true);
+    Steps(12);
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_A, false);
+    ASSERT_FALSE(monk->OnGround());
+    const float x0 = monk->x;
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+    Step();
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+    std::vector<int> states;
+    for (int i = 0; i < 16; ++i) {
+        Step();
+        if (states.empty() || states.back() != monk->state) states.push_back(monk->state);
+    }
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    const std::vector<int> expected = {AIRDASHING, HELPLESS};
+    EXPECT_EQ(states, expected) << "the held stick beats the shoulder's side";
+    EXPECT_EQ(monk->dashDir, -1);
+    EXPECT_LT(monk->x, x0 - 40) << "it dashed left";
 }
 
 TEST_F(FighterModule, FightersDroppedAtEveryArenasStartsLandThere) {
