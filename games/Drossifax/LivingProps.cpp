@@ -40,6 +40,28 @@ brisvel::Color32 Mix(brisvel::Color32 a, brisvel::Color32 b, float t) {
     return out;
 }
 
+// Water thrown up within `spread` degrees of straight up: white at first, `fall` as it
+// drops back and fades.
+void WaterJet(Particles::ParticleType& t, float sizeMin, float sizeMax, float speedMin, float speedMax, float spread,
+              int lifeMin, int lifeMax, brisvel::Color32 fall, float gravity) {
+    t.sizeMin = sizeMin;
+    t.sizeMax = sizeMax;
+    t.speedMin = speedMin;
+    t.speedMax = speedMax;
+    t.dirMin = 90 - spread;
+    t.dirMax = 90 + spread;
+    t.lifeMin = lifeMin;
+    t.lifeMax = lifeMax;
+    t.colour1 = Colors::White;
+    t.colour2 = fall;
+    t.alpha1 = 1;
+    t.alpha2 = 0.9f;
+    t.alpha3 = 0;
+    t.shape = Particles::kParticleCircle;
+    t.gravityAmount = gravity;
+    t.gravityDir = 270;
+}
+
 // A falling bit (leaf, shard) that blinks out after `life` steps.
 FX* Debris(Room* room, float x, float y, const SpriteInfo* sprite, int frame, float hs, float vs, float grav, int life,
            float depth) {
@@ -147,23 +169,7 @@ Fountain::Fountain(Room* r, float px, float py) : Part(r, px, py), spray(r, 1000
     depth = 1001;
     imageSpeed = 0;
     // Spray: white drops thrown up from the bowl that turn blue as they fall back.
-    Particles::ParticleType& t = *spray.type;
-    t.sizeMin = 0.12f;
-    t.sizeMax = 0.25f;
-    t.speedMin = 7;
-    t.speedMax = 11;
-    t.dirMin = 75;
-    t.dirMax = 105;
-    t.lifeMin = 40;
-    t.lifeMax = 60;
-    t.colour1 = Colors::White;
-    t.colour2 = Rgb(60, 140, 255);
-    t.alpha1 = 1;
-    t.alpha2 = 0.9f;
-    t.alpha3 = 0;
-    t.shape = Particles::kParticleCircle;
-    t.gravityAmount = 0.02f;
-    t.gravityDir = 270;
+    WaterJet(*spray.type, 0.12f, 0.25f, 7, 11, 15, 40, 60, Rgb(60, 140, 255), 0.02f);
     spray.emitter->SetRegion(x - 24, x + 24, y - 170, y - 150, Particles::kDistributionLinear);
 }
 
@@ -379,23 +385,7 @@ Blowhole::Blowhole(Room* r, float px, float py) : GameObject(r, px, py), spout(r
     depth = 1002;
     xscale = yscale = 4;
     // Spout: a column of white water rising fast and falling back blue.
-    Particles::ParticleType& t = *spout.type;
-    t.sizeMin = 0.2f;
-    t.sizeMax = 0.4f;
-    t.speedMin = 14;
-    t.speedMax = 20;
-    t.dirMin = 85;
-    t.dirMax = 95;
-    t.lifeMin = 40;
-    t.lifeMax = 55;
-    t.colour1 = Colors::White;
-    t.colour2 = Rgb(0, 101, 255);
-    t.alpha1 = 1;
-    t.alpha2 = 0.85f;
-    t.alpha3 = 0;
-    t.shape = Particles::kParticleCircle;
-    t.gravityAmount = 0.025f;
-    t.gravityDir = 270;
+    WaterJet(*spout.type, 0.2f, 0.4f, 14, 20, 5, 40, 55, Rgb(0, 101, 255), 0.025f);
     spout.emitter->SetRegion(px - 8, px + 8, py - 32, py - 20, Particles::kDistributionLinear);
 }
 

@@ -389,6 +389,10 @@ public:
     void CheckWorldBounds();
     void StartGoal();
     void ResetState();
+    // Starts a rising message on the display: side 1 the left team's, any other the
+    // right team's; position -1 by this fighter's half, -2 the centre, 1 the left, 2 the
+    // right, any other value the x itself.
+    void DoMessaging(int side, const SpriteInfo* sprite, float position, float stopY);
 };
 
 }  // namespace Drossifax

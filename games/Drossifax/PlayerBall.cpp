@@ -74,11 +74,10 @@ void Player::GrabBall(Player* ball) {
     }
     if (Ball* b = dynamic_cast<Ball*>(ball)) b->Grabbed(this);
     // A catch just over the water on the catcher's own side saves the ball.
-    GameStateManager* m = Match();
     const float surface = room && room->waterFill ? room->waterFill->y : 1e9f;
     const bool left = room && ball->x < room->width / 2.0f;
     if (ball->y > surface - 32 && ((slot == 0 && left) || (slot == 1 && !left))) {
-        if (m && m->display) m->display->DoMessaging(slot == 0 ? 1 : 2, &Sprites::sTextRecovery, slot == 0 ? 1.0f : 2.0f, 756, x);
+        DoMessaging(slot == 0 ? 1 : 2, &Sprites::sTextRecovery, slot == 0 ? 1.0f : 2.0f, 756);
         if (ScoreManager* score = ScoreManager::m_Instance) ++score->recoveries[slot];
         SoundManager::PlaySoundRandom(kSoundRecovery0, kSoundRecovery0 + 1, kSoundRecovery0 + 2, kSoundRecovery0 + 3);
         SoundManager::PlaySound(kSoundRecoveryB);
@@ -219,6 +218,11 @@ void Player::CheckWorldBounds() {
     });
 }
 
+void Player::DoMessaging(int side, const SpriteInfo* sprite, float position, float stopY) {
+    GameStateManager* m = Match();
+    if (m && m->display) m->display->DoMessaging(side, sprite, position, stopY, x);
+}
+
 void Player::StartGoal() {
     GameStateManager* m = Match();
     if (!m || !room) return;
@@ -232,14 +236,14 @@ void Player::StartGoal() {
     if (!isBall) {
         SoundManager::PlaySound(kSoundPlayerOut);
         SoundManager::PlaySound(kSoundInvincible);
-        if (m->display) m->display->DoMessaging(slot % 2 == 0 ? 1 : 2, &Sprites::sTextOut, -1, 648, x);
+        DoMessaging(slot % 2 == 0 ? 1 : 2, &Sprites::sTextOut, -1, 648);
         shake();
         if (gamepad) gamepad->Shake(Gamepad::kShakeHeavy);
         if (slot >= 0 && slot < 4) m->ringOutFlash[slot] = {100, x, SlotBlend(slot, 0)};
     } else {
         const bool right = x > mid;
         SoundManager::PlaySound(kSoundScores);
-        if (m->display) m->display->DoMessaging(right ? 1 : 2, &Sprites::sTextGoal, -2, 702, x);
+        DoMessaging(right ? 1 : 2, &Sprites::sTextGoal, -2, 702);
         shake();
         m->goalFlash = {100, x, SlotBlend(right ? 0 : 1, 0)};
         // The water of the ball's half ripples out from the middle.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "BareMatch.h"
 #include "DrxSprites.h"
 #include "brisvel/util/Random.h"
 #include "games/Drossifax/Ball.h"
@@ -22,28 +23,15 @@ using namespace Drossifax::Constants;
 
 namespace {
 
-struct BallRoom : ::testing::Test {
+struct BallRoom : drossifaxtest::BareMatch {
     void SetUp() override {
-        CurrentSettings = Settings();
-        for (int& c : CurrentSettings.character) c = -1;  // no pads stepped
-        GameStateManager::Initialize();
-        ScoreManager::Initialize();
-        s = GameStateManager::m_Instance;
-        score = ScoreManager::m_Instance;
-        room.width = 3000;
-        room.height = 2000;
+        BareMatch::SetUp();
         room.start[0] = {900, 1222};
         room.start[1] = {2100, 1222};
         room.ballStart = {1500, 650};
-        s->room = &room;
         s->minutes = 3;
         s->playing = 1;
         brisvel::srand(5);
-    }
-    void TearDown() override {
-        ScoreManager::Finalize();
-        GameStateManager::Finalize();
-        CurrentSettings = Settings();
     }
     Ball* MakeBall(float x, float y) {
         Ball* b = new Ball(&room, x, y);
@@ -69,9 +57,6 @@ struct BallRoom : ::testing::Test {
         for (GameObject* p : room.Objects()) n += (p->kind & kind) != 0;
         return n;
     }
-    Room room;
-    GameStateManager* s = nullptr;
-    ScoreManager* score = nullptr;
 };
 
 TEST_F(BallRoom, DeadlyOnlyAboveItsSpeed) {

@@ -3,8 +3,7 @@
 // its living props; a changed score shows in its team's colour. Screenshots keep the
 // arena with its props and the display.
 #include "DrxSprites.h"
-#include "ProgramHarness.h"
-#include "Session.h"
+#include "DrossifaxProgram.h"
 #include "games/Drossifax/Camera.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/LivingProps.h"
@@ -17,28 +16,12 @@
 
 namespace {
 
-class DrossifaxMatch : public testsupport::ProgramFixture {
+class DrossifaxMatch : public drossifaxtest::DrossifaxProgram {
 protected:
-    void SetUp() override {
-        Drossifax::ResetModule();
-        ProgramFixture::SetUp();
-    }
-    void TearDown() override {
-        ProgramFixture::TearDown();
-        Drossifax::ResetModule();
-    }
     // A 1v1 on the arena, green (left team) against orange, as the menu leaves it; the
     // intro is cut short and the round plays until the display shows the scores.
     Drossifax::GameStateManager* Play(int arena) {
-        Common::Session::Data* s = Common::Session::Get();
-        s->drossifaxArena = brisvel::u32(arena);
-        s->teamWords[0] = 0;
-        s->teamWords[1] = 1;
-        for (int i = 0; i < 2; ++i) {
-            s->players[i].side = i == 0 ? Common::Session::kSideLeft : Common::Session::kSideRight;
-            s->players[i].controller = i;
-            s->players[i].character = i;
-        }
+        Session(arena);
         Start(Main::SelectGame::Drossifax, 2);
         Passes(60);  // the loading curtain opens
         Drossifax::GameStateManager* m = Drossifax::GameStateManager::m_Instance;

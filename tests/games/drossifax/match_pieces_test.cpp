@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "BareMatch.h"
 #include "brisvel/util/Random.h"
 #include "games/Drossifax/Arenas.h"
 #include "games/Drossifax/Audio.h"
@@ -22,24 +23,14 @@ using namespace Drossifax;
 
 namespace {
 
-struct MatchPieces : ::testing::Test {
+struct MatchPieces : drossifaxtest::BareMatch {
     void SetUp() override {
-        CurrentSettings = Settings();
-        for (int& c : CurrentSettings.character) c = -1;  // no pads stepped
-        GameStateManager::Initialize();
-        ScoreManager::Initialize();
-        s = GameStateManager::m_Instance;
-        score = ScoreManager::m_Instance;
-        room.width = 3000;
-        room.height = 2000;
-        s->room = &room;
+        BareMatch::SetUp();
         brisvel::srand(11);
     }
     void TearDown() override {
         Spawn::MakeBall = nullptr;
-        ScoreManager::Finalize();
-        GameStateManager::Finalize();
-        CurrentSettings = Settings();
+        BareMatch::TearDown();
     }
     // One step of the room as the mode runs it, then its drawing.
     void Step(bool draw = true) {
@@ -48,9 +39,6 @@ struct MatchPieces : ::testing::Test {
         room.UpdateAnimations();
         if (draw) room.Draw();
     }
-    Room room;
-    GameStateManager* s = nullptr;
-    ScoreManager* score = nullptr;
 };
 
 // ---------------------------------------------------------------- thrones
