@@ -14,6 +14,7 @@
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/Gamepad.h"
+#include "games/Drossifax/Jumps.h"
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/PlayerFX.h"
 #include "games/Drossifax/Room.h"
@@ -251,6 +252,7 @@ void GameplayMode::EnterMode() {
         return ball;
     };
     s->MakePlayers();
+    new Jumps(s->room, -16, -16);
     s->display = new Screen(s->room);
     s->camera = new Camera(s->room);
     s->audio = new Audio(s->room);

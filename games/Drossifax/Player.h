@@ -393,6 +393,30 @@ public:
     // right team's; position -1 by this fighter's half, -2 the centre, 1 the left, 2 the
     // right, any other value the x itself.
     void DoMessaging(int side, const SpriteInfo* sprite, float position, float stopY);
+
+    // --- drawing
+    // The fighter's own colour: its slot's colour entry in its shade.
+    brisvel::Color32 OwnColour() const;
+    // Gives the hurt, attack and throw boxes a mask each; a null one stays as it is.
+    void SetMasks(const SpriteInfo* hurt, const SpriteInfo* attackMask, const SpriteInfo* throwMask);
+    // The throw-box mask the ball takes where a fighter's is the plain block (set by the ball).
+    const SpriteInfo* ballThrowBox = nullptr;
+
+    // --- attacks and hits
+    // The fighter is on its last jump: the hits it takes count as a break.
+    bool OnLastJump() const;
+    bool IsAttackSlot(const Attacks::AttackInfo* r, int slotIndex) const;
+    bool IsThrowRecord(const Attacks::AttackInfo* r) const;
+    // Adds a fighter this attack struck to the grab-hit list, once, while there is room.
+    void AddGrabHit(Player* p);
+    // Enters ATTACK at once, bypassing the state table.
+    void EnterAttackNow();
+    // Enters ATTACK with the fully charged attack.
+    void EnterChargedAttack();
+    brisvel::u8 broken = 0;  // the last hit taken was a break
+    // A sprite of the tables by name, or none when the data has not got it: the effects
+    // of attacks and hits are left out rather than drawn with a wrong sprite.
+    static const SpriteInfo* EffectSprite(const char* name);
 };
 
 }  // namespace Drossifax

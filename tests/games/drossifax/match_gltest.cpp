@@ -108,9 +108,11 @@ TEST_F(DrossifaxMatch, DragonHeadsBreatheFireOnceTheCountIsOver) {
         const float fx = h->x + h->facing * 90.0f, fy = h->y + 50;
         const int px = int((fx - view[0]) * 1920.0f / float(view[2] - view[0]));
         const int py = int((fy - view[1]) * 1080.0f / float(view[3] - view[1]));
-        const brisvel::u32 fire = Strongest(c, px - 30, py - 20, px + 30, py + 20);
-        EXPECT_GT(int((fire >> 16) & 0xFF), 200) << std::hex << fire;
-        EXPECT_LT(int(fire & 0xFF), 120) << std::hex << fire;
+        int orange = 0;
+        for (int yy = py - 25; yy < py + 25; ++yy)
+            for (int xx = px - 40; xx < px + 40; ++xx)
+                orange += Red(c, xx, yy) > 190 && Green(c, xx, yy) > 40 && Green(c, xx, yy) < 235 && Blue(c, xx, yy) < 120;
+        EXPECT_GT(orange, 20) << "fire at " << px << ", " << py;
     }
     EXPECT_EQ(heads, 2);
 }
