@@ -61,6 +61,7 @@ void Player::GrabBall(Player* ball) {
     HoldingSanityCheck(ball);
     dotPulse = 3;
     heldBall = ball;
+    canCatch = 0;  // until its catch delay after the throw or the drop runs out
     throwCharge = 1;
     comboHit = 0;
     facing = ball->x >= x ? 1 : -1;
@@ -89,6 +90,7 @@ void Player::GrabBall(Player* ball) {
 void Player::DropItem() {
     if (isBall || !heldBall) return;
     heldBall->DoDropItem();
+    canCatch = 0;
     catchDelay = 24;
 }
 

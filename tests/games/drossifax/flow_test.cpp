@@ -1,10 +1,12 @@
 // A whole Drossifax round through the game selector, with the session as the menu fills
 // it and virtual pads: the ball comes from its throne, a fighter walks into it and grabs
-// it, the ball goes down over the other half and scores, "GOAL" rises and a new ball
+// it and throws it, the ball goes down over the other half and scores, "GOAL" rises and a new ball
 // comes at the next check; the score limit ends the round into the tally, a button after
 // 60 frames opens the game-over pop-up and a rematch starts at 0:0. A tie at time-up
 // shows the sudden-death card and 300 steps later a round without count begins.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "DrossifaxHarness.h"
 #include "DrxSprites.h"
@@ -32,14 +34,6 @@ protected:
         ASSERT_NE(Match()->ball, nullptr);
         ASSERT_TRUE(Match()->screen.hudVisible);
     }
-    // The fighter's hurt box on its body, as the hit-box sync keeps it.
-    static void Body(Drossifax::Player* p) {
-        p->hitRect->SetSprite(p->GetSprite());
-        p->hitRect->x = p->x;
-        p->hitRect->y = p->y;
-        p->hitRect->xscale = p->xscale;
-        p->hitRect->yscale = p->yscale;
-    }
     Drossifax::Ball* TheBall() { return static_cast<Drossifax::Ball*>(Match()->ball); }
 };
 
@@ -57,7 +51,6 @@ TEST_F(DrossifaxFlow, AGoalScoresAndTheScoreLimitEndsTheMatchIntoARematch) {
     pads[0].pushButton(right ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
     int grabbedAt = 0;
     for (int i = 1; i <= 400 && !grabbedAt; ++i) {
-        Body(p);
         Step();
         if (p->heldBall == ball) grabbedAt = i;
     }
@@ -66,17 +59,25 @@ TEST_F(DrossifaxFlow, AGoalScoresAndTheScoreLimitEndsTheMatchIntoARematch) {
     EXPECT_EQ(ball->state, Drossifax::Constants::HELD);
     EXPECT_EQ(ball->holder, p);
     SCOPED_TRACE("goal");
-    // Down it goes over the right half (the throw attack's part): the left team scores.
+    // Facing the right half it throws: the ball flies over and goes down into the water
+    // there, and the left team scores.
     score->scores[1] = s->scoreLimit - 1;
-    p->DropItem();
-    ball->x = s->room->width * 0.8f;
-    ball->y = s->room->height + 100.0f;
-    ball->yVel = 600;
-    int goalAt = 0;
-    for (int i = 1; i <= 30 && !goalAt; ++i) {
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    for (int i = 0; i < 3; ++i) Step();
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_X, true);
+    Step();
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_X, false);
+    int thrownAt = 0, goalAt = 0;
+    float furthest = 0;
+    for (int i = 1; i <= 600 && !goalAt; ++i) {
         Step();
+        if (!thrownAt && !p->heldBall) thrownAt = i;
+        if (Match()->ball == ball) furthest = std::max(furthest, ball->x);
         if (score->scores[1] == s->scoreLimit) goalAt = i;
     }
+    EXPECT_EQ(thrownAt, 1) << "the throw lets go of the ball at once";
+    EXPECT_GT(furthest, s->room->width / 2.0f) << "over the right half";
     ASSERT_GT(goalAt, 0);
     EXPECT_EQ(score->goals[1], 1);
     EXPECT_EQ(s->display->messages[0].sprite, &Drossifax::Sprites::sTextGoal) << "the left team's GOAL";
