@@ -67,6 +67,9 @@ TEST_F(DrossifaxMatch, ScoresShowInTheirTeamsColoursOverTheArena) {
         ASSERT_NE(m->Fighter(slot), nullptr);
         EXPECT_TRUE(m->Fighter(slot)->active) << "released by its throne";
     }
+    // The ball comes out of its throne.
+    for (int i = 0; i < 300 && !m->ball; ++i) Passes(1);
+    ASSERT_NE(m->ball, nullptr);
     // The left team scores twice: its digit (on the right) changes to 2 in green, and a
     // "GOAL" message rises.
     Drossifax::ScoreManager::m_Instance->scores[1] = 2;
