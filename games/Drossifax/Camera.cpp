@@ -233,6 +233,12 @@ void Camera::EndIntro() {
     if (s) s->playing = 1;
 }
 
+void Camera::Shake(float steps, float ampX, float ampY) {
+    shakeTime = std::max(shakeTime, steps);
+    shakeAmpX = ampX;
+    shakeAmpY = ampY;
+}
+
 void Camera::ToggleOverride() {
     fixedView = !fixedView;
     if (!fixedView) return;

@@ -19,6 +19,9 @@ public:
     void DoZoom();
     void UpdateCamera();
     void ToggleOverride();
+    // Shakes the view for `steps` steps with the two amplitudes (a later, shorter shake
+    // does not cut a running one short).
+    void Shake(float steps, float ampX, float ampY);
     // The fighter in a slot, or none.
     GameObject* GetPlayer(int slot) const;
 

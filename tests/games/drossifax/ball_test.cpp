@@ -9,7 +9,9 @@
 #include "BareMatch.h"
 #include "DrxSprites.h"
 #include "brisvel/util/Random.h"
+#include "games/Drossifax/AttackInfo.h"
 #include "games/Drossifax/Ball.h"
+#include "games/Drossifax/Characters.h"
 #include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/Camera.h"
 #include "games/Drossifax/MatchState.h"
@@ -312,6 +314,30 @@ TEST_F(Outs, TheBallFallingOutScoresForTheTeamAttackingThatHalf) {
         EXPECT_EQ(s->goalFlash.counter, 100);
         EXPECT_EQ(s->ballCheckTimer, 15);
         TearDown();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Outs, AHitShakesTheViewAndABreakOnTheLastJumpSaysSo) {
+    s->display = new Screen(&room);
+    s->camera = new Camera(&room);
+    s->screen.hudVisible = true;
+    Fighter attacker = Make(0), victim = Make(1);
+    attacker.p->attackRect->SetAttack(Attacks::CharacterAttacks_MONK[Attacks::kNeutralAttack], 0);
+    for (bool last : {false, true}) {
+        victim.p->jumpsUsed = last ? victim.p->maxJumps - 1 : 0;
+        victim.p->active = 1;
+        victim.p->struckBy = attacker.p->attackRect;
+        victim.p->attacker = attacker.p;
+        victim.p->beenHit = 1;
+        s->camera->shakeTime = 0;
+        s->display->messages[1] = Screen::Message();
+        victim.p->CheckBeenHit();
+        EXPECT_EQ(s->camera->shakeTime, 24) << last;
+        EXPECT_EQ(s->display->messages[1].sprite, last ? &Sprites::sTextBreak : nullptr) << "the right team's victim";
     }
 }
 
