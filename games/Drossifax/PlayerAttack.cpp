@@ -50,9 +50,7 @@ const SpriteInfo* Player::EffectSprite(const char* name) {
 
 bool Player::OnLastJump() const { return maxJumps - jumpsUsed <= 1; }
 
-bool Player::IsAttackSlot(const Attacks::AttackInfo* r, int slotIndex) const {
-    return r && r == AttackSlot(slotIndex);
-}
+bool Player::IsAttackSlot(const Attacks::AttackInfo* r, int slotIndex) const { return r && r == AttackSlot(slotIndex); }
 
 bool Player::IsThrowRecord(const Attacks::AttackInfo* r) const {
     for (int s = Attacks::kThrowItemNeutral; s <= Attacks::kDiagDownThrowItem; ++s)
@@ -124,7 +122,8 @@ void Player::GetAttackData() {
     const Attacks::AttackInfo* r = attack;
     if (!r) return;
     attackLength = 0;
-    for (int k = 0; k < Attacks::kMaxAttackPhases && r->phases[k] >= 0; ++k) attackLength += static_cast<int>(r->phases[k]);
+    for (int k = 0; k < Attacks::kMaxAttackPhases && r->phases[k] >= 0; ++k)
+        attackLength += static_cast<int>(r->phases[k]);
     thrustX = r->thrustX;
     thrustXStart = r->thrustXStart;
     thrustXEnd = r->thrustXEnd;
@@ -213,7 +212,8 @@ void Player::ScrPerformAttack(const Attacks::AttackInfo* r) {
     if (r->homing && room) {
         Player* best = nullptr;
         float bestD = 0;
-        const float x1 = std::min(x + 32 * facing, x + 2400 * facing), x2 = std::max(x + 32 * facing, x + 2400 * facing);
+        const float x1 = std::min(x + 32 * facing, x + 2400 * facing),
+                    x2 = std::max(x + 32 * facing, x + 2400 * facing);
         for (GameObject* o : room->Objects()) {
             Player* p = (o->kind & kKindFighter) && o != this ? dynamic_cast<Player*>(o) : nullptr;
             if (!p || p->isBall || p->x < x1 || p->x > x2 || std::fabs(p->y - y) > 1600) continue;
@@ -319,7 +319,8 @@ void Player::DoCombo() {
 
 bool Player::CheckCancel() {
     const bool jump = jumpPressed || Buffered(kRingJumpFiltered) > 0;
-    const bool shoulder = shoulder1Pressed || shoulder2Pressed || Buffered(kRingShoulder1) > 0 || Buffered(kRingShoulder2) > 0;
+    const bool shoulder =
+        shoulder1Pressed || shoulder2Pressed || Buffered(kRingShoulder1) > 0 || Buffered(kRingShoulder2) > 0;
     const bool attackPress = attackPressed || Buffered(kRingAttackPressed) > 0;
     if (jump && jumpsUsed + 1 < maxJumps) {
         rollDir = 3;
@@ -415,10 +416,14 @@ void Player::ClearCharge() {
 
 int Player::GetThrowDirection() {
     const bool side = leftHeld != rightHeld;
-    if (upHeld && !downHeld) throwDirection = side ? 5 : 3;
-    else if (downHeld && !upHeld) throwDirection = side ? 6 : 4;
-    else if (side) throwDirection = leftHeld ? 1 : 2;
-    else throwDirection = 0;
+    if (upHeld && !downHeld)
+        throwDirection = side ? 5 : 3;
+    else if (downHeld && !upHeld)
+        throwDirection = side ? 6 : 4;
+    else if (side)
+        throwDirection = leftHeld ? 1 : 2;
+    else
+        throwDirection = 0;
     return throwDirection;
 }
 
@@ -448,7 +453,8 @@ void Player::SyncHitboxes() {
                 }
                 box->colour = k == 1 ? Colors::White : kBlack;
                 swingFlash = k == 0 ? 7.0f : k == 1 ? 3.0f : 1.0f;
-                if (character == SARI && IsAttackSlot(attack, Attacks::kMeteorAttack)) SoundManager::PlaySound(attackSound);
+                if (character == SARI && IsAttackSlot(attack, Attacks::kMeteorAttack))
+                    SoundManager::PlaySound(attackSound);
             }
             break;
         }
@@ -487,8 +493,10 @@ void Player::UpdateCharge() {
     if (!attackHeld || attackReleased) {
         const bool full = chargeAmount >= fullCharge;
         StopCharging();
-        if (full) EnterChargedAttack();
-        else RequestState(ATTACK);
+        if (full)
+            EnterChargedAttack();
+        else
+            RequestState(ATTACK);
         return;
     }
     chargeAmount = std::min(chargeAmount + 1, fullCharge + 1);
@@ -517,7 +525,8 @@ void Player::UpdateCharge() {
     }
     if (chargeAmount >= fullCharge) {
         // Full while still held: the charged attack fires by itself after a short freeze.
-        if (const SpriteInfo* goal = EffectSprite("sGoal")) SpawnEffect(FX::kPlain, goal, x, y + 64, 1, 1, 1, colour, 0);
+        if (const SpriteInfo* goal = EffectSprite("sGoal"))
+            SpawnEffect(FX::kPlain, goal, x, y + 64, 1, 1, 1, colour, 0);
         dotPulse = 0;
         freezeTimer = 10;
         active = 0;
@@ -538,12 +547,16 @@ void Player::EnterChargedAttack() {
 
 void Player::UpdateAttack() {
     if (thrustX != 0 && thrustX != -1) {
-        if (attackFrame == thrustXStart && attackFrame < thrustXEnd) xVel = static_cast<float>(facing * thrustX);
-        else if (thrustXEnd >= 0 && attackFrame > thrustXEnd) thrustX = 0;
+        if (attackFrame == thrustXStart && attackFrame < thrustXEnd)
+            xVel = static_cast<float>(facing * thrustX);
+        else if (thrustXEnd >= 0 && attackFrame > thrustXEnd)
+            thrustX = 0;
     }
     if (thrustY != 0 && thrustY != -1) {
-        if (attackFrame == thrustYStart && attackFrame < thrustYEnd) yVel = static_cast<float>(thrustY);
-        else if (thrustYEnd >= 0 && attackFrame > thrustYEnd) thrustY = 0;
+        if (attackFrame == thrustYStart && attackFrame < thrustYEnd)
+            yVel = static_cast<float>(thrustY);
+        else if (thrustYEnd >= 0 && attackFrame > thrustYEnd)
+            thrustY = 0;
     }
 }
 

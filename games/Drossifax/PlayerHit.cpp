@@ -245,15 +245,14 @@ void Player::CheckBeenHit() {
     const SpriteInfo* selfImpact = EffectSprite("sSelfImpact");
     if (!box->carriesBall && impact) {
         const float face = by ? static_cast<float>(by->facing) : 1.0f;
-        if (FX* fx = SpawnEffect(FX::kPlain, impact, x, y + (isBall ? 32 : 64), 1, 2 * face, 2,
-                                 Colors::White, 0)) {
+        if (FX* fx = SpawnEffect(FX::kPlain, impact, x, y + (isBall ? 32 : 64), 1, 2 * face, 2, Colors::White, 0)) {
             fx->depth = 1001;
             if (isBall) fx->imageIndex = 3;
         }
     }
     if (!isBall) {
-        FX* fx = selfImpact ? SpawnEffect(FX::kPlain, selfImpact, x - 32.0f * facing, y + 64, 0.5f,
-                                 -2.0f * facing, 2, Colors::White, 0)
+        FX* fx = selfImpact ? SpawnEffect(FX::kPlain, selfImpact, x - 32.0f * facing, y + 64, 0.5f, -2.0f * facing, 2,
+                                          Colors::White, 0)
                             : nullptr;
         if (fx) fx->depth = 1001;
         GameStateManager* match = GameStateManager::m_Instance;
@@ -276,18 +275,26 @@ void Player::DoDI() {
     }
     const float k = std::min(t * 0.8f / 160, 1.75f);
     if (rightHeld && !leftHeld) {
-        if (xVel >= 0) xAcc += dx;
-        else if (t > 15) xAcc += k * dx;
+        if (xVel >= 0)
+            xAcc += dx;
+        else if (t > 15)
+            xAcc += k * dx;
     } else if (leftHeld && !rightHeld) {
-        if (xVel <= 0) xAcc -= dx;
-        else if (t > 15) xAcc -= k * dx;
+        if (xVel <= 0)
+            xAcc -= dx;
+        else if (t > 15)
+            xAcc -= k * dx;
     }
     if (downHeld && !upHeld) {
-        if (yVel >= 0) yAcc += dy;
-        else if (t > 15) yAcc += k * dy;
+        if (yVel >= 0)
+            yAcc += dy;
+        else if (t > 15)
+            yAcc += k * dy;
     } else if (upHeld && !downHeld) {
-        if (yVel <= 0) yAcc -= dy / 2;
-        else if (t > 15) yAcc -= k * dy;
+        if (yVel <= 0)
+            yAcc -= dy / 2;
+        else if (t > 15)
+            yAcc -= k * dy;
     }
 }
 
@@ -315,8 +322,10 @@ void Player::PlayerRecover() {
             yVel = Rec(29) / 100 * recoilY;
         }
         if (attack) {
-            if (attack->aimLimitX != 0) xVel += Sign(aimX) * std::min(std::fabs(aimX), std::fabs(float(attack->aimLimitX)));
-            if (attack->aimLimitY != 0) yVel += Sign(aimY) * std::min(std::fabs(aimY), std::fabs(float(attack->aimLimitY)));
+            if (attack->aimLimitX != 0)
+                xVel += Sign(aimX) * std::min(std::fabs(aimX), std::fabs(float(attack->aimLimitX)));
+            if (attack->aimLimitY != 0)
+                yVel += Sign(aimY) * std::min(std::fabs(aimY), std::fabs(float(attack->aimLimitY)));
         }
         recoilX = recoilY = 0;
         recoilFlag = 0;
@@ -327,7 +336,8 @@ void Player::PlayerRecover() {
             PlayerExitAttack();
             RequestState(LANDED);
         } else if (attack && IsThrowRecord(attack)) {
-            const int cur = std::max(0, std::min(Attacks::kMaxAttackPhases - 1, static_cast<int>(std::lround(imageIndex))));
+            const int cur =
+                std::max(0, std::min(Attacks::kMaxAttackPhases - 1, static_cast<int>(std::lround(imageIndex))));
             const float q = (chargeAmount - fullCharge) / fullCharge + 1.1f;
             phases[cur] += q * q * 10;
         }
@@ -387,12 +397,14 @@ void Player::DoClash(Player* other) {
         total = 45;
         freeze = otherStrong ? 10.0f : 5.0f;
         clashCancelPre = -8;
-        if (const SpriteInfo* goal = EffectSprite("sGoal")) SpawnEffect(FX::kPlain, goal, x, y + 100, 0.5f, 3, 3, colour, 0);
+        if (const SpriteInfo* goal = EffectSprite("sGoal"))
+            SpawnEffect(FX::kPlain, goal, x, y + 100, 0.5f, 3, 3, colour, 0);
     } else {
         total = otherStrong ? 45.0f : 13.0f;
         freeze = total - 5;
         clashCancelPre = -2;
-        if (const SpriteInfo* goal = EffectSprite("sGoal")) SpawnEffect(FX::kPlain, goal, x, y + 100, 2, 0.75f, 0.75f, colour, 0);
+        if (const SpriteInfo* goal = EffectSprite("sGoal"))
+            SpawnEffect(FX::kPlain, goal, x, y + 100, 2, 0.75f, 0.75f, colour, 0);
     }
     dotPulse += ring / 3;
     freezeTimer = std::ceil(freeze);

@@ -14,11 +14,26 @@ namespace datagen {
 namespace {
 
 // The moves of a character's attack set, in slot order; the ball has only slot 20.
-const char* const kSlotMoves[21] = {"chargeAttack",     "neutralAttack",     "running",          "crouchAttack",
-                                    "upAttack",         "chargeAirAttack",   "neutralAirAttack", "upAerialAttack",
-                                    "meteorAttack",     "fwdAerial",         "throwItemNeutral", "throwItemCrouch",
-                                    "throwItemNeutralAir", "throwItemUp",    "throwItemDown",    "throwItem",
-                                    "diagUpThrowItem",  "diagDownThrowItem", "taunt",            "secretTaunt",
+const char* const kSlotMoves[21] = {"chargeAttack",
+                                    "neutralAttack",
+                                    "running",
+                                    "crouchAttack",
+                                    "upAttack",
+                                    "chargeAirAttack",
+                                    "neutralAirAttack",
+                                    "upAerialAttack",
+                                    "meteorAttack",
+                                    "fwdAerial",
+                                    "throwItemNeutral",
+                                    "throwItemCrouch",
+                                    "throwItemNeutralAir",
+                                    "throwItemUp",
+                                    "throwItemDown",
+                                    "throwItem",
+                                    "diagUpThrowItem",
+                                    "diagDownThrowItem",
+                                    "taunt",
+                                    "secretTaunt",
                                     "ballAttack"};
 const char* const kCharacters[4] = {"MONK", "SARI", "POPO", "BALL"};
 const int kSetSlots = 24;
@@ -31,10 +46,32 @@ const int kW = 48, kH = 32;
 
 // Word indices of the record.
 enum {
-    wUnused16 = 16, wWooshStart = 24, wWooshStop = 25, wThrustX = 26, wThrustY = 29, wKnockX = 32, wKnockY = 33,
-    wRecoilX = 34, wRecoilY = 35, wAimX = 36, wAimY = 37, wAway = 38, wHoming = 39, wDamage = 40, wPause = 41,
-    wSteerX = 43, wSteerY = 44, wDrag = 45, wRehit = 47, wSteering = 50, wLockFacing = 42, wLand = 51, wCombo = 52,
-    wThrowX = 53, wThrowY = 54, wDamping = 55
+    wUnused16 = 16,
+    wWooshStart = 24,
+    wWooshStop = 25,
+    wThrustX = 26,
+    wThrustY = 29,
+    wKnockX = 32,
+    wKnockY = 33,
+    wRecoilX = 34,
+    wRecoilY = 35,
+    wAimX = 36,
+    wAimY = 37,
+    wAway = 38,
+    wHoming = 39,
+    wDamage = 40,
+    wPause = 41,
+    wSteerX = 43,
+    wSteerY = 44,
+    wDrag = 45,
+    wRehit = 47,
+    wSteering = 50,
+    wLockFacing = 42,
+    wLand = 51,
+    wCombo = 52,
+    wThrowX = 53,
+    wThrowY = 54,
+    wDamping = 55
 };
 
 std::vector<double> Numbers(const Line& at, const std::string& s, const char* what, size_t min, size_t max) {
@@ -42,7 +79,8 @@ std::vector<double> Numbers(const Line& at, const std::string& s, const char* wh
     size_t start = 0;
     while (true) {
         size_t comma = s.find(',', start);
-        out.push_back(at.toFloat(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start), what));
+        out.push_back(
+            at.toFloat(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start), what));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -74,7 +112,8 @@ Reach ReachOf(const std::string& pose) {
     return {8, 22, 6};  // forward
 }
 
-void AddOps(Project& project, const DrxSpriteSpec& sprite, int frame, const Line& at, const std::vector<std::string>& ops) {
+void AddOps(Project& project, const DrxSpriteSpec& sprite, int frame, const Line& at,
+            const std::vector<std::string>& ops) {
     FrameSpec& f = project.sheets[sprite.sheet].frames[sprite.firstFrame + frame];
     for (const std::string& op : ops) {
         Line l = at;
@@ -83,7 +122,7 @@ void AddOps(Project& project, const DrxSpriteSpec& sprite, int frame, const Line
     }
 }
 
-const DrxSpriteSpec& NewSprite(Project& project, const Line& at, const std::string& name, int frames, bool precise) {
+DrxSpriteSpec NewSprite(Project& project, const Line& at, const std::string& name, int frames, bool precise) {
     Line l = at;
     std::ostringstream s;
     s << "drxsprite " << name << " " << kW << "x" << kH << " frames=" << frames << " origin=" << kW / 2 << ",0"
@@ -108,29 +147,30 @@ void DrawSprites(Project& project, DrxAttackSpec& a, const std::string& base, co
     const bool crouch = pose == "low";
     const Reach reach = ReachOf(pose);
     const float top = crouch ? 22 : 16;
-    const DrxSpriteSpec& body = NewSprite(project, a.at, base, n, false);
+    const DrxSpriteSpec body = NewSprite(project, a.at, base, n, false);
     for (int k = 0; k < n; ++k) {
         const bool active = k >= activeFirst && k <= activeLast;
         const float ext = active ? 1.0f : (k < activeFirst ? 0.35f : 0.6f);
         const float hx = 24 + (reach.x - 24) * ext, hy = top + 8 + (reach.y - top - 8) * ext;
         AddOps(project, body, k, a.at,
-               {Fmt("disc 24 %g 3.5 #FFFFFF", top + 3.5, 0, 0), Fmt("rect 21 %g 7 %g #E0E0E0", top + 7, std::max(2.0f, 25 - top - 7), 0),
+               {Fmt("disc 24 %g 3.5 #FFFFFF", top + 3.5, 0, 0),
+                Fmt("rect 21 %g 7 %g #E0E0E0", top + 7, std::max(2.0f, 25 - top - 7), 0),
                 Fmt("line 22 %g 20 31 #C8C8C8 width=2", top + 14 > 30 ? 29 : top + 14, 0, 0),
                 Fmt("line 26 %g 28 31 #C8C8C8 width=2", top + 14 > 30 ? 29 : top + 14, 0, 0),
                 Fmt("line 24 %g %g %g #FFFFFF width=3", top + 9, hx, hy), Fmt("disc %g %g 2.5 #FFFFFF", hx, hy, 0)});
     }
     a.body = base;
-    const DrxSpriteSpec& hurt = NewSprite(project, a.at, base + "Hit", 1, true);
+    const DrxSpriteSpec hurt = NewSprite(project, a.at, base + "Hit", 1, true);
     AddOps(project, hurt, 0, a.at, {Fmt("rect 21 %g 7 %g #FFFFFF", top, 32 - top, 0)});
     a.hurt = base + "Hit";
     if (withBox) {
-        const DrxSpriteSpec& box = NewSprite(project, a.at, base + "Box", n, true);
+        const DrxSpriteSpec box = NewSprite(project, a.at, base + "Box", n, true);
         for (int k = activeFirst; k <= activeLast && k < n; ++k)
             AddOps(project, box, k, a.at, {Fmt("disc %g %g %g #FFFFFF", reach.x, reach.y, reach.r)});
         a.box = base + "Box";
     }
     if (withFx) {
-        const DrxSpriteSpec& fx = NewSprite(project, a.at, base + "FX", n, false);
+        const DrxSpriteSpec fx = NewSprite(project, a.at, base + "FX", n, false);
         for (int k = 0; k < n; ++k)
             AddOps(project, fx, k, a.at,
                    {Fmt("ring %g %g %g #FFFFFFA0 width=2", reach.x, reach.y, reach.r + 2 + k % 3)});
@@ -156,9 +196,9 @@ const DrxAttackSpec* FindAttack(const Project& project, const std::string& name)
 void AddDrxAttack(Project& project, const Line& line) {
     std::vector<std::string> pos = line.positional();
     if (pos.size() < 2) line.fail("usage: drxattack NAME phases=P,...,-1 [sprite=BASE | uses=BASE] [options]");
-    auto opt = line.options({"phases", "sprite", "uses", "pose", "active", "box", "fx", "next", "combo", "rehit",
-                             "damage", "knockback", "pause", "drag", "land", "thrust", "vthrust", "recoil", "aim",
-                             "steer", "throw", "woosh", "unused"});
+    auto opt = line.options({"phases",  "sprite", "uses",   "pose",      "active", "box",   "fx",    "next",
+                             "combo",   "rehit",  "damage", "knockback", "pause",  "drag",  "land",  "thrust",
+                             "vthrust", "recoil", "aim",    "steer",     "throw",  "woosh", "unused"});
     DrxAttackSpec a;
     a.at = line;
     a.name = pos[1];
@@ -167,7 +207,8 @@ void AddDrxAttack(Project& project, const Line& line) {
     // NAME is MOVE "IdDS_" CHARACTER "_" STEP.
     size_t id = a.name.find("IdDS_");
     size_t last = a.name.rfind('_');
-    if (id == std::string::npos || last <= id + 5) line.fail("attack name '" + a.name + "' must be MOVEIdDS_CHARACTER_STEP");
+    if (id == std::string::npos || last <= id + 5)
+        line.fail("attack name '" + a.name + "' must be MOVEIdDS_CHARACTER_STEP");
     a.move = a.name.substr(0, id);
     a.character = a.name.substr(id + 5, last - id - 5);
     std::string step = a.name.substr(last + 1);
@@ -182,12 +223,18 @@ void AddDrxAttack(Project& project, const Line& line) {
     if ((a.character == "BALL") != (a.move == "ballAttack")) line.fail("only the BALL has ballAttack, and only that");
     for (size_t i = 2; i < pos.size(); ++i) {
         const std::string& w = pos[i];
-        if (w == "away") a.word[wAway] = 1;
-        else if (w == "homing") a.word[wHoming] = 1;
-        else if (w == "steering") a.word[wSteering] = 1;
-        else if (w == "lockfacing") a.word[wLockFacing] = 1;
-        else if (w == "damping") a.word[wDamping] = 1;
-        else line.fail("unknown word '" + w + "'");
+        if (w == "away")
+            a.word[wAway] = 1;
+        else if (w == "homing")
+            a.word[wHoming] = 1;
+        else if (w == "steering")
+            a.word[wSteering] = 1;
+        else if (w == "lockfacing")
+            a.word[wLockFacing] = 1;
+        else if (w == "damping")
+            a.word[wDamping] = 1;
+        else
+            line.fail("unknown word '" + w + "'");
     }
 
     // Phases: up to 16 words, ending in -1.
@@ -253,7 +300,8 @@ void AddDrxAttack(Project& project, const Line& line) {
     // Sprites: drawn here, or those of an earlier record.
     if (opt.count("sprite") == opt.count("uses")) line.fail("a drxattack needs either sprite=BASE or uses=BASE");
     std::string pose = opt.count("pose") ? opt["pose"] : "forward";
-    static const std::set<std::string> kPoses = {"forward", "up", "down", "low", "spin", "charge", "diagup", "diagdown"};
+    static const std::set<std::string> kPoses = {"forward", "up",     "down",   "low",
+                                                 "spin",    "charge", "diagup", "diagdown"};
     if (!kPoses.count(pose)) line.fail("unknown pose '" + pose + "'");
     std::string box = opt.count("box") ? opt["box"] : "";
     bool withFx = !(opt.count("fx") && opt["fx"] == "none");
@@ -281,8 +329,10 @@ void AddDrxAttack(Project& project, const Line& line) {
         if (box.empty()) a.box = from->box;
         if (withFx) a.fx = from->fx;
     }
-    if (box == "none") a.box.clear();
-    else if (!box.empty()) a.box = box;  // an existing sprite, checked with the others
+    if (box == "none")
+        a.box.clear();
+    else if (!box.empty())
+        a.box = box;  // an existing sprite, checked with the others
     project.drxAttacks.push_back(a);
 }
 
@@ -292,7 +342,8 @@ void CheckDrxAttacks(const Project& project) {
         if (!a.next.empty()) {
             const DrxAttackSpec* n = FindAttack(project, a.next);
             if (!n) a.at.fail("follow-up attack '" + a.next + "' is not listed");
-            if (n->character != a.character || n->move != a.move) a.at.fail("a follow-up continues the same move of the same character");
+            if (n->character != a.character || n->move != a.move)
+                a.at.fail("a follow-up continues the same move of the same character");
             if (n == &a) a.at.fail("an attack cannot follow itself");
             chained.insert(a.next);
         }
@@ -316,7 +367,8 @@ void CheckDrxAttacks(const Project& project) {
     // Every move a character's attack set names starts at step 0; later steps are only
     // reached through a chain.
     for (const DrxAttackSpec& a : project.drxAttacks)
-        if (a.step > 0 && !chained.count(a.name)) a.at.fail("step " + std::to_string(a.step) + " is no record's follow-up");
+        if (a.step > 0 && !chained.count(a.name))
+            a.at.fail("step " + std::to_string(a.step) + " is no record's follow-up");
 }
 
 DrxAttackSources MakeDrxAttacks(const Project& project) {
@@ -327,7 +379,8 @@ DrxAttackSources MakeDrxAttacks(const Project& project) {
     for (const DrxAttackSpec& a : project.drxAttacks) h << "extern const AttackInfo " << a.name << ";\n";
     h << "\n// Every record, in manifest order.\nextern const AttackInfo* const AttackInfoEntries[];\n"
          "extern const int AttackInfoCount;\n\n// The attack sets: 24 slots each, empty slots null.\n";
-    for (const char* ch : kCharacters) h << "extern const AttackInfo* const CharacterAttacks_" << ch << "[" << kSetSlots << "];\n";
+    for (const char* ch : kCharacters)
+        h << "extern const AttackInfo* const CharacterAttacks_" << ch << "[" << kSetSlots << "];\n";
     h << "\n}  // namespace Attacks\n}  // namespace Drossifax\n";
 
     c << "// Generated by datagen from the drxattack lines of the manifests; do not edit.\n"

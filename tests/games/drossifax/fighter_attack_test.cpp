@@ -72,11 +72,17 @@ TEST(AttackTable, RecordsMatchTheirSpritesAndStayInRange) {
                 EXPECT_FALSE(FrameHasMask(*r.boxMask, 0)) << "the wind-up image does not strike";
             }
         }
-        if (r.woosh) { EXPECT_TRUE(EndsWith(r.woosh->frameNames[0], "FX_0")); }
+        if (r.woosh) {
+            EXPECT_TRUE(EndsWith(r.woosh->frameNames[0], "FX_0"));
+        }
         for (int v : {r.hitValue47, r.hitValue48, r.hitValue49})
-            if (v != -1) { EXPECT_TRUE(v >= 1 && v < n) << "re-hit image inside the phases"; }
+            if (v != -1) {
+                EXPECT_TRUE(v >= 1 && v < n) << "re-hit image inside the phases";
+            }
         EXPECT_EQ(r.next != nullptr, r.comboFrame > 0);
-        if (r.next) { EXPECT_TRUE(r.comboFrame >= 1 && r.comboFrame < n); }
+        if (r.next) {
+            EXPECT_TRUE(r.comboFrame >= 1 && r.comboFrame < n);
+        }
         EXPECT_TRUE(r.damage >= 0 && r.damage <= 100);
         EXPECT_TRUE(r.hitValue41 == -1 || (r.hitValue41 >= 1 && r.hitValue41 <= 10));
         EXPECT_TRUE(r.keepSpeed >= 80 && r.keepSpeed <= 100);
@@ -96,10 +102,14 @@ TEST(AttackTable, ChainsRepeatsAndFlagsAreTheCharactersOwn) {
         const char* to;
         int frame;
     } chains[] = {
-        {"neutralAttackIdDS_MONK_0", "neutralAttackIdDS_MONK_1", 5}, {"neutralAttackIdDS_MONK_1", "neutralAttackIdDS_MONK_2", 3},
-        {"upAttackIdDS_MONK_0", "upAttackIdDS_MONK_1", 9},           {"crouchAttackIdDS_MONK_0", "crouchAttackIdDS_MONK_1", 3},
-        {"crouchAttackIdDS_POPO_0", "crouchAttackIdDS_POPO_1", 5},   {"upAttackIdDS_SARI_0", "upAttackIdDS_SARI_1", 7},
-        {"upAttackIdDS_SARI_1", "upAttackIdDS_SARI_2", 6},           {"crouchAttackIdDS_SARI_0", "crouchAttackIdDS_SARI_1", 3},
+        {"neutralAttackIdDS_MONK_0", "neutralAttackIdDS_MONK_1", 5},
+        {"neutralAttackIdDS_MONK_1", "neutralAttackIdDS_MONK_2", 3},
+        {"upAttackIdDS_MONK_0", "upAttackIdDS_MONK_1", 9},
+        {"crouchAttackIdDS_MONK_0", "crouchAttackIdDS_MONK_1", 3},
+        {"crouchAttackIdDS_POPO_0", "crouchAttackIdDS_POPO_1", 5},
+        {"upAttackIdDS_SARI_0", "upAttackIdDS_SARI_1", 7},
+        {"upAttackIdDS_SARI_1", "upAttackIdDS_SARI_2", 6},
+        {"crouchAttackIdDS_SARI_0", "crouchAttackIdDS_SARI_1", 3},
     };
     std::set<std::string> chained;
     for (const auto& c : chains) {
@@ -113,7 +123,9 @@ TEST(AttackTable, ChainsRepeatsAndFlagsAreTheCharactersOwn) {
     std::set<std::string> away, repeating;
     for (int i = 0; i < Attacks::AttackInfoCount; ++i) {
         const AttackInfo& r = *Attacks::AttackInfoEntries[i];
-        if (!chained.count(r.name)) { EXPECT_EQ(r.next, nullptr) << r.name; }
+        if (!chained.count(r.name)) {
+            EXPECT_EQ(r.next, nullptr) << r.name;
+        }
         if (r.away) away.insert(r.name);
         for (int k = 0; k < Attacks::kMaxAttackPhases; ++k)
             if (r.phases[k] == 999) repeating.insert(r.name);
@@ -125,23 +137,43 @@ TEST(AttackTable, ChainsRepeatsAndFlagsAreTheCharactersOwn) {
     EXPECT_EQ(repeating, (std::set<std::string>{"neutralAttackIdDS_POPO_0", "chargeAirAttackIdDS_SARI_0"}));
     const float jab[] = {9, 6, 6, 6, 6, 6, 6, 999, -1};
     const float dive[] = {1, 1, 2, 2, 2, 2, 2, 2, 999, 4, -1};
-    for (size_t k = 0; k < 9; ++k) { EXPECT_EQ(Named("neutralAttackIdDS_POPO_0")->phases[k], jab[k]); }
-    for (size_t k = 0; k < 11; ++k) { EXPECT_EQ(Named("chargeAirAttackIdDS_SARI_0")->phases[k], dive[k]); }
+    for (size_t k = 0; k < 9; ++k) {
+        EXPECT_EQ(Named("neutralAttackIdDS_POPO_0")->phases[k], jab[k]);
+    }
+    for (size_t k = 0; k < 11; ++k) {
+        EXPECT_EQ(Named("chargeAirAttackIdDS_SARI_0")->phases[k], dive[k]);
+    }
     EXPECT_GT(PhaseCount(*Named("chargeAirAttackIdDS_MONK_0")), 11) << "its steering reads images 0 to 10";
     EXPECT_GT(Named("meteorAttackIdDS_SARI_0")->hitValue47, 0) << "SARI's meteor strikes anew";
     EXPECT_EQ(Named("upAerialAttackIdDS_POPO_0")->thrustY != 0, true) << "damping needs a thrust";
 }
 
 TEST(AttackTable, EachCharacterFillsItsSlots) {
-    static const char* const moves[20] = {
-        "chargeAttack",   "neutralAttack", "running",         "crouchAttack",    "upAttack",        "chargeAirAttack",
-        "neutralAirAttack", "upAerialAttack", "meteorAttack", "fwdAerial",       "throwItemNeutral", "throwItemCrouch",
-        "throwItemNeutralAir", "throwItemUp", "throwItemDown", "throwItem",      "diagUpThrowItem", "diagDownThrowItem",
-        "taunt",          "secretTaunt"};
+    static const char* const moves[20] = {"chargeAttack",
+                                          "neutralAttack",
+                                          "running",
+                                          "crouchAttack",
+                                          "upAttack",
+                                          "chargeAirAttack",
+                                          "neutralAirAttack",
+                                          "upAerialAttack",
+                                          "meteorAttack",
+                                          "fwdAerial",
+                                          "throwItemNeutral",
+                                          "throwItemCrouch",
+                                          "throwItemNeutralAir",
+                                          "throwItemUp",
+                                          "throwItemDown",
+                                          "throwItem",
+                                          "diagUpThrowItem",
+                                          "diagDownThrowItem",
+                                          "taunt",
+                                          "secretTaunt"};
     const struct {
         const char* name;
         const AttackInfo* const* set;
-    } sets[] = {{"MONK", Attacks::CharacterAttacks_MONK}, {"SARI", Attacks::CharacterAttacks_SARI},
+    } sets[] = {{"MONK", Attacks::CharacterAttacks_MONK},
+                {"SARI", Attacks::CharacterAttacks_SARI},
                 {"POPO", Attacks::CharacterAttacks_POPO}};
     for (const auto& s : sets)
         for (int slot = 0; slot < 24; ++slot) {
@@ -153,7 +185,9 @@ TEST(AttackTable, EachCharacterFillsItsSlots) {
             EXPECT_EQ(std::string(s.set[slot]->name), std::string(moves[slot]) + "IdDS_" + s.name + "_0");
         }
     for (int slot = 0; slot < 24; ++slot)
-        if (slot != 20) { EXPECT_EQ(Attacks::CharacterAttacks_BALL[slot], nullptr); }
+        if (slot != 20) {
+            EXPECT_EQ(Attacks::CharacterAttacks_BALL[slot], nullptr);
+        }
     ASSERT_NE(Attacks::CharacterAttacks_BALL[20], nullptr);
     const AttackInfo& ball = *Attacks::CharacterAttacks_BALL[20];
     EXPECT_EQ(ball.damage, 20);
@@ -269,7 +303,9 @@ TEST(FighterAttack, NinetyChargeFramesGiveTheChargeAttackWhateverTheStick) {
             a.keys[0].attack = true;
             for (int k = 0; k < held; ++k) {
                 a.Frame();
-                if (k + 1 < held) { ASSERT_EQ(p->inAttack, 0) << "frame " << k; }
+                if (k + 1 < held) {
+                    ASSERT_EQ(p->inAttack, 0) << "frame " << k;
+                }
             }
             EXPECT_GT(a.pads[0].ShakeCount(), shakes) << "the charge rumbles the pad";
             if (held == 89) {
@@ -294,9 +330,10 @@ TEST(FighterAttack, PopoJabRepeatsWhilePressesAreBuffered) {
         int repeats = 0, frames = 0;
         float last = p->imageIndex;
         for (; frames < 120 && p->inAttack; ++frames) {
-            if (keepPressing && frames % 10 == 0) a.Tap(0);
-            else a.Frame();
-            // A repeat restarts the image within the attack (its end changes the body).
+            if (keepPressing && frames % 10 == 0)
+                a.Tap(0);
+            else
+                a.Frame();
             if (p->inAttack && p->imageIndex < last) ++repeats;
             last = p->imageIndex;
         }
@@ -529,6 +566,37 @@ TEST(FighterHit, ClashesFreezeByStrength) {
     a.f[1]->attackRect->knockbackX = 200;
     a.f[0]->DoClash(a.f[1]);
     EXPECT_FLOAT_EQ(a.f[0]->freezeTimer, 5);
+}
+
+TEST(FighterHit, AClashRecoversIntoTheAttackOrIsCancelledByAJump) {
+    for (bool jump : {false, true}) {
+        SCOPED_TRACE(jump ? "jump cancel" : "recovery");
+        Arena a(MONK, SARI, 600, 1400);
+        ASSERT_TRUE(a.Settle());
+        Player* p = a.f[0];
+        a.Tap(0);
+        a.Frame();
+        ASSERT_EQ(p->state, ATTACK);
+        p->attackRect->knockbackX = a.f[1]->attackRect->knockbackX = 780;
+        p->DoClash(a.f[1]);
+        // The clash's own frame is the first of its ten frozen ones.
+        int frozen = 1, clash = 1;
+        while (p->state == CLASH && clash < 100) {
+            a.keys[0].jump = jump && p->active && p->clashCancelPre >= 0;
+            a.Frame();
+            frozen += p->active ? 0 : 1;
+            ++clash;
+        }
+        EXPECT_EQ(frozen, 10);
+        if (jump) {
+            EXPECT_EQ(p->state, ROLLING) << "an upward roll";
+            EXPECT_EQ(p->rollDir, 3);
+            EXPECT_EQ(clash, 10 + 8 + 1) << "pressed once the cancel's wait is over";
+        } else {
+            EXPECT_EQ(p->state, ATTACK) << "the attack resumes";
+            EXPECT_EQ(clash, 10 + 35);
+        }
+    }
 }
 
 TEST(FighterHit, TheGrabHitListTakesEachFighterOnceAndNoMoreThanSixteen) {

@@ -69,7 +69,8 @@ TEST(DrxAttack, ErrorsNameTheManifestLine) {
         {a + "phases=1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,-1 sprite=sA\n", "manifest.txt:2: phases takes 1 to 16 values"},
         {a + "phases=3,0,6,-1 sprite=sA\n", "manifest.txt:2: phase lengths are whole numbers"},
         {a + "phases=-1 sprite=sA\n", "manifest.txt:2: an attack needs at least one phase"},
-        {a + "phases=3,2,6,-1 sprite=sA next=neutralAttackIdDS_MONK_1 combo=3\n", "manifest.txt:2: combo image outside the phases"},
+        {a + "phases=3,2,6,-1 sprite=sA next=neutralAttackIdDS_MONK_1 combo=3\n",
+         "manifest.txt:2: combo image outside the phases"},
         {a + "phases=3,2,6,-1 sprite=sA combo=1\n", "manifest.txt:2: next= and combo= go together"},
         {a + "phases=3,2,6,-1 sprite=sA rehit=3\n", "manifest.txt:2: re-hit image outside the phases"},
         {a + "phases=3,2,6,-1 sprite=sA active=1,3\n", "manifest.txt:2: active images outside the phases"},
@@ -84,10 +85,12 @@ TEST(DrxAttack, ErrorsNameTheManifestLine) {
          "manifest.txt:3: step 1 is no record's follow-up"},
         {"drxattack jabIdDS_MONK_0 phases=3,-1 sprite=sA\n", "manifest.txt:2: unknown move 'jab'"},
         {"drxattack neutralAttackIdDS_ZED_0 phases=3,-1 sprite=sA\n", "manifest.txt:2: unknown character 'ZED'"},
-        {"drxattack neutralAttack_MONK_0 phases=3,-1 sprite=sA\n", "manifest.txt:2: attack name 'neutralAttack_MONK_0' must be"},
+        {"drxattack neutralAttack_MONK_0 phases=3,-1 sprite=sA\n",
+         "manifest.txt:2: attack name 'neutralAttack_MONK_0' must be"},
         {a + "phases=3,2,6,-1 sprite=sA pause=11\n", "manifest.txt:2: pause must be 1 to 10, or -1"},
         {a + "phases=3,2,6,-1 sprite=sA shiny\n", "manifest.txt:2: unknown word 'shiny'"},
-        {a + "phases=3,-1 sprite=sA\n" + a + "phases=3,-1 sprite=sB\n", "manifest.txt:3: attack 'neutralAttackIdDS_MONK_0' already listed"},
+        {a + "phases=3,-1 sprite=sA\n" + a + "phases=3,-1 sprite=sB\n",
+         "manifest.txt:3: attack 'neutralAttackIdDS_MONK_0' already listed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
