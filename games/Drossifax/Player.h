@@ -377,7 +377,7 @@ public:
     int swingSwitch = -1;
     const SpriteInfo* swingSprite = nullptr;
     int swingFirst = -1, swingEndMargin = -1;
-    float swingAlpha = 0.7f, swingFlash = 0, swingFrame = 0, swingFade = 0.9f;
+    float swingAlpha = 0.7f, swingFlash = 0, swingFrame = 0;
     float timeValue = 0, timeOffset = 0;
 
     // --- ball holding, goals and outs

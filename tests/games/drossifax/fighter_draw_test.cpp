@@ -167,6 +167,16 @@ TEST_F(FighterLooks, TheSameBodyKeepsItsImageAndTheBallKeepsItsOwn) {
     EXPECT_EQ(ball->throwRect->GetSprite(), &S::sArrow);
 }
 
+TEST_F(FighterLooks, AnAttackChosenFromACrouchRaisesTheDotsRing) {
+    Player* p = Make(SARI);
+    p->state = DUCKING;
+    p->CharacterSprite();
+    ASSERT_EQ(p->ringDrop, 16);
+    p->previousState = DUCKING;
+    p->GetAttackID();
+    EXPECT_EQ(p->ringDrop, 0);
+}
+
 TEST_F(FighterLooks, MirroringAndTheRedLastJump) {
     Player* p = Make(MONK, 2);
     const brisvel::Color32 own = SlotBlend(2, 1);
@@ -299,6 +309,19 @@ TEST_F(FighterLooks, ALongStunFlickersThenHoldsItsPose) {
         EXPECT_EQ(p->imageSpeed, c.speed) << c.cancelDelay << " " << c.stun;
         EXPECT_EQ(p->colour, own);
     }
+}
+
+TEST_F(FighterLooks, AnAttacksTrailStartsUnderAWhiteFlashAndEndsFlashingStronger) {
+    Player* p = Make(MONK);
+    p->state = STANDING;
+    p->ScrPerformAttack(p->AttackSlot(1));
+    ASSERT_NE(p->attack, nullptr);
+    EXPECT_EQ(p->swingAlpha, 0.9f);
+    EXPECT_EQ(p->swingFlash, 1.0f);
+    p->PlayerExitAttack();
+    EXPECT_EQ(p->swingSwitch, 0);
+    EXPECT_EQ(p->swingAlpha, 0.7f);
+    EXPECT_EQ(p->swingFlash, 7.0f);
 }
 
 TEST_F(FighterLooks, TheSwingTrailShowsInItsWindowAndItsFlashFades) {
