@@ -380,6 +380,20 @@ public:
     float swingAlpha = 0.7f, swingFlash = 0, swingFrame = 0;
     float timeValue = 0, timeOffset = 0;
 
+    // --- ball holding, goals and outs
+    void GrabBall(Player* ball);
+    void DropItem();
+    void DoDropItem();
+    void DoBallPop(float strength);
+    void HoldingSanityCheck(Player* p);
+    void CheckWorldBounds();
+    void StartGoal();
+    void ResetState();
+    // Starts a rising message on the display: side 1 the left team's, any other the
+    // right team's; position -1 by this fighter's half, -2 the centre, 1 the left, 2 the
+    // right, any other value the x itself.
+    void DoMessaging(int side, const SpriteInfo* sprite, float position, float stopY);
+
     // --- drawing
     // The fighter's own colour: its slot's colour entry in its shade.
     brisvel::Color32 OwnColour() const;

@@ -250,6 +250,9 @@ void Player::ScrPerformAttack(const Attacks::AttackInfo* r) {
         Player* ball = heldBall;
         ball->struckBy = attackRect;
         ball->lastAttacker = this;
+        // The ball keeps the throw's box and its thrower: RELEASED takes its hit from them.
+        ball->releaseBox = attackRect;
+        ball->thrower = this;
         heldBall = nullptr;
         ball->holder = nullptr;
         ball->previousState = ball->state;

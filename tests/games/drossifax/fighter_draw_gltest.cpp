@@ -9,6 +9,7 @@
 #include "Session.h"
 #include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/Drossifax.h"
+#include "games/Drossifax/Camera.h"
 #include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/Room.h"
@@ -49,9 +50,15 @@ protected:
         ASSERT_NE(match, nullptr);
         // The view stays where the test puts it: no camera moves it.
         if (match->camera) {
+            match->camera->active = 0;  // still processed until the room removes it
             match->room->RemoveObject(match->camera);
             match->camera = nullptr;
         }
+        // Nor does the display's intro card cover the arena; the view starts as the module
+        // begins it.
+        match->screen.active = false;
+        const int start[4] = {0, 0, 1920, 1080};
+        for (int i = 0; i < 4; ++i) Drossifax::ScreenView[i] = start[i];
         for (int slot = 0; slot < 2; ++slot) {
             Player* p = Fighter(slot);
             ASSERT_NE(p, nullptr) << slot;
