@@ -29,6 +29,7 @@
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
 #include "brisvel/render/dx9/TextureResourceDX9.h"
+#include "platform/gpu/Gpu.h"
 #include "brisvel/resource/Resource.h"
 #include "brisvel/util/String.h"
 
@@ -75,6 +76,7 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 // Frames per second of the engine drawing every count in `counts`.
 std::vector<double> EngineRuns(const std::vector<int>& counts, int frames, const std::string& data) {
     std::vector<double> fps;
+    gpu::PrepareGLWindowFormat();
     SDL_Window* window = SDL_CreateWindow("bench: BatchDraw", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
     if (!window) {
         std::fprintf(stderr, "no window: %s\n", SDL_GetError());
