@@ -95,6 +95,18 @@ protected:
         ASSERT_EQ(device->drawIndexedPrimitiveUP(kPrimTriangleList, 0, 4, 2, indices, kFormatIndex16, v, sizeof(Vertex)),
                   kOk);
     }
+    // A 4x4 texture whose texel (x, y) is red x * 60, green y * 60.
+    Texture* makeGradient() {
+        Texture* t = nullptr;
+        EXPECT_EQ(device->createTexture(4, 4, 1, 0, kFormatA8R8G8B8, kPoolManaged, &t), kOk);
+        LockedRect r;
+        if (!t || t->lockRect(0, &r, 0) != kOk) return t;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<u32*>(static_cast<u8*>(r.bits) + y * r.pitch)[x] = 0xFF000000u | u32(x * 60) << 16 | u32(y * 60) << 8;
+        EXPECT_EQ(t->unlockRect(0), kOk);
+        return t;
+    }
     std::vector<u32> read(Surface* s, int w, int h) { return testsupport::ReadPixels(device, s, w, h); }
     u32 at(const std::vector<u32>& p, int x, int y, int w = kW) { return p[size_t(y) * size_t(w) + size_t(x)]; }
 
@@ -141,20 +153,15 @@ TEST_F(GLDeviceTest, QuadsWithHalfPixelCornersCoverWholePixels) {
 }
 
 TEST_F(GLDeviceTest, TexelsLandOnPixelsOneToOneEvenWhenFiltered) {
-    Texture* t = nullptr;
-    ASSERT_EQ(device->createTexture(4, 4, 1, 0, kFormatA8R8G8B8, kPoolManaged, &t), kOk);
-    LockedRect r;
-    ASSERT_EQ(t->lockRect(0, &r, 0), kOk);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            reinterpret_cast<u32*>(static_cast<u8*>(r.bits) + y * r.pitch)[x] = 0xFF000000u | u32(x * 60) << 16 | u32(y * 60) << 8;
-    ASSERT_EQ(t->unlockRect(0), kOk);
+    Texture* t = makeGradient();
+    ASSERT_NE(t, nullptr);
     device->setTexture(0, t);
     device->setSamplerState(0, kSampMagFilter, kFilterLinear);
     device->setSamplerState(0, kSampMinFilter, kFilterLinear);
     device->setSamplerState(0, kSampAddressU, kAddressClamp);
     device->setSamplerState(0, kSampAddressV, kAddressClamp);
     // Making and filling another texture leaves the bound one in place.
+    LockedRect r;
     Texture* other = nullptr;
     ASSERT_EQ(device->createTexture(2, 2, 0, 0, kFormatA8R8G8B8, kPoolManaged, &other), kOk);
     ASSERT_EQ(other->lockRect(0, &r, kLockDiscard), kOk);
@@ -300,14 +307,8 @@ TEST_F(GLDeviceTest, RenderTargetTexturesAreUprightAndBuffersDraw) {
 TEST_F(GLDeviceTest, TheBackBufferDrawsTheSamePictureWithAndWithoutADepthSurface) {
     Surface* depth = nullptr;
     ASSERT_EQ(device->getDepthStencilSurface(&depth), kOk);
-    Texture* t = nullptr;
-    ASSERT_EQ(device->createTexture(4, 4, 1, 0, kFormatA8R8G8B8, kPoolManaged, &t), kOk);
-    LockedRect r;
-    ASSERT_EQ(t->lockRect(0, &r, 0), kOk);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            reinterpret_cast<u32*>(static_cast<u8*>(r.bits) + y * r.pitch)[x] = 0xFF000000u | u32(x * 60) << 16 | u32(y * 60) << 8;
-    ASSERT_EQ(t->unlockRect(0), kOk);
+    Texture* t = makeGradient();
+    ASSERT_NE(t, nullptr);
 
     // Each step runs with the depth surface bound or not, as the case says.
     const Vertex cw[3] = {{30, 20, 0.5f, 0xFF00FFFF, 0, 0}, {46, 20, 0.5f, 0xFF00FFFF, 0, 0}, {30, 36, 0.5f, 0xFF00FFFF, 0, 0}};
