@@ -1445,10 +1445,17 @@ Result GLDevice::clear(u32 flags, u32 color, f32 z, u32 stencil) {
     if (flags & kClearStencil) bits |= GL_STENCIL_BUFFER_BIT;
     if (!bits) return kOk;
     noteTargetWrites();
-    // Limited to the viewport, regardless of the write masks.
-    glEnable(GL_SCISSOR_TEST);
-    Box b = onWindowBox(viewport.x, viewport.y, viewport.width, viewport.height);
-    glScissor(b.x, b.y, b.width, b.height);
+    // Limited to the viewport, regardless of the write masks. A viewport over
+    // the whole target needs no scissor: the driver then clears whole tiles
+    // instead of drawing a rectangle over every pixel.
+    const GLSurface* sized = hasColor ? targets[0] : depthTarget;
+    bool whole = sized && viewport.x == 0 && viewport.y == 0 && viewport.width >= sized->desc.width &&
+                 viewport.height >= sized->desc.height;
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        Box b = onWindowBox(viewport.x, viewport.y, viewport.width, viewport.height);
+        glScissor(b.x, b.y, b.width, b.height);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glClearColor(f32((color >> 16) & 0xFF) / 255.0f, f32((color >> 8) & 0xFF) / 255.0f, f32(color & 0xFF) / 255.0f,
