@@ -12,6 +12,7 @@
 #include "menu/screens/Calibrate.h"
 #include "menu/screens/Credits.h"
 #include "menu/screens/GameCarousel.h"
+#include "menu/screens/HowToPlay.h"
 #include "menu/screens/Notices.h"
 #include "menu/screens/Pending.h"
 #include "menu/screens/Players.h"
@@ -97,7 +98,8 @@ Manager::Manager() {
     screens[kScreenCarousel] = new GameCarousel::Screen;
     screens[kScreenSettings] = new Settings::Screen;
     screens[kScreenTeams] = new Teams::Screen;
-    for (int id : {kScreenArena, kScreenEditorList, kScreenHowToPlay}) screens[id] = new Pending::Screen(id);
+    for (int id : {kScreenArena, kScreenEditorList}) screens[id] = new Pending::Screen(id);
+    screens[kScreenHowToPlay] = new HowToPlay::Screen;
     screens[kScreenCalibrate] = new ScreenCalibrate::Screen(false);
     screens[kScreenCalibrateEditor] = new ScreenCalibrate::Screen(true);
     screens[kScreenPlayers] = new Players::Screen;

@@ -34,13 +34,15 @@ struct AttackInfo {
     float steerX, steerY;
     float keepSpeed;     // percent of horizontal speed kept per frame
     int hitValue47, hitValue48, hitValue49;
-    brisvel::u8 steering, facingLock;
+    brisvel::u8 steering;    // the held stick steers the fighter during the attack
+    brisvel::u8 facingLock;  // the facing is locked from the attack's start
     int landEnd;         // above 0: a hit lag that ends on ground ends the attack
     int comboFrame;      // 0: no combo
     int throwX;          // multiplied by the attacker's facing
     int throwY;
     brisvel::u8 damping;
     const AttackInfo* next;  // the combo's follow-up, or none
+    const char* name;        // MOVEIdDS_CHARACTER_STEP
 };
 
 }  // namespace Attacks

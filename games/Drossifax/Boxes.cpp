@@ -17,11 +17,13 @@ AttackRect::AttackRect(Room* r, float px, float py) : GameObject(r, px, py) {
 }
 
 AttackRect::~AttackRect() {
+    if (owner && owner->attackRect == this) owner->attackRect = nullptr;
     if (!room) return;
     // The room's list holds only live objects: a deleted object leaves it first.
     for (GameObject* o : room->Objects()) {
         Player* p = (o->kind & kKindActor) ? dynamic_cast<Player*>(o) : nullptr;
         if (p && p->struckBy == this) p->struckBy = nullptr;
+        if (p && p->releaseBox == this) p->releaseBox = nullptr;
     }
 }
 

@@ -39,6 +39,7 @@ public:
     int hitValue41 = 0;
     const Attacks::AttackInfo* attack = nullptr;
     std::vector<Player*> damaged;
+    brisvel::u8 carriesBall = 0;  // the box belongs to a throw and carries the ball
 };
 
 class HitRect : public GameObject {

@@ -1,13 +1,18 @@
 #include "games/Drossifax/MatchState.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DrxSprites.h"
 #include "Input.h"
 #include "brisvel/util/Random.h"
+#include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/DrawManager.h"
+#include "games/Drossifax/FX.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/Gamepad.h"
+#include "games/Drossifax/Player.h"
+#include "games/Drossifax/PlayerFX.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/Settings.h"
 
@@ -65,18 +70,39 @@ int GameStateManager::FighterCount() const {
 }
 
 void GameStateManager::MakePlayers() {
-    // The fighters and their spawn thrones join here; until they exist every slot
-    // stays empty and only the match rules are set.
     int fighters = 0;
     for (int slot = 0; slot < 4; ++slot) {
-        if (CurrentSettings.character[slot] == -1) continue;
-        characters[slot] = CurrentSettings.character[slot];
+        const int character = CurrentSettings.character[slot];
+        if (character == -1) continue;
+        characters[slot] = character;
         ++fighters;
+        if (!room) continue;
+        const Room::Point start = room->start[slot];
+        const int c = character >= 0 && character < Constants::BALL ? character : Constants::MONK;
+        Player* p = new Player(room, start.x, start.y, slot, static_cast<Constants::Character>(c), false);
+        p->chargeMove = CurrentSettings.special[slot] ? 1 : 0;
+        // The jump speeds hold 16 entries, so a fighter has 1 to 16 jumps.
+        p->maxJumps = std::min(std::max(static_cast<int>(CurrentSettings.maxJumps[slot]), 1),
+                               static_cast<int>(Player::kMaxJumpsLimit));
+        p->SetupCharacter();
+        p->active = 0;
+        p->visible = 0;
+        p->drawn = 0;
+        if (players[slot]) room->RemoveObject(players[slot]);
+        players[slot] = p;
+    }
+    if (room) {
+        if (playerFX) room->RemoveObject(playerFX);
+        playerFX = new PlayerFX(room, 0, 0);
     }
     teams2v2 = fighters > 2;
     if (suddenDeath) scoreLimit = 1;
     else scoreLimit = teams2v2 ? CurrentSettings.scoreLimit2v2 : CurrentSettings.scoreLimit1v1;
     minutes = teams2v2 ? CurrentSettings.duration2v2 : CurrentSettings.duration1v1;
+}
+
+Player* GameStateManager::Fighter(int slot) const {
+    return slot >= 0 && slot < 4 ? static_cast<Player*>(players[slot]) : nullptr;
 }
 
 void GameStateManager::BeginUpdate() {
@@ -173,10 +199,16 @@ void GameStateManager::ShowWinScreen() {
 }
 
 void GameStateManager::PauseGame() {
-    // While playing, each fighter is told of the pause (none exist yet).
+    if (!playing) return;
+    for (int slot = 0; slot < 4; ++slot)
+        if (Player* p = Fighter(slot)) p->GamePaused();
 }
 
-void GameStateManager::UnpauseGame() {}
+void GameStateManager::UnpauseGame() {
+    if (!playing) return;
+    for (int slot = 0; slot < 4; ++slot)
+        if (Player* p = Fighter(slot)) p->GameUnpaused();
+}
 
 void GameStateManager::RumbleEveryone() {
     for (int slot = 0; slot < 4; ++slot)
@@ -218,15 +250,30 @@ void GameplayMode::Update() {
     if (!s || !s->room) return;
     if (s->countdownActive) s->Countdown();
     s->BeginUpdate();
-    if (s->playing) CheckCollisions();
+    if (s->playing) {
+        for (int slot = 0; slot < 4; ++slot) {
+            Player* p = s->Fighter(slot);
+            if (!p || !p->active) continue;
+            p->CharacterSprite();
+            p->ManualImageIndex();
+            p->SyncHitboxes();
+        }
+        CheckCollisions();
+        for (int slot = 0; slot < 4; ++slot)
+            if (Player* p = s->Fighter(slot)) p->ScrManageInput();
+    }
     s->room->UpdateAlarms();
     s->room->Process();
     GameStep();
     UpdateTally();
+    for (int slot = 0; slot < 4; ++slot)
+        if (Player* p = s->Fighter(slot)) p->ScrMovement();
     if (s->ballCheckTimer >= 0) {
         --s->ballCheckTimer;
         if (s->ballCheckTimer == 0) CheckBallState();
     }
+    for (int slot = 0; slot < 4; ++slot)
+        if (Player* p = s->Fighter(slot)) p->EndStep();
     if (s->playing) s->IncTime();
     s->room->UpdateAnimations();
 }
@@ -234,7 +281,14 @@ void GameplayMode::Update() {
 void GameplayMode::GameStep() {
     GameStateManager* s = GameStateManager::m_Instance;
     if (!s || !s->playing) return;
-    // Fighters' and the ball's steps, hits and hit pauses run here once they exist.
+    for (int slot = 0; slot < 4; ++slot)
+        if (Player* p = s->Fighter(slot)) p->PlayerStep();
+    for (int slot = 0; slot < 4; ++slot)
+        if (Player* p = s->Fighter(slot)) p->CheckHitSomeone();
+    for (int slot = 0; slot < 4; ++slot)
+        if (Player* p = s->Fighter(slot)) p->CheckBeenHit();
+    for (int slot = 0; slot < 4; ++slot)
+        if (Player* p = s->Fighter(slot)) p->CheckHitPause();
     int asker = -1;
     for (int c = 0; c < 8; ++c)
         if (Common::Input::ButtonPressed(c, static_cast<Common::Input::Button>(30))) asker = c;
@@ -242,8 +296,47 @@ void GameplayMode::GameStep() {
 }
 
 void GameplayMode::CheckCollisions() {
-    // Ball grabbing needs a ball, attack meetings and clashes need fighters: none
-    // exist yet, so there is nothing to meet.
+    GameStateManager* s = GameStateManager::m_Instance;
+    if (!s || !s->room) return;
+    // Attack boxes that meet each other clash; each fighter records the fighter whose
+    // box its own box met.
+    Player* clashes[4] = {};
+    for (int slot = 0; slot < 4; ++slot) {
+        Player* p = s->Fighter(slot);
+        if (!p || !p->attackRect || p->isBall) continue;
+        AttackRect* box = p->attackRect;
+        if (!box->attack || box->GetSprite() == &Sprites::sNone) continue;
+        GameObject* hit = box->InstancePlace(box->x, box->y, kKindAttackRect);
+        AttackRect* other = static_cast<AttackRect*>(hit);
+        if (!other || !other->owner || other->isBall || other->owner->isBall) continue;
+        if (!other->attack || other->GetSprite() == &Sprites::sNone) continue;
+        if (box->DamagedArrayContains(other->owner) || other->DamagedArrayContains(p)) continue;
+        clashes[slot] = other->owner;
+    }
+    for (int slot = 3; slot >= 0; --slot) {
+        Player* p = s->Fighter(slot);
+        Player* other = clashes[slot];
+        if (!p || !other) continue;
+        p->DoClash(other);
+        other->DoClash(p);
+        FX* fx = new FX(s->room, (p->x + other->x) / 2, (p->y + other->y) / 2 + 32);
+        fx->SetSprite(&Sprites::sClashHeavy);
+        fx->xscale = fx->yscale = 3;
+        fx->imageSpeed = 0.5f;
+        fx->colour = Colors::White;
+        SoundManager::PlaySound((brisvel::rand() & 1) ? kSoundClashA : kSoundClashB);
+        for (Player*& c : clashes)
+            if (c == p || c == other) c = nullptr;
+    }
+    // Attack boxes against fighters.
+    for (int slot = 0; slot < 4; ++slot) {
+        Player* p = s->Fighter(slot);
+        if (!p || !p->attackRect || !p->attackRect->attack) continue;
+        for (int other = 0; other < 4; ++other) {
+            Player* q = s->Fighter(other);
+            if (q && q != p) p->attackRect->CheckMeeting(q);
+        }
+    }
 }
 
 void GameplayMode::CheckBallState() {

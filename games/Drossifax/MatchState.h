@@ -11,6 +11,7 @@ namespace Drossifax {
 
 class Gamepad;
 class GameObject;
+class Player;
 class Room;
 class Screen;
 
@@ -45,6 +46,8 @@ public:
     void RumbleEveryone();
     void ConvertTime(int* a, int* b) const;
     int FighterCount() const;
+    // The fighter of a slot, or none.
+    Player* Fighter(int slot) const;
 
     brisvel::i32 characters[4] = {-1, -1, -1, -1};
     brisvel::u8 suddenDeath = 0;

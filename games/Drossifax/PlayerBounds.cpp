@@ -21,6 +21,10 @@ PlayerBounds::PlayerBounds(Room* r, float px, float py) : GameObject(r, px, py) 
     imageSpeed = 0;
 }
 
+PlayerBounds::~PlayerBounds() {
+    if (owner && owner->bounds == this) owner->bounds = nullptr;
+}
+
 void PlayerBounds::SetSize(int width, int height) {
     xscale = static_cast<float>(width);
     yscale = static_cast<float>(height);

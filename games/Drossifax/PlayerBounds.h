@@ -11,6 +11,8 @@ class Player;
 class PlayerBounds : public GameObject {
 public:
     PlayerBounds(Room* room, float x, float y);
+    // The owner forgets a box that goes first.
+    ~PlayerBounds() override;
     // Moves, then settles every other push-apart box it touches.
     void Process() override;
     // Settles one pair; only the box of the fighter in the lower slot acts.

@@ -6,6 +6,7 @@
 #include "games/Drossifax/DrawManager.h"
 #include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Particles.h"
+#include "games/Drossifax/Player.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/Settings.h"
 #include "Sound.h"
@@ -96,10 +97,19 @@ void WaterFill::Process() {
     GameStateManager* s = GameStateManager::m_Instance;
     if (!room || !s || !s->playing) return;
     const float w = static_cast<float>(room->width);
-    GameObject* toucher = room->CollisionRectangle(-512, y + 8, w + 512, y + 12, kKindActor, this);
-    if (!toucher || !toucher->active) return;
+    // The first active fighter or ball in the band, unless it clings to a wall.
+    Player* toucher = nullptr;
+    for (GameObject* o : room->Objects()) {
+        if (!(o->kind & kKindActor) || !o->active || !o->IntersectsRect(-512, y + 8, w + 512, y + 12)) continue;
+        Player* p = dynamic_cast<Player*>(o);
+        if (p && p->state != Constants::WALLHUG) {
+            toucher = p;
+            break;
+        }
+    }
+    if (!toucher) return;
     Splash(toucher->x, toucher->y, -16, 16, -6, 6, 1);
-    SplashSound(toucher->vspeed * 100);
+    SplashSound(toucher->yVel);
 }
 
 void WaterFill::Draw() {

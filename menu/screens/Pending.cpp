@@ -18,7 +18,6 @@ int Screen::BackFrom(int screen, int game) {
         case kScreenArena: return tamblo ? kScreenTeams : kScreenPlayers;
         case kScreenEditorList: return kScreenCarousel;
         case kScreenPlayers: return tamblo ? kScreenArena : kScreenTeams;
-        case kScreenHowToPlay: return kScreenCarousel;
         case kScreenCalibrate: return kScreenSettings;
         case kScreenCalibrateEditor: return kScreenCarousel;
         default: return kScreenSelectGame;
@@ -39,7 +38,7 @@ void Screen::Draw(float fade, SpriteSheet* sheet) {
     Common::Render::DrawRect(brisvel::Rect(0, 0, 1920, 1080), color);
     static const char* const kKeys[kScreenCount] = {nullptr,     nullptr,   nullptr,      nullptr,
                                                     "Options",   "Teams",   "SelectArena", "CreateArena",
-                                                    "Players",   "HowToPlay", "Options",   "Options"};
+                                                    "Players",   nullptr,   "Options",   "Options"};
     Elements::Title::Draw(game, kKeys[id] ? kKeys[id] : "Options", fade);
     Elements::DrawFrame(sheet, "velmorack_logo/velmorack_logo", 1500.0f, 87.0f);
 }

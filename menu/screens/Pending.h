@@ -1,4 +1,4 @@
-// The set-up, settings, how-to-play and calibration screens (ids 4 to 11) stand
+// The set-up screens not yet built (arena selection and the editor list) stand
 // in the manager's table as plain screens for now: each shows the chosen
 // game's colour with its heading, and back leads one step back along the
 // screen's road, so that no road locks the menu.

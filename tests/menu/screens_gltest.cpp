@@ -1,6 +1,7 @@
 // The menu as the program runs it: the main loop on the generated data, the
-// quote, the title, the game selection, the games' pages and the credits roll
-// drawn into the 1920 x 1080 canvas, read back and kept as pictures.
+// quote, the title, the game selection, the games' pages, the credits roll and
+// the set-up, how-to-play and calibration screens drawn into the 1920 x 1080
+// canvas, read back and kept as pictures.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -296,4 +297,27 @@ TEST_F(MenuProgram, CalibrationIsDrawnWhiteInsideAndTealOutside) {
     EXPECT_GT(p.count(0, 0, 140, 1080, 24, 213, 185, 12), 140000) << "teal left of it";
     EXPECT_GT(p.count(0, 0, 1920, 78, 24, 213, 185, 12), 130000) << "teal above it";
     EXPECT_GT(p.count(200, 300, 1700, 420, 0, 0, 0, 60), 2000) << "the instructions in black";
+}
+
+TEST_F(MenuProgram, HowToPlayPageIsDrawn) {
+    Menu::SetGame(Main::SelectGame::Drossifax);
+    Menu::SetStartScreen(Menu::kStartGamePage);
+    Start();
+    Settle(Menu::kScreenCarousel);
+    Press(SDLK_DOWN);
+    Press(SDLK_RETURN);
+    Settle(Menu::kScreenHowToPlay);
+    // The fourth page (three pictures, four lines and an icon): confirm pages
+    // on while a page moves, so three quick presses lead straight there.
+    for (int page = 0; page < 3; ++page) Press(SDLK_RETURN);
+    for (int i = 0; i < 36; ++i) ASSERT_TRUE(loop->Pass());
+    Picture p = ReadCanvas();
+    Keep(p, "menu_howtoplay.png");
+    EXPECT_GT(p.count(0, 164, 1920, 333, 254, 239, 143, 12), 200000) << "the pale text band";
+    EXPECT_GT(p.count(300, 180, 1620, 320, 0, 0, 0, 60), 2000) << "its two lines in black";
+    EXPECT_GT(p.count(300, 790, 780, 900, 0, 0, 0, 60), 500) << "the lines left below the pictures";
+    EXPECT_GT(p.count(1034, 194, 1086, 246, 79, 140, 240, 20), 300) << "the button icon";
+    EXPECT_GT(p.count(0, 333, 1920, 1080, 255, 210, 48, 12), 300000) << "the game's yellow around the pictures";
+    EXPECT_GT(p.count(210, 380, 1660, 1020, 102, 187, 106, 20), 20000) << "the pictures' grass";
+    EXPECT_GT(p.count(146, 448, 192, 632, 255, 255, 255, 20), 2000) << "the left arrow past the first page";
 }

@@ -1,7 +1,8 @@
 // The settings rows and the settings screen: slider steps that survive a
 // visit, code entry, the pages of each game with their headings passed over,
 // the live music volume, the calibrate button's controller, the hidden Pennet
-// page and the record that reaches config.ini and save.dat.
+// page, the record that reaches config.ini and save.dat, and what the sliders
+// show for config.ini values out of range or garbled.
 #include <cmath>
 
 #include "MenuHarness.h"
@@ -233,5 +234,49 @@ TEST_F(SettingsScreen, RestoreDefaultsAsksThenResetsTheGameAndSaves) {
     EXPECT_EQ(S::Get()->skelvantiLevel5Unlocked, 0);
     EXPECT_EQ(S::Get()->drxScoreLimit1v1, 8.0f);
     EXPECT_EQ(Settings()->GetSelected(), 0);
+    End();
+}
+
+// Whatever config.ini holds, each slider opens on a step of its row, at the
+// nearest end for a value out of range, and shows that step's value.
+TEST_F(SettingsScreen, OutOfRangeAndGarbledConfigValuesShowClampedOnAStep) {
+    WriteUserFile("config.ini",
+                  "[pennet]\n"
+                  "secretpassword = True\n"
+                  "sensitivity = 1e9\n"
+                  "conductor_sensitivity = 10.6\n"
+                  "suddendeath_time = 7.3\n"
+                  "invincibility_drain = 4.74x\n"
+                  "invincibility_charge = -3\n"
+                  "lives = -7\n"
+                  "lives_respawntime = soon\n"
+                  "resurrection_attempts = 2.6\n"
+                  "resurrection_duration = \n");
+    OpenSettings(Main::SelectGame::Pennet);
+    ASSERT_TRUE(Settings()->GetSecretAtEntry());
+    Frames(3);
+    struct Case {
+        int id;
+        float value;
+        int index;
+    } cases[] = {
+        {4, 10.0f, 9},    // far above the range
+        {18, 10.0f, 9},   // just above it
+        {21, 7.5f, 14},   // between steps
+        {25, 4.5f, 7},    // a number with text after it
+        {26, 1.0f, 0},    // below the range
+        {27, -1.0f, 9},   // below -0.5 on a row with "unlimited"
+        {28, 1.0f, 0},    // no number: zero, clamped
+        {30, 3.0f, 2},    // rounded on a row with "unlimited"
+        {31, 4.0f, 0},    // empty
+    };
+    for (const Case& c : cases) {
+        auto* slider = dynamic_cast<Slider*>(Settings()->GetElement(c.id));
+        ASSERT_NE(slider, nullptr) << c.id;
+        EXPECT_EQ(slider->index, c.index) << "row " << c.id;
+        ASSERT_NE(slider->value, nullptr);
+        EXPECT_FLOAT_EQ(*slider->value, c.value) << "row " << c.id;
+        EXPECT_EQ(*slider->value, slider->ValueAt(slider->index)) << "row " << c.id << " shows its step";
+    }
     End();
 }

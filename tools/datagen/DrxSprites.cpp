@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Bytes.h"
+#include "DrxAttacks.h"
 #include "Faces.h"
 #include "Image.h"
 #include "Painter.h"
@@ -200,9 +201,11 @@ void WriteDrxSprites(const std::string& sourceDir, const std::string& outDir, co
     }
     Faces faces(fontDirs);
     DrxSources s = MakeDrxSprites(project, faces);
+    DrxAttackSources a = MakeDrxAttacks(project);
     mkdir(outDir.c_str(), 0777);
     for (const auto& f : {std::make_pair("DrxSprites.h", &s.header), std::make_pair("DrxSprites.cpp", &s.source),
-                          std::make_pair("DrxSprites.txt", &s.listing)}) {
+                          std::make_pair("DrxSprites.txt", &s.listing), std::make_pair("DrxAttacks.h", &a.header),
+                          std::make_pair("DrxAttacks.cpp", &a.source)}) {
         std::string path = outDir + "/" + f.first;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << *f.second;

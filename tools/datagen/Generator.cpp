@@ -1,5 +1,7 @@
 #include "Generator.h"
 
+#include "DrxAttacks.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -372,6 +374,7 @@ Generated Generate(const Options& o) {
         result.inputs.push_back(m);
     }
     if (result.modules.empty()) throw Error("no manifest.txt in any folder of " + o.sourceDir);
+    CheckDrxAttacks(project);
     for (const ShaderSpec& s : project.shaders) result.inputs.push_back(s.sourceFile);
 
     // The files come out entry by entry in this order, whichever worker made them.

@@ -1,4 +1,5 @@
 #include "Manifest.h"
+#include "DrxAttacks.h"
 #include "DrxSprites.h"
 
 #include <cerrno>
@@ -282,6 +283,11 @@ void Project::addManifest(const std::string& path) {
                 AddFrame(line, sheet, f);
             }
             block = Block::Frames;
+            continue;
+        }
+        if (word == "drxattack") {
+            AddDrxAttack(*this, line);
+            block = Block::None;
             continue;
         }
         if (word == "drxsprite") {

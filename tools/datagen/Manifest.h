@@ -116,6 +116,19 @@ struct DrxSpriteSpec {
     bool precise = false, emptyMask = false;
 };
 
+// A Drossifax attack record (see DrxAttacks.h): its words as the game reads them and the
+// names of the sprites it shows.
+struct DrxAttackSpec {
+    Line at;
+    std::string name, move, character;
+    int step = 0;
+    int phaseCount = 0;  // phases before the -1
+    double word[64] = {};
+    std::string body, hurt, box, fx;  // sprite names; empty: none
+    bool drawn = false;               // its sprites were drawn by this line
+    std::string next;                 // follow-up record, or empty
+};
+
 // Everything all manifests ask for, merged.
 struct Project {
     std::vector<TextureSpec> textures;
@@ -125,6 +138,7 @@ struct Project {
     std::vector<ShaderSpec> shaders;
     std::vector<SoundSpec> sounds;
     std::vector<DrxSpriteSpec> drxSprites;
+    std::vector<DrxAttackSpec> drxAttacks;
 
     // Reads one manifest and merges it into the project.
     void addManifest(const std::string& path);

@@ -10,6 +10,7 @@
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/Gamepad.h"
 #include "games/Drossifax/MatchState.h"
+#include "games/Drossifax/Player.h"
 #include "games/Drossifax/Settings.h"
 #include "games/Drossifax/SoundManager.h"
 
@@ -61,6 +62,15 @@ protected:
         Match()->playing = 1;
         Match()->pauseAllowed = 1;
         Match()->clockStep = 1;
+    }
+    // What a spawn throne does when its ring closes: every fighter active and drawn.
+    void ReleaseFighters() {
+        for (int slot = 0; slot < 4; ++slot)
+            if (Drossifax::Player* p = Match()->Fighter(slot)) {
+                p->active = 1;
+                p->drawn = 1;
+                p->visible = 1;
+            }
     }
     void Press(SDL_Keycode key) {
         Key(key, true);
