@@ -14,7 +14,6 @@
 #include "menu/screens/GameCarousel.h"
 #include "menu/screens/HowToPlay.h"
 #include "menu/screens/Notices.h"
-#include "menu/screens/Pending.h"
 #include "menu/screens/Players.h"
 #include "menu/screens/Quote.h"
 #include "menu/screens/SelectGame.h"
@@ -98,7 +97,8 @@ Manager::Manager() {
     screens[kScreenCarousel] = new GameCarousel::Screen;
     screens[kScreenSettings] = new Settings::Screen;
     screens[kScreenTeams] = new Teams::Screen;
-    for (int id : {kScreenArena, kScreenEditorList}) screens[id] = new Pending::Screen(id);
+    screens[kScreenArena] = new Arena::Screen(false);
+    screens[kScreenEditorList] = new Arena::Screen(true);
     screens[kScreenHowToPlay] = new HowToPlay::Screen;
     screens[kScreenCalibrate] = new ScreenCalibrate::Screen(false);
     screens[kScreenCalibrateEditor] = new ScreenCalibrate::Screen(true);

@@ -2,6 +2,7 @@
 
 #include "DrxSprites.h"
 #include "games/Drossifax/DrawManager.h"
+#include "games/Drossifax/LivingProps.h"
 #include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Props.h"
 
@@ -108,6 +109,9 @@ RoomShelves::RoomShelves() {
     height = 2000;
     backgroundData = &BGDataShelves;
     arenaData = &ShelvesData;
+    new Drip(this, 960, 360);
+    new Drip(this, 1960, 360);
+    for (float px : {350.0f, 765.0f, 2190.0f, 2278.0f, 2635.0f}) new Plants(this, px, 1230);
     new Shelves(this, 0, 0);
     new Shelves(this, 3000, 0);
     const brisvel::Color32 blue = Rgba(39, 59, 127, 255);
@@ -127,6 +131,8 @@ RoomFuture::RoomFuture() {
     backgroundData = &BGDataFuture;
     arenaData = &FutureData;
     new Future(this, width / 2.0f, 572);
+    CloudGen* clouds = new CloudGen(this, -16, 150);
+    clouds->colour = Rgba(0, 0, 0, 255);
     SetupStartPositions();
 }
 void RoomFuture::SetupStartPositions() { Starts(this, 2100, 2300, 2004, 2396, 1344, 2200, 892); }
@@ -158,6 +164,12 @@ RoomFlatness::RoomFlatness() {
     Whale* whale = new Whale(this, 1500, 1100);
     whale->xscale = 28;
     whale->yscale = 7;
+    Eye* eye = new Eye(this, 900, 1400);
+    eye->xscale = eye->yscale = 0.2f;
+    eye->imageIndex = static_cast<float>(2 % Sprites::sEye.frameCount);
+    eye->imageSpeed = 0;
+    eye->placed = 1;
+    eye->openAlarm = -1;
     SetupStartPositions();
 }
 void RoomFlatness::SetupStartPositions() { Starts(this, 1100, 1900, 1000, 1800, 972, 1500, 500); }
@@ -168,6 +180,11 @@ RoomCavern::RoomCavern() {
     backgroundData = &BGDataCavern;
     arenaData = &CavernData;
     new CavernSide(this, 1600, 2490);
+    CloudGen* clouds = new CloudGen(this, -16, 150);
+    clouds->colour = Rgba(251, 240, 194, 255);
+    const Point plants[] = {{810, 1510},  {2386, 1510}, {930, 1370},  {1034, 1370}, {2290, 1370},
+                            {2135, 1370}, {1290, 1230}, {1378, 1230}, {1735, 1230}, {1865, 1230}};
+    for (const Point& p : plants) new Plants(this, p.x, p.y);
     SetupStartPositions();
 }
 void RoomCavern::SetupStartPositions() { Starts(this, 700, 2500, 796, 2404, 1380, width / 2.0f, 800); }

@@ -43,6 +43,15 @@ void DrawOval(float x, float y, float rx, float ry, bool outline) {
     scene->releaseMesh(mesh);
 }
 const float kFontSizes[DrawManager::kFontCount] = {36, 72, 24, 12, 18, 9, 12};
+
+// The white flash of a frame samples the frame's own sheet: the first sheet's material
+// would read the second sheet's texel rectangles from the first sheet's texture.
+brisvel::Material* WhiteMaterialFor(const SpriteFrame* f) {
+    SpriteSheetResource* second = DRXSpriteSheet2 ? DRXSpriteSheet2->GetResource() : nullptr;
+    if (DRXSpriteSheet2WhiteMaterial && second && f->texture && f->texture == second->GetTexture())
+        return DRXSpriteSheet2WhiteMaterial;
+    return DRXSpriteSheetWhiteMaterial;
+}
 }  // namespace
 
 void DrawManager::DrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3, bool outline) {
@@ -139,7 +148,7 @@ void DrawManager::DrawSpriteExt(const SpriteInfo* sprite, int frame, float x, fl
         o.pivotY = (sprite->originY - r->offsetY) * std::fabs(yscale);
     }
     o.frame = f;
-    if (m_Instance && m_Instance->flashWhite) o.material = DRXSpriteSheetWhiteMaterial;
+    if (m_Instance && m_Instance->flashWhite) o.material = WhiteMaterialFor(f);
     TextureDraw::Draw(&o);
 }
 

@@ -35,6 +35,7 @@ int ScreenView[4] = {0, 0, 1920, 1080};
 SpriteSheet* DRXSpriteSheet = nullptr;
 SpriteSheet* DRXSpriteSheet2 = nullptr;
 brisvel::Material* DRXSpriteSheetWhiteMaterial = nullptr;
+brisvel::Material* DRXSpriteSheet2WhiteMaterial = nullptr;
 
 namespace Constants {
 const Blend PlayerBlend[6] = {
@@ -171,10 +172,12 @@ void End() {
     DrawManager::Finalize();  // also empties the sprite records' frame slots
     Common::Sound::Shutdown();
     Common::Input::Shutdown();
-    if (DRXSpriteSheetWhiteMaterial) {
-        DRXSpriteSheetWhiteMaterial->release();
-        DRXSpriteSheetWhiteMaterial = nullptr;
-    }
+    brisvel::Material** whites[2] = {&DRXSpriteSheetWhiteMaterial, &DRXSpriteSheet2WhiteMaterial};
+    for (brisvel::Material** white : whites)
+        if (*white) {
+            (*white)->release();
+            *white = nullptr;
+        }
     delete DRXSpriteSheet;
     DRXSpriteSheet = nullptr;
     delete DRXSpriteSheet2;
@@ -192,6 +195,8 @@ bool Update() {
         brisvel::String_Printf(path, sizeof path, "%s/Shaders/drxwhite.qzshader", brisvel::Resource_GetBaseDirectory());
         DRXSpriteSheetWhiteMaterial =
             Common::BrisvelHelper::CreateMaterial(DRXSpriteSheet->GetMaterial(), path, 1, "color");
+        DRXSpriteSheet2WhiteMaterial =
+            Common::BrisvelHelper::CreateMaterial(DRXSpriteSheet2->GetMaterial(), path, 1, "color");
         DrawManager::Initialize(DRXSpriteSheet, DRXSpriteSheet2);
         timeElapsed = 0;
     }

@@ -16,6 +16,7 @@ namespace Colors {
 const brisvel::Color32 White = 0xFFFFFFFFu;
 const brisvel::Color32 Green = 0xFF00FF00u;
 const brisvel::Color32 Yellow = 0xFFFFFF00u;
+const brisvel::Color32 Red = 0xFFFF0000u;
 }
 
 // What an object is, for collision queries (a mask matches any of its bits).

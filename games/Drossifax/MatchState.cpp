@@ -6,15 +6,21 @@
 #include "DrxSprites.h"
 #include "Input.h"
 #include "brisvel/util/Random.h"
+#include "games/Drossifax/Audio.h"
+#include "games/Drossifax/Ball.h"
+#include "games/Drossifax/Camera.h"
 #include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/DrawManager.h"
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/Gamepad.h"
+#include "games/Drossifax/Jumps.h"
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/PlayerFX.h"
 #include "games/Drossifax/Room.h"
+#include "games/Drossifax/Screen.h"
 #include "games/Drossifax/Settings.h"
+#include "games/Drossifax/Spawn.h"
 
 namespace Drossifax {
 
@@ -90,6 +96,13 @@ void GameStateManager::MakePlayers() {
         p->drawn = 0;
         if (players[slot]) room->RemoveObject(players[slot]);
         players[slot] = p;
+        // Its throne, which the intro starts and every ring-out restarts.
+        Spawn* throne = Spawn::ForFighter(room, slot, p);
+        throne->onRelease = [](Player* f) {
+            f->drawn = 1;
+            f->visible = 1;
+        };
+        p->spawn = throne;
     }
     if (room) {
         if (playerFX) room->RemoveObject(playerFX);
@@ -168,6 +181,7 @@ void GameStateManager::DoTimeUp() {
 }
 
 void GameStateManager::EndRound() {
+    if (audio) audio->EndRound();
     ScoreManager* s = ScoreManager::m_Instance;
     if (s && s->scores[0] != s->scores[1] && (s->winner == 1 || s->winner == 2)) {
         const int character = CurrentSettings.character[s->winner - 1];
@@ -191,6 +205,7 @@ void GameStateManager::EndRound() {
     }
     screen.roundOver = screen.hudVisible = screen.splashVisible = screen.leftPopOn = screen.rightPopOn = false;
     suddenDeath = 0;
+    if (camera) camera->resetFlag = 1;
 }
 
 void GameStateManager::ShowWinScreen() {
@@ -230,7 +245,25 @@ void GameplayMode::EnterMode() {
     GameStateManager* s = GameStateManager::m_Instance;
     s->room = MakeRoom(CurrentSettings.arena);
     s->room->Init();
+    // A ball throne brings the ball into play, active at once.
+    Spawn::MakeBall = [](Room* room, float x, float y) -> GameObject* {
+        Ball* ball = new Ball(room, x, y);
+        ball->active = 1;
+        return ball;
+    };
     s->MakePlayers();
+    new Jumps(s->room, -16, -16);
+    s->display = new Screen(s->room);
+    s->camera = new Camera(s->room);
+    s->audio = new Audio(s->room);
+    // The waves wait while two or more fighters are down to their last jump.
+    s->audio->countHelpless = [] {
+        GameStateManager* m = GameStateManager::m_Instance;
+        int n = 0;
+        for (int slot = 0; m && slot < 4; ++slot)
+            if (Player* p = m->Fighter(slot)) n += p->maxJumps <= p->jumpsUsed + 1;
+        return n;
+    };
     tallyFrames = 0;
 }
 
@@ -239,6 +272,9 @@ void GameplayMode::ExitMode() {
     if (s) {
         delete s->room;
         s->room = nullptr;
+        s->display = nullptr;
+        s->camera = nullptr;
+        s->audio = nullptr;
     }
     SoundManager::StopSound(kSoundWaveLoop);
     ScoreManager::Finalize();
@@ -250,14 +286,17 @@ void GameplayMode::Update() {
     if (!s || !s->room) return;
     if (s->countdownActive) s->Countdown();
     s->BeginUpdate();
+    Ball* ball = static_cast<Ball*>(s->ball);
     if (s->playing) {
         for (int slot = 0; slot < 4; ++slot) {
             Player* p = s->Fighter(slot);
             if (!p || !p->active) continue;
+            p->CheckWorldBounds();
             p->CharacterSprite();
             p->ManualImageIndex();
             p->SyncHitboxes();
         }
+        if (ball) ball->CheckWorldBounds();
         CheckCollisions();
         for (int slot = 0; slot < 4; ++slot)
             if (Player* p = s->Fighter(slot)) p->ScrManageInput();
@@ -268,12 +307,14 @@ void GameplayMode::Update() {
     UpdateTally();
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->ScrMovement();
+    if ((ball = static_cast<Ball*>(s->ball))) ball->ScrMovement();
     if (s->ballCheckTimer >= 0) {
         --s->ballCheckTimer;
         if (s->ballCheckTimer == 0) CheckBallState();
     }
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->EndStep();
+    if ((ball = static_cast<Ball*>(s->ball))) ball->EndStep();
     if (s->playing) s->IncTime();
     s->room->UpdateAnimations();
 }
@@ -283,12 +324,17 @@ void GameplayMode::GameStep() {
     if (!s || !s->playing) return;
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->PlayerStep();
+    if (Ball* ball = static_cast<Ball*>(s->ball)) ball->BallStep();
+    // The ball may have gone (stuck, or respawned): look it up again for each phase.
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->CheckHitSomeone();
+    if (Ball* ball = static_cast<Ball*>(s->ball)) ball->CheckHitSomeone();
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->CheckBeenHit();
+    if (Ball* ball = static_cast<Ball*>(s->ball)) ball->CheckBeenHit();
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->CheckHitPause();
+    if (Ball* ball = static_cast<Ball*>(s->ball)) ball->CheckHitPause();
     int asker = -1;
     for (int c = 0; c < 8; ++c)
         if (Common::Input::ButtonPressed(c, static_cast<Common::Input::Button>(30))) asker = c;
@@ -298,6 +344,21 @@ void GameplayMode::GameStep() {
 void GameplayMode::CheckCollisions() {
     GameStateManager* s = GameStateManager::m_Instance;
     if (!s || !s->room) return;
+    // Ball grabbing: a fighter free to catch whose hurt box meets the ball's throw box.
+    if (Ball* ball = static_cast<Ball*>(s->ball)) {
+        Player* catchers[4] = {};
+        for (int slot = 0; slot < 4; ++slot) {
+            Player* p = s->Fighter(slot);
+            if (!p || !p->canCatch || !p->hitRect) continue;
+            GameObject* box = p->hitRect->InstancePlace(p->hitRect->x, p->hitRect->y, kKindBallThrowRect);
+            if (!box || ball->releaseTimer == 0 || ball->deadly || ball->state == 45 || !p->active) continue;
+            const int st = p->state;
+            if (st == 45 || st == 35 || st == Constants::TUMBLING || st == Constants::HITSTUNNED) continue;
+            catchers[slot] = p;
+        }
+        for (Player* p : catchers)
+            if (p && s->ball == ball) p->GrabBall(ball);
+    }
     // Attack boxes that meet each other clash; each fighter records the fighter whose
     // box its own box met.
     Player* clashes[4] = {};
@@ -325,6 +386,7 @@ void GameplayMode::CheckCollisions() {
         fx->imageSpeed = 0.5f;
         fx->colour = Colors::White;
         SoundManager::PlaySound((brisvel::rand() & 1) ? kSoundClashA : kSoundClashB);
+        if (s->audio) s->audio->PlayClashSound(slot, other->slot);
         for (Player*& c : clashes)
             if (c == p || c == other) c = nullptr;
     }
@@ -361,7 +423,10 @@ void GameplayMode::CheckBallState() {
         s->screen.roundOver = true;
         return;
     }
-    if (s->ballDue) s->ballDue = 0;  // the ball is spawned here once it exists
+    if (s->ballDue) {
+        Spawn::ForBall(s->room);
+        s->ballDue = 0;
+    }
 }
 
 void GameplayMode::UpdateTally() {
@@ -402,7 +467,10 @@ void GameplayMode::Draw() {
     }
 }
 
-void GameplayMode::DrawHUD() {}
+void GameplayMode::DrawHUD() {
+    GameStateManager* s = GameStateManager::m_Instance;
+    if (s && s->display) s->display->DrawGUI();
+}
 
 void GameplayMode::DismissMenu() {
     GameStateManager* s = GameStateManager::m_Instance;

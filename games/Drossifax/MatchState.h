@@ -9,6 +9,8 @@
 
 namespace Drossifax {
 
+class Audio;
+class Camera;
 class Gamepad;
 class GameObject;
 class Player;
@@ -65,8 +67,10 @@ public:
     brisvel::u8 ballDue = 0;
     brisvel::u8 playing = 0;
     brisvel::i32 minutes = 1;
-    GameObject* camera = nullptr;
-    HudState screen;
+    Camera* camera = nullptr;
+    HudState screen;         // the display's flags that the match flow sets and reads
+    Screen* display = nullptr;  // the head-up display object
+    Audio* audio = nullptr;
     brisvel::i32 ballCheckWarmup = 1;
     brisvel::i32 scoreLimit = 3;
     brisvel::u8 scoringOpen = 1;

@@ -377,8 +377,30 @@ public:
     int swingSwitch = -1;
     const SpriteInfo* swingSprite = nullptr;
     int swingFirst = -1, swingEndMargin = -1;
-    float swingAlpha = 0.7f, swingFlash = 0, swingFrame = 0, swingFade = 0.9f;
+    float swingAlpha = 0.7f, swingFlash = 0, swingFrame = 0;
     float timeValue = 0, timeOffset = 0;
+
+    // --- ball holding, goals and outs
+    void GrabBall(Player* ball);
+    void DropItem();
+    void DoDropItem();
+    void DoBallPop(float strength);
+    void HoldingSanityCheck(Player* p);
+    void CheckWorldBounds();
+    void StartGoal();
+    void ResetState();
+    // Starts a rising message on the display: side 1 the left team's, any other the
+    // right team's; position -1 by this fighter's half, -2 the centre, 1 the left, 2 the
+    // right, any other value the x itself.
+    void DoMessaging(int side, const SpriteInfo* sprite, float position, float stopY);
+
+    // --- drawing
+    // The fighter's own colour: its slot's colour entry in its shade.
+    brisvel::Color32 OwnColour() const;
+    // Gives the hurt, attack and throw boxes a mask each; a null one stays as it is.
+    void SetMasks(const SpriteInfo* hurt, const SpriteInfo* attackMask, const SpriteInfo* throwMask);
+    // The throw-box mask the ball takes where a fighter's is the plain block (set by the ball).
+    const SpriteInfo* ballThrowBox = nullptr;
 
     // --- attacks and hits
     // The fighter is on its last jump: the hits it takes count as a break.

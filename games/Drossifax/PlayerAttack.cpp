@@ -61,6 +61,7 @@ bool Player::IsThrowRecord(const Attacks::AttackInfo* r) const {
 const Attacks::AttackInfo* Player::GetAttackID() {
     using namespace Attacks;
     attackSound = 29;
+    ringDrop = 0;  // the energy dots circle the body's middle again
     const AttackInfo* r = attack;
     const int from = previousState;
     if (Airborne(from)) {
@@ -166,8 +167,9 @@ void Player::ScrPerformAttack(const Attacks::AttackInfo* r) {
     jitterX = jitterY = 0;
     aimX = aimY = 0;
     attackFrame = -1;
-    swingAlpha = 1;
-    swingFade = 0.9f;
+    // The trail starts at alpha 0.9 under a white flash of 1.
+    swingFlash = 1;
+    swingAlpha = 0.9f;
     swingSwitch = -1;
     holdCounter = 180;
     comboChained = 0;
@@ -248,6 +250,9 @@ void Player::ScrPerformAttack(const Attacks::AttackInfo* r) {
         Player* ball = heldBall;
         ball->struckBy = attackRect;
         ball->lastAttacker = this;
+        // The ball keeps the throw's box and its thrower: RELEASED takes its hit from them.
+        ball->releaseBox = attackRect;
+        ball->thrower = this;
         heldBall = nullptr;
         ball->holder = nullptr;
         ball->previousState = ball->state;
@@ -349,8 +354,8 @@ bool Player::CheckCancel() {
 void Player::PlayerExitAttack() {
     const bool wasThrow = IsThrowRecord(attack);
     swingSwitch = 0;
-    swingAlpha = 7;
-    swingFade = 0.7f;
+    swingFlash = 7;
+    swingAlpha = 0.7f;
     charging = 0;
     ClearCharge();
     catchDelay = wasThrow ? 6.0f : 1.0f;

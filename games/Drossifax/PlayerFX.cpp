@@ -1,6 +1,7 @@
 #include "games/Drossifax/PlayerFX.h"
 
 #include "games/Drossifax/MatchState.h"
+#include "games/Drossifax/Player.h"
 
 namespace Drossifax {
 
@@ -29,6 +30,13 @@ PlayerFX::~PlayerFX() {
     delete sparks;
     GameStateManager* match = GameStateManager::m_Instance;
     if (match && match->playerFX == this) match->playerFX = nullptr;
+}
+
+void PlayerFX::Draw() {
+    const GameStateManager* match = GameStateManager::m_Instance;
+    if (!visible || !match) return;
+    for (GameObject* o : match->players)
+        if (Player* p = dynamic_cast<Player*>(o)) p->DrawWoosh();
 }
 
 void PlayerFX::DoHitSparx(float direction, brisvel::Color32 colour, float x1, float y1, float x2, float y2) {

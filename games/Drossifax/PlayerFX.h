@@ -1,4 +1,5 @@
-// The match's one fighter-effects object: it holds the particle system of the hit sparks.
+// The match's one fighter-effects object: it holds the particle system of the hit sparks
+// and, lying behind every fighter, draws the fighters' swing trails.
 #pragma once
 
 #include "games/Drossifax/GameObject.h"
@@ -12,6 +13,8 @@ public:
     // Frees the sparks and, when it is the match's instance, the match's reference to it.
     ~PlayerFX() override;
     void Process() override {}
+    // While visible: the swing trail of each fighter of slots 0 to 3.
+    void Draw() override;
 
     // Five sparks of the colour, flying within 30 degrees either side of the direction,
     // from random points of the rectangle (x1, y1) to (x2, y2).

@@ -6,12 +6,14 @@
 #include "DrxSprites.h"
 #include "brisvel/util/Random.h"
 #include "games/Drossifax/Boxes.h"
+#include "games/Drossifax/Camera.h"
 #include "games/Drossifax/DrxMath.h"
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/PlayerFX.h"
 #include "games/Drossifax/Gamepad.h"
 #include "games/Drossifax/Player.h"
+#include "games/Drossifax/Room.h"
 #include "games/Drossifax/SoundManager.h"
 
 namespace Drossifax {
@@ -142,6 +144,8 @@ void Player::CheckBeenHit() {
         if (by) by->recoilPush = 0;
         const float used = maxJumps > 0 ? static_cast<float>(jumpsUsed) / maxJumps : 0;
         m = std::max(0.0f, eased - 0.5f) + 1 + 2 * EaseOutQuad(std::min(1.0f, std::max(0.0f, used)), 0, 1, 1);
+        if (GameStateManager* match = GameStateManager::m_Instance; match && match->camera)
+            match->camera->Shake(24, 36, 36);
         if (gamepad) gamepad->Shake(Gamepad::kShakeLight);
         if (lastJump) {
             // Broken: the hit on the last jump.
@@ -153,6 +157,8 @@ void Player::CheckBeenHit() {
             if (gamepad) gamepad->Shake(Gamepad::kShakeHeavy);
             if (by && by->gamepad) by->gamepad->Shake(Gamepad::kShakeHit);
             broken = 1;
+            const bool leftHalf = !room || x <= room->width / 2.0f;
+            DoMessaging(slot % 2 == 0 ? 1 : 2, &Sprites::sTextBreak, leftHalf ? 1.0f : 2.0f, 756);
         }
     } else {
         dragCurrent = 125;
@@ -160,6 +166,8 @@ void Player::CheckBeenHit() {
         m = eased - 0.1f;
         if (!box->carriesBall) {
             m += 1;
+            if (GameStateManager* match = GameStateManager::m_Instance; match && match->camera)
+                match->camera->Shake(15, 36, 36);
         } else {
             float pushBack;
             if (m <= 0.2f) {

@@ -1,9 +1,11 @@
 #include "games/Drossifax/Props.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DrxSprites.h"
 #include "games/Drossifax/DrawManager.h"
+#include "games/Drossifax/LivingProps.h"
 #include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Particles.h"
 #include "games/Drossifax/Player.h"
@@ -151,6 +153,7 @@ Top::Top(Room* r, float px, float py) : GuidedSolid(r, px, py) {
     xscale = yscale = 5;
     guides = &Sprites::sTopGuides;
     guideMode = 2;
+    new CloudGen(r, -16, 150);
 }
 
 Shelves::Shelves(Room* r, float px, float py) : GuidedSolid(r, px, py) {
@@ -191,6 +194,9 @@ Column::Column(Room* r, float px, float py) : Solid(r, px, py) {
         SetSprite(&Sprites::sColumnCurve);
         xscale = yscale = 3;
         depth = -6;
+        Striker* striker = new Striker(r, px, py);
+        striker->xscale = xscale;
+        striker->yscale = yscale;
         return;
     }
     SetSprite(&Sprites::sColumn);
@@ -214,6 +220,9 @@ DragonIsland::DragonIsland(Room* r, float px, float py) : Solid(r, px, py) {
         s->SetSprite(&Sprites::sDragonIslandSmall);
         s->xscale = s->yscale = 15;
     }
+    // A dragon head on each end of the island, facing out over the water.
+    const float half = Sprites::sDragonIsland.width * 0.5f * xscale;
+    for (int side = -1; side <= 1; side += 2) new DragonHead(r, px + side * (half - 40), py - 24);
 }
 
 Kami::Kami(Room* r, float px, float py) : Solid(r, px, py) {
@@ -222,6 +231,7 @@ Kami::Kami(Room* r, float px, float py) : Solid(r, px, py) {
     xscale = yscale = 20;
     depth = -1;
     colour = Rgb(15, 83, 132);
+    new Fountain(r, px, py);
 }
 
 void Kami::Draw() {
@@ -310,9 +320,45 @@ Hollow::Hollow(Room* r, float px, float py) : Solid(r, px, py) {
         arch->xscale = side * 2.0f;
         arch->yscale = 2;
     }
+    new Eye(r, px, py);
+    // The sea temple's pots glow in the hollow's violet and pink.
+    for (int side = -1; side <= 1; side += 2) {
+        Pot* pot = new Pot(r, px + side * 200.0f, py - 120);
+        pot->glow[0] = Rgb(200, 120, 255);
+        pot->glow[1] = Rgb(255, 60, 160);
+    }
 }
 
 Whale::Whale(Room* r, float px, float py) : Solid(r, px, py) { SetSprite(&Sprites::sWhale); }
+
+void Whale::UpdateAlarms() {
+    if (!TickAlarm(eyeAlarm) || !room) return;
+    for (GameObject* o : room->Objects())
+        if (o->kind & kKindEye) {
+            eye = static_cast<Eye*>(o);
+            break;
+        }
+}
+
+void Whale::Process() {
+    GameObject::Process();
+    if (!room) return;
+    // Fade while a fighter or the ball is well below the body and under its span.
+    const float halfWidth = std::fabs(xscale) * (GetSprite() ? GetSprite()->width : 0) * 0.5f;
+    bool under = false;
+    for (GameObject* o : room->Objects())
+        if ((o->kind & kKindActor) && o->y > y + 100 && std::fabs(o->x - x) <= halfWidth) under = true;
+    if (under) alpha = std::max(0.1f, alpha - 0.025f);
+    else alpha = std::min(1.0f, alpha + 0.025f);
+    if (!eye) return;
+    eye->alpha = alpha;
+    GameStateManager* s = GameStateManager::m_Instance;
+    if (!s || !s->players[0] || !s->players[1]) return;
+    const float mid = (s->players[0]->x + s->players[1]->x) / 2;
+    if (mid < eye->x - 100) eye->imageIndex = 3;
+    else if (mid >= eye->x + 100) eye->imageIndex = 4;
+    else eye->imageIndex = 2;
+}
 
 void Whale::Draw() {
     DrawManager::DrawSpriteExt(&Sprites::sStars, 0, room ? room->width / 2.0f : x, 100, 20, 10, 0, Colors::White, alpha);

@@ -124,10 +124,17 @@ class Hollow : public Solid {
 public:
     Hollow(Room* room, float x, float y);
 };
+class Eye;
+// Night scenery: fades while anyone is below it and drives the arena's eye.
 class Whale : public Solid {
 public:
     Whale(Room* room, float x, float y);
+    void UpdateAlarms() override;
+    void Process() override;
     void Draw() override;
+
+    int eyeAlarm = 1;  // takes the room's first eye when it fires
+    Eye* eye = nullptr;
 };
 
 }  // namespace Drossifax

@@ -27,6 +27,8 @@ extern int ScreenView[4];  // left, top, right, bottom of the visible world
 extern SpriteSheet* DRXSpriteSheet;
 extern SpriteSheet* DRXSpriteSheet2;
 extern brisvel::Material* DRXSpriteSheetWhiteMaterial;
+// The same flash for frames of the second sheet, drawn from that sheet's own texture.
+extern brisvel::Material* DRXSpriteSheet2WhiteMaterial;
 
 namespace Constants {
 struct Blend {

@@ -44,6 +44,15 @@ struct Shine {
 
 constexpr Shine kRingShine = {704.0f, 120.0f, 2.0f};
 
+// The rainbow ring of arena 5 that the players stand on: the whole "rainbow"
+// texture stretched over a band of the world, in pixels (64 to the metre),
+// from its left edge and top.
+struct Band {
+    float x, y, width, height;
+};
+
+constexpr Band kRainbowRing = {-928.0f, -6.0f, 1856.0f, 72.0f};
+
 inline const TileGrid& GridOf(int arena) { return kTileGrids[(arena >= 1 && arena <= 5) ? arena - 1 : 0]; }
 
 }  // namespace Skelvanti

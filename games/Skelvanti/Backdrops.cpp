@@ -38,9 +38,26 @@ void DrawSprite(const SpriteFrame* f, float x, float y, brisvel::Transform t, fl
                                   flip, 0.0f, 0, 0, TextureDraw::AlphaColor(alpha));
 }
 
+// Draws a tile or strip whose trimmed picture has its top-left corner at the
+// frame's trim offset from (left, top), in metres: the sprite drawing centres
+// its frame, so the centre is passed.
+void DrawTile(const SpriteFrame* f, float left, float top, brisvel::Transform t, float alpha) {
+    if (!f || !f->record) return;
+    const SpriteRecord* r = f->record;
+    const b2Vec2 c = Backdrop::TileCentre(left, top, r->offsetX, r->offsetY, r->width, r->height);
+    Render::DrawTransformedSprite(c.x, c.y, f, t, TextureDraw::kFlipNone, 0.0f, 0, 0, TextureDraw::AlphaColor(alpha));
+}
+
 }  // namespace
 
 namespace Backdrop {
+
+float DriftShift(float counter, float perMetre, float scale) { return -(counter / perMetre) * scale; }
+
+b2Vec2 TileCentre(float left, float top, int offsetX, int offsetY, int width, int height) {
+    return b2Vec2(left + (float(offsetX) + 0.5f * float(width)) / 64.0f,
+                  top + (float(offsetY) + 0.5f * float(height)) / 64.0f);
+}
 
 brisvel::Transform Parallax(const brisvel::Transform& camera, float groundRow, float a, float b, float c,
                             float drift) {
@@ -142,15 +159,16 @@ void Background::DrawLayer(brisvel::Transform t, int layer, float alpha, const c
     for (int i = 0; i < g.columns * g.rows; ++i) {
         std::snprintf(name, sizeof name, pattern, layer, i + 1);
         const b2Vec2 at = Backdrop::TileCorner(g, i);
-        DrawSprite(Find(name), at.x, at.y, t, alpha);
+        DrawTile(Find(name), at.x, at.y, t, alpha);
     }
 }
 
 void Background::DrawDrifting(brisvel::Transform camera, float groundRow, int layer, float a, float b, float c,
                               float counter, float perMetre) {
     const float s = camera.scale.x;
-    DrawLayer(Backdrop::Parallax(camera, groundRow, a, b, c, -(counter / perMetre) * s * 64.0f), layer);
-    DrawLayer(Backdrop::Parallax(camera, groundRow, a, b, c, ((wrap - counter) / perMetre) * s * 64.0f), layer);
+    DrawLayer(Backdrop::Parallax(camera, groundRow, a, b, c, Backdrop::DriftShift(counter, perMetre, s)), layer);
+    DrawLayer(Backdrop::Parallax(camera, groundRow, a, b, c, -Backdrop::DriftShift(wrap - counter, perMetre, s)),
+              layer);
 }
 
 // ---------------------------------------------------------------------------
@@ -207,11 +225,12 @@ void Background::_DrawGrass(brisvel::Transform t) {
         std::snprintf(name, sizeof name, "grass%d", kFrames[i]);
         const SpriteFrame* f = Find(name);
         if (!f || !f->record) continue;
-        const float top = float(f->record->offsetY) / 64.0f + ((i == 0 || i == 5) ? 18.0f : 164.0f) / 64.0f;
-        // The tuft leans by half its top edge's shift.
-        const TextureDraw::Flip none = TextureDraw::kFlipNone;
-        Render::DrawTransformedSprite((kX[i] + float(f->record->offsetX)) / 64.0f + sway * 10.0f / 64.0f, top, f, t, none, sway * 0.05f, 0, 0,
-                                      0xFFFFFFFFu);
+        // The tuft's picture lies at its trim below the tuft's line; it leans
+        // by half its top edge's shift.
+        const SpriteRecord* r = f->record;
+        const b2Vec2 c = Backdrop::TileCentre((kX[i] + sway * 10.0f) / 64.0f, ((i == 0 || i == 5) ? 18.0f : 164.0f) / 64.0f,
+                                              r->offsetX, r->offsetY, r->width, r->height);
+        Render::DrawTransformedSprite(c.x, c.y, f, t, TextureDraw::kFlipNone, sway * 0.05f, 0, 0, 0xFFFFFFFFu);
     }
 }
 
@@ -303,7 +322,7 @@ void Background_Level3::_DrawWater(brisvel::Transform t, float p, const char* fr
     const SpriteFrame* f = Find(frame);
     if (!f) return;
     for (int i = 0; i <= 12; i += 2)
-        DrawSprite(f, (float(i) - 2.0f * p - 4.755f) * kTile, 0.383f * kTile, t, alpha);
+        DrawTile(f, (float(i) - 2.0f * p - 4.755f) * kTile, 0.383f * kTile, t, alpha);
 }
 
 void Background_Level3::DrawFront(brisvel::Transform t, float) {
@@ -382,6 +401,15 @@ void Background_Level5::Draw(brisvel::Transform t, float groundRow) {
         TextureDraw::Draw(skies[1].material, &dest, 0.5f, &src, 1.0f, 6, -phase * 1.5f, -phase * 3.0f);
     const brisvel::Transform far = Backdrop::Parallax(t, groundRow, 0.5f, 480.0f, 1.2f, 0.0f);
     DrawLayer(far, 0, 0.3f + 0.7f * std::pow(std::sin(phase / 1024.0f), 2.0f));
+    // The ring the players stand on: the rainbow stretched over its band of
+    // the world, adding light.
+    if (skies.size() > 2 && skies[2].material) {
+        brisvel::Vector3 corner;
+        t.transform(&corner, brisvel::Vector3(kRainbowRing.x / 64.0f, kRainbowRing.y / 64.0f, 0.0f));
+        TextureDraw::Rectangle ring = {corner.x, corner.y, kRainbowRing.width / 64.0f * t.scale.x,
+                                       kRainbowRing.height / 64.0f * t.scale.y};
+        TextureDraw::Draw(skies[2].material, &ring, 0.5f, nullptr, 1.0f, TextureDraw::kFlipNone);
+    }
     // Layer 9 is fixed to the screen: 4 by 3 cells of 512 pixels, doubled.
     char name[32];
     for (int i = 0; i < 12; ++i) {

@@ -35,8 +35,14 @@ brisvel::Transform Parallax(const brisvel::Transform& camera, float groundRow, f
 float NextSway(float sway, float u);
 // A drift counter after growing by step, wrapped to [0, width).
 float Wrap(float counter, float step, float width);
+// The sideways shift in screen pixels of a layer drifted by counter pixels,
+// drawn at perMetre pixels per metre under a camera of scale pixels per metre.
+float DriftShift(float counter, float perMetre, float scale);
 // Tile i's top-left corner in metres (before the frame's trim) on the grid.
 b2Vec2 TileCorner(const TileGrid& grid, int i);
+// The centre, in metres, of a trimmed tile picture of width x height pixels
+// lying offset pixels from the cell's top-left corner (left, top).
+b2Vec2 TileCentre(float left, float top, int offsetX, int offsetY, int width, int height);
 }  // namespace Backdrop
 
 // One goose of arena 1's flock (metres per frame).
@@ -202,6 +208,7 @@ private:
     void _Draw4Player();
     void _DrawTexts();
     void _DrawFlares();
+    void _DrawSpotlight(int i, float alpha);
     void _Place(SpriteSheet* sheet, const char* frame, float x, float y, float slide);
 
     Result result;
@@ -213,6 +220,7 @@ private:
     // Start empty: a head or award outside the tables leaves them so.
     char names[4][128] = {};
     char ratings[4][128] = {};
+    brisvel::Material* spotlights[3] = {};
     SpriteSheet *additive = nullptr, *elements = nullptr, *nameSheet = nullptr, *numbers = nullptr,
                 *rankings = nullptr, *winners = nullptr, *losers = nullptr, *winnersRight = nullptr,
                 *losersFront = nullptr;

@@ -7,6 +7,9 @@
 #include "SpriteSheet.h"
 #include "Tween.h"
 #include "brisvel/kernel/Kernel.h"
+#include "brisvel/render/Material.h"
+#include "brisvel/render/Texture.h"
+#include "brisvel/resource/Resource.h"
 #include "brisvel/util/Random.h"
 #include "brisvel/util/String.h"
 #include "games/Skelvanti/Assets.h"
@@ -28,6 +31,12 @@ const SpriteFrame* FrameOf(SpriteSheet* sheet, const char* name) {
     const SpriteFrame* f = sheet->GetSpriteFrame(name);
     return f && f->record ? f : nullptr;
 }
+
+// The four-player podium: bodies of 240 x 450 pixels standing on the podium
+// (winners) and the floor (losers), 400 pixels apart so that their names fit
+// under them.
+const float kWinnerX[2] = {1200.0f, 1580.0f}, kWinnerY = 394.0f;
+const float kLoserX[2] = {120.0f, 520.0f}, kLoserY[2] = {470.0f, 494.0f}, kLoserSlide[2] = {800.0f, 900.0f};
 
 SpriteSheet* Load(const char* name) {
     char path[128];
@@ -69,6 +78,17 @@ VictoryScene::VictoryScene(const Result& r) : result(r) {
         winners = Load("winners.ssht");
         losers = Load("losers.ssht");
     }
+    // One spotlight picture under three blend modes: darkening the stage's
+    // edges, then adding light, then a soft wash over the players.
+    brisvel::Resource* light = brisvel::Resource_LoadFromFile("Textures/skelvanti/endscreen/spotlight.qztex");
+    if (light && light->getType() == brisvel::kResourceTypeTexture) {
+        brisvel::Texture* texture =
+            brisvel::Texture::LoadFromResource(static_cast<brisvel::TextureResource*>(light), 0);
+        static const brisvel::FragmentBlendMode kModes[3] = {4, 2, 1};
+        for (int i = 0; i < 3; ++i) spotlights[i] = brisvel::Material::CreateFromTexture(texture, kModes[i]);
+        texture->release();
+    }
+    if (light) light->release();
     CalculateRatingStrings();
 
     const int luck = LuckTotal(four);
@@ -86,6 +106,14 @@ VictoryScene::VictoryScene(const Result& r) : result(r) {
 VictoryScene::~VictoryScene() {
     for (SpriteSheet* s : {additive, elements, nameSheet, numbers, rankings, winners, losers, winnersRight, losersFront})
         delete s;
+    for (brisvel::Material* m : spotlights)
+        if (m) m->release();
+}
+
+void VictoryScene::_DrawSpotlight(int i, float alpha) {
+    if (!spotlights[i]) return;
+    TextureDraw::Rectangle screen = {0.0f, 0.0f, 1920.0f, 1080.0f};
+    TextureDraw::Draw(spotlights[i], &screen, 0.5f, nullptr, alpha, TextureDraw::kFlipNone);
 }
 
 void VictoryScene::CalculateRatingStrings() {
@@ -146,26 +174,29 @@ void VictoryScene::_Draw2Player() {
 
 void VictoryScene::_Draw4Player() {
     const bool right = result.rightWon == 1;
-    _Place(losers, right ? "4PLosingTeam1" : "4PLosingTeam2", -200.0f, 560.0f, 800.0f);
-    _Place(winners, right ? "4PWinningTeam2" : "4PWinningTeam1", 1000.0f, 200.0f, 400.0f);
-    _Place(losersFront, right ? "4PLosingTeam1" : "4PLosingTeam2", 40.0f, 640.0f, 900.0f);
-    _Place(winnersRight, right ? "4PWinningTeam2" : "4PWinningTeam1", 1300.0f, 240.0f, 500.0f);
+    // A head sits on its body's shoulders, 72 pixels in.
+    _Place(losers, right ? "4PLosingTeam1" : "4PLosingTeam2", kLoserX[0], kLoserY[0], kLoserSlide[0]);
+    _Place(winners, right ? "4PWinningTeam2" : "4PWinningTeam1", kWinnerX[0], kWinnerY, 400.0f);
+    _Place(losersFront, right ? "4PLosingTeam1" : "4PLosingTeam2", kLoserX[1], kLoserY[1], kLoserSlide[1]);
+    _Place(winnersRight, right ? "4PWinningTeam2" : "4PWinningTeam1", kWinnerX[1], kWinnerY, 400.0f);
     char head[16];
     for (int i = 0; i < 4; ++i) {
         const bool winner = (i % 2 == 1) == right;
-        const int h = result.heads[i];
+        const int h = result.heads[i], j = i / 2;
         if (h < 0) continue;
         brisvel::String_Printf(head, sizeof head, "head_%03d", h * 10);
-        const float x = winner ? 1180.0f + 260.0f * float(i / 2) : 160.0f + 300.0f * float(i / 2);
-        _Place(elements, head, x, winner ? 250.0f : 620.0f, winner ? 400.0f : 800.0f);
+        if (winner) _Place(elements, head, kWinnerX[j] + 72.0f, kWinnerY + 9.0f, 400.0f);
+        else _Place(elements, head, kLoserX[j] + 72.0f, kLoserY[j] + 9.0f, kLoserSlide[j]);
     }
 }
 
 void VictoryScene::_DrawTexts() {
     const bool four = (result.fourPlayers & 0xFF) != 0;
     const bool right = result.rightWon == 1;
-    _Place(elements, right ? "Benders-Text" : "Vaulters-Text", 1120.0f, 20.0f, 400.0f);
-    _Place(elements, right ? "Vaulters-Text" : "Benders-Text", 120.0f, 480.0f, 800.0f);
+    // The winners' team name top right, clear of the stars; the losers' above
+    // their score.
+    _Place(elements, right ? "Benders-Text" : "Vaulters-Text", 1450.0f, 24.0f, 400.0f);
+    _Place(elements, right ? "Vaulters-Text" : "Benders-Text", 200.0f, 110.0f, 800.0f);
     // Scores: the winner's and the loser's.
     const int winScore = right ? result.rightScore : result.leftScore;
     const int loseScore = right ? result.leftScore : result.rightScore;
@@ -177,12 +208,13 @@ void VictoryScene::_DrawTexts() {
     for (int i = 0; i < stars; ++i)
         _Place(elements, streak > 0 ? "Team0Star" : "Team1Star", 1010.0f + 42.0f * float(i % 10),
                83.0f + 42.0f * float(i / 10), -220.0f);
-    // Names and ratings.
+    // Names and ratings: the winners' on the podium's face, the losers' beside
+    // them.
     const int n = four ? 4 : 2;
     for (int i = 0; i < n; ++i) {
         const bool winner = (i % 2 == 1) == right;
-        const float x = winner ? 1200.0f + 300.0f * float(i / 2) : 200.0f + 300.0f * float(i / 2);
-        const float y = winner ? 760.0f : 900.0f;
+        float x = winner ? 1200.0f : 520.0f, y = winner ? 860.0f : 620.0f;
+        if (four) x = (winner ? kWinnerX[i / 2] : kLoserX[i / 2]) - 60.0f, y = winner ? 860.0f : 950.0f;
         _Place(nameSheet, names[i], x, y, winner ? 400.0f : 800.0f);
         _Place(rankings, ratings[i], x, y + 60.0f, winner ? 400.0f : 800.0f);
     }
@@ -216,8 +248,11 @@ void VictoryScene::Draw() {
     _Place(elements, "Static-Backdrop", 0.0f, 0.0f, 0.0f);
     _Place(elements, "Transparent-Crowd-Multiply", -288.0f * (eased - 1.0f) - 288.0f, 322.0f, 0.0f);
     if (flashCountdown == 3) _Place(additive, "CameraFlash-Additive", flashX - 150.0f, flashY - 150.0f, 0.0f);
+    _DrawSpotlight(0, 0.4f);
     if (result.fourPlayers & 0xFF) _Draw4Player();
     else _Draw2Player();
+    _DrawSpotlight(1, 0.3f);
+    _DrawSpotlight(2, 0.5f);
     _DrawTexts();
     _DrawFlares();
     if (time < 0.5f) Render::FadeScreen(1.0f - 2.0f * time);

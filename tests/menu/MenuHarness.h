@@ -58,6 +58,13 @@ protected:
         Key(key, false);
         Frame();
     }
+    // A pad's button going down on one frame and up on the next.
+    void Tap(int pad, SDL_GameControllerButton button) {
+        pads[size_t(pad)].pushButton(button, true);
+        Frame();
+        pads[size_t(pad)].pushButton(button, false);
+        Frame();
+    }
     // Runs frames until the screen is current and fully visible; false when it
     // does not come within the frames given.
     bool RunTo(int screen, int frames = 200) {
@@ -66,6 +73,16 @@ protected:
             Frame();
         }
         return Mgr()->GetCurrent() == screen && Mgr()->GetFade() == 0.0f;
+    }
+    // Opens the menu on the opening quote and confirms through the quote and
+    // the title onto the game selection.
+    void WalkFromTheQuote() {
+        Open(Menu::kStartQuote);
+        ASSERT_TRUE(RunTo(Menu::kScreenQuote));
+        Press(SDLK_RETURN);
+        ASSERT_TRUE(RunTo(Menu::kScreenTitle));
+        Press(SDLK_RETURN);
+        ASSERT_TRUE(RunTo(Menu::kScreenSelectGame));
     }
     // Opens the menu and walks it to the game selection screen.
     void OpenOnSelection() {

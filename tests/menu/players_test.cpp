@@ -31,12 +31,6 @@ protected:
         if (game == Main::SelectGame::Tamblo) return;
         ASSERT_TRUE(RunTo(Menu::kScreenPlayers));
     }
-    void Tap(int pad, SDL_GameControllerButton b) {
-        pads[size_t(pad)].pushButton(b, true);
-        Frame();
-        pads[size_t(pad)].pushButton(b, false);
-        Frame();
-    }
     void Confirm(int pad) { Tap(pad, SDL_CONTROLLER_BUTTON_A); }
     void Back(int pad) { Tap(pad, SDL_CONTROLLER_BUTTON_B); }
     void Right(int pad) { Tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT); }

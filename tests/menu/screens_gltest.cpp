@@ -1,7 +1,7 @@
 // The menu as the program runs it: the main loop on the generated data, the
 // quote, the title, the game selection, the games' pages, the credits roll and
-// the set-up, how-to-play and calibration screens drawn into the 1920 x 1080
-// canvas, read back and kept as pictures.
+// the set-up, arena, how-to-play and calibration screens drawn into the
+// 1920 x 1080 canvas, read back and kept as pictures.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "brisvel/render/dx9/RenderTargetDX9.h"
 #include "common/Save.h"
 #include "common/Session.h"
+#include "games/Tamblo/Colors.h"
 #include "menu/Manager.h"
 #include "menu/Menu.h"
 #include "menu/screens/Title.h"
@@ -123,6 +124,18 @@ protected:
                 return;
         }
         FAIL() << "the menu never settled on screen " << screen;
+    }
+    // Another screen entered and drawn in the current screen's slot for a
+    // number of loop passes, read back, and the slot given back.
+    Picture DrawInCurrentSlot(int screen, int passes) {
+        Menu::Manager* m = Menu::GetManager();
+        Menu::Screen::Screen* shown = m->GetScreen(screen);
+        Menu::Screen::Screen* previous = m->ReplaceScreen(m->GetCurrent(), shown);
+        shown->Enter();
+        for (int i = 0; i < passes; ++i) EXPECT_TRUE(loop->Pass());
+        Picture p = ReadCanvas();
+        m->ReplaceScreen(m->GetCurrent(), previous);
+        return p;
     }
     void Press(SDL_Keycode key) {
         testsupport::PushKey(key, true);
@@ -282,21 +295,62 @@ TEST_F(MenuProgram, CalibrationIsDrawnWhiteInsideAndTealOutside) {
     Menu::SetStartScreen(Menu::kStartPlayerSelection);
     Start();
     Settle();
-    Menu::Manager* m = Menu::GetManager();
     // Screen 11 shown in the current slot: it draws from its own sheet.
-    Menu::Screen::Screen* calibration = m->GetScreen(Menu::kScreenCalibrateEditor);
-    Menu::Screen::Screen* previous = m->ReplaceScreen(m->GetCurrent(), calibration);
     Common::Save::Get()->tambloScreenScale = 0.85f;
-    calibration->Enter();
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(loop->Pass());
-    Picture p = ReadCanvas();
-    m->ReplaceScreen(m->GetCurrent(), previous);
+    Picture p = DrawInCurrentSlot(Menu::kScreenCalibrateEditor, 10);
     Keep(p, "menu_calibration.png");
     // The picture rectangle: 1632 x 918 from (144, 81).
     EXPECT_GT(p.count(200, 120, 1700, 280, 255, 255, 255, 8), 150000) << "white inside";
     EXPECT_GT(p.count(0, 0, 140, 1080, 24, 213, 185, 12), 140000) << "teal left of it";
     EXPECT_GT(p.count(0, 0, 1920, 78, 24, 213, 185, 12), 130000) << "teal above it";
     EXPECT_GT(p.count(200, 300, 1700, 420, 0, 0, 0, 60), 2000) << "the instructions in black";
+}
+
+TEST_F(MenuProgram, ArenaScreenShowsATambloPreviewAndADrossifaxScreenshot) {
+    Menu::SetGame(Main::SelectGame::Tamblo);
+    Menu::SetStartScreen(Menu::kStartPlayerSelection);
+    Start();
+    Settle(Menu::kScreenArena);
+    Press(SDLK_RIGHT);  // Tokyo: goals of both teams, obstacle rows, marsh
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+    Picture p = ReadCanvas();
+    Keep(p, "menu_arena.png");
+    // Three columns of 247: the preview stands 24.5 right of the grid's 930.
+    const int x0 = 955, x1 = 1774, y0 = 212, y1 = 673;
+    EXPECT_GT(p.count(x0, y0, x1, y1, 248, 248, 255, 3), 200000) << "the preview's floor";
+    auto channels = [](Color32 c, int shift) { return int((c >> shift) & 0xFF); };
+    for (int team = 0; team < 2; ++team) {
+        Color32 c = Tamblo::GetColor(team, 1);
+        EXPECT_GT(p.count(x0, y0, x1, y1, channels(c, 16), channels(c, 8), channels(c, 0), 6), 20000)
+            << "team " << team << "'s goals";
+    }
+    EXPECT_GT(p.count(x0, y0, x1, y1, 0, 0, 0, 10), 5000) << "obstacles in black";
+    EXPECT_GT(p.count(x0, 400, x1, 480, 154, 169, 140, 12), 1000) << "marsh tiles";
+    EXPECT_GT(p.count(140, 212, 930, 940, 222, 76, 136, 6), 40000) << "the highlighted tile";
+    EXPECT_GT(p.count(140, 212, 930, 940, 141, 50, 102, 6), 300000) << "the other tiles";
+    EXPECT_GT(p.count(140, 212, 930, 940, 255, 255, 255, 20), 5000) << "icons and names in white";
+
+    // Drossifax: a screenshot with the water and the team bands in front.
+    Menu::SetGame(Main::SelectGame::Drossifax);
+    Menu::GetManager()->GetScreen(Menu::kScreenArena)->Enter();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+    Picture drx = ReadCanvas();
+    Keep(drx, "menu_arena_drossifax.png");
+    EXPECT_GT(drx.count(x0, y0, x1, y1, 255, 64, 64, 20), 10000) << "the rainbow of the first arena";
+    EXPECT_GT(drx.count(140, 212, 930, 940, 255, 178, 0, 6), 200000) << "Drossifax's tiles";
+
+    // The full list of user arenas, shown in the current slot: no create
+    // entry, the note in the field, more rows below the grid.
+    Menu::SetGame(Main::SelectGame::Tamblo);
+    for (int slot = 0; slot < Common::Save::kArenaSlotCount; ++slot) {
+        Common::Save::TambloArenaSlot& a = Common::Save::Get()->arenaSlots[slot];
+        a.icon = u8(slot % 24);
+        a.cells[0] = {Common::Save::kCellObstacle, {u8(slot), u8(slot % 36)}};
+    }
+    Picture list = DrawInCurrentSlot(Menu::kScreenEditorList, 20);
+    Keep(list, "menu_arena_editor_list.png");
+    EXPECT_GT(list.count(955, 880, 1774, 940, 255, 255, 255, 20), 1500) << "the note";
+    EXPECT_GT(list.count(500, 950, 570, 1000, 255, 255, 255, 20), 300) << "the arrow to the rows below";
 }
 
 TEST_F(MenuProgram, HowToPlayPageIsDrawn) {

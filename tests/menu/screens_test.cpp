@@ -369,12 +369,7 @@ TEST_F(MenuModule, CreditsPaneLaysOutImagesTextsAndNameColumns) {
 TEST_F(MenuModule, WalkFromTheQuoteToARandomGame) {
     Attach();
     Attach();
-    Open(Menu::kStartQuote);
-    ASSERT_TRUE(RunTo(Menu::kScreenQuote));
-    Press(SDLK_RETURN);
-    ASSERT_TRUE(RunTo(Menu::kScreenTitle));
-    Press(SDLK_RETURN);
-    ASSERT_TRUE(RunTo(Menu::kScreenSelectGame));
+    ASSERT_NO_FATAL_FAILURE(WalkFromTheQuote());
     for (int i = 0; i < 4; ++i) Press(SDLK_DOWN);
     Frames(40);
     ASSERT_EQ(Selection(Mgr())->GetCursor(), Menu::SelectGame::kItemRandomGame);

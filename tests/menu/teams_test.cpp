@@ -21,12 +21,6 @@ protected:
         Press(SDLK_RETURN);
         ASSERT_TRUE(RunTo(Menu::kScreenTeams));
     }
-    void Tap(int pad, SDL_GameControllerButton b) {
-        pads[size_t(pad)].pushButton(b, true);
-        Frame();
-        pads[size_t(pad)].pushButton(b, false);
-        Frame();
-    }
     void Left(int pad) { Tap(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT); }
     void Right(int pad) { Tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT); }
     void Share(int pad) { Tap(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER); }

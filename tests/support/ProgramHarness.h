@@ -35,6 +35,9 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<brisvel::u32> pixels;
     brisvel::u32 at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
+    static int R(brisvel::u32 c) { return int((c >> 16) & 0xFF); }
+    static int G(brisvel::u32 c) { return int((c >> 8) & 0xFF); }
+    static int B(brisvel::u32 c) { return int(c & 0xFF); }
     // Pixels of a rectangle brighter than `level` in some channel.
     int lit(int x0, int y0, int x1, int y1, int level = 96) const {
         int n = 0;
@@ -44,6 +47,15 @@ struct Picture {
                 if (int((c >> 16) & 0xFF) > level || int((c >> 8) & 0xFF) > level || int(c & 0xFF) > level) ++n;
             }
         return n;
+    }
+    // Sums of the channels over a rectangle.
+    void sums(int x0, int y0, int x1, int y1, long* r, long* g, long* b) const {
+        *r = *g = *b = 0;
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+                const brisvel::u32 c = at(x, y);
+                *r += R(c), *g += G(c), *b += B(c);
+            }
     }
 };
 
@@ -70,7 +82,7 @@ protected:
         ProgramClock() = 1000000;
         brisvel::Time_SetSource(ReadProgramClock);
         sound::SetDefaultOutput(sound::kOutputOffline);
-        FakeMice::Reset(0);
+        FakeMice::Reset(fakeMice);
         ManyMouse_SetDeviceSource(FakeMice::Source());
         Main::SelectGame::Reset();
         ResetModule();
@@ -128,6 +140,19 @@ protected:
         p.pixels = testsupport::ReadPixels(device->getDevice(), canvas->getSurface(), p.width, p.height);
         return p;
     }
+    // The window as presented (half size in these tests), through the
+    // module's full-screen shader where it has one.
+    static Picture ReadDisplay() {
+        brisvel::RenderDisplayWinDX9* display =
+            static_cast<brisvel::RenderDisplayWinDX9*>(brisvel::gRenderDevice->getMainDisplay());
+        brisvel::RenderDeviceWinDX9* device = static_cast<brisvel::RenderDeviceWinDX9*>(brisvel::gRenderDevice);
+        Picture p;
+        p.width = int(display->getWidth());
+        p.height = int(display->getHeight());
+        p.pixels = testsupport::ReadPixels(device->getDevice(), display->getRenderTarget()->getSurface(), p.width,
+                                           p.height);
+        return p;
+    }
     // Keeps the picture as a screenshot named `name` (see SaveScreenshot),
     // opaque: the canvas's alpha is not what the window shows.
     static void Keep(const char* tag, const Picture& p, const std::string& name) {
@@ -136,6 +161,8 @@ protected:
         EXPECT_TRUE(testsupport::SaveScreenshot(tag, name, opaque, p.width, p.height));
     }
 
+    // The scripted mice plugged in at the start of each test.
+    int fakeMice = 0;
     Program::ProgramLoopHost host;
     Common::MainLoop* loop = nullptr;
     std::deque<testsupport::VirtualPad> pads;

@@ -2,8 +2,7 @@
 // on Drossifax, arena 3 drawn into the 1920 x 1080 canvas with the whole arena in
 // view, and read back: the terrain's colour against the cave and each half's water
 // in the colour of the team that scores there.
-#include "ProgramHarness.h"
-#include "Session.h"
+#include "DrossifaxProgram.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Room.h"
@@ -12,29 +11,8 @@
 
 namespace {
 
-class DrossifaxProgram : public testsupport::ProgramFixture {
-protected:
-    void SetUp() override {
-        Drossifax::ResetModule();
-        ProgramFixture::SetUp();
-    }
-    void TearDown() override {
-        ProgramFixture::TearDown();
-        Drossifax::ResetModule();
-    }
-    // The session as the menu leaves it for a 1v1 on the arena, green against orange.
-    static void Session(int arena) {
-        Common::Session::Data* s = Common::Session::Get();
-        s->drossifaxArena = brisvel::u32(arena);
-        s->teamWords[0] = 0;
-        s->teamWords[1] = 1;
-        for (int i = 0; i < 2; ++i) {
-            s->players[i].side = i == 0 ? Common::Session::kSideLeft : Common::Session::kSideRight;
-            s->players[i].controller = i;
-            s->players[i].character = i;
-        }
-    }
-};
+using drossifaxtest::DrossifaxProgram;
+
 
 int Red(const testsupport::Picture& p, int x, int y) { return int((p.at(x, y) >> 16) & 0xFF); }
 int Green(const testsupport::Picture& p, int x, int y) { return int((p.at(x, y) >> 8) & 0xFF); }
@@ -51,7 +29,7 @@ TEST_F(DrossifaxProgram, ArenaThreeShowsItsTerrainAndTeamColouredWater) {
     ASSERT_NE(Drossifax::GameStateManager::m_Instance->room, nullptr);
     // The whole arena in view, as the camera will frame it.
     const int view[4] = {-278, 0, 3278, 2000};
-    for (int i = 0; i < 4; ++i) Drossifax::ScreenView[i] = view[i];
+    HoldView(view);
     Passes(2);
     testsupport::Picture c = ReadCanvas();
     Keep("drossifax", c, "drossifax_arena3.png");
@@ -80,7 +58,7 @@ TEST_F(DrossifaxProgram, SpritesMirrorAboutTheirOriginAndClampTheirAlpha) {
     Drossifax::Room* room = Drossifax::GameStateManager::m_Instance->room;
     ASSERT_NE(room, nullptr);
     const int view[4] = {-278, 0, 3278, 2000};
-    for (int i = 0; i < 4; ++i) Drossifax::ScreenView[i] = view[i];
+    HoldView(view);
     auto make = [&](float x, float y, float xs, float alpha) {
         Drossifax::Solid* s = new Drossifax::Solid(room, x, y);
         s->SetSprite(&Drossifax::Sprites::sCorner);

@@ -78,12 +78,50 @@ TEST(SkelvantiBackdrop, TilesLieOnTheArenaGrid) {
     EXPECT_EQ(&GridOf(0), &GridOf(1));  // out of range falls back to arena 1
 }
 
+// A trimmed tile's picture keeps its place in the cell: the centre handed to
+// the (centring) sprite drawing is the cell corner plus trim plus half size.
+TEST(SkelvantiBackdrop, TrimmedTilesKeepTheirPlaceInTheCell) {
+    struct Case {
+        int offsetX, offsetY, width, height;
+        float x, y;  // centre, metres from the corner
+    } cases[] = {
+        {0, 0, 512, 512, 4.0f, 4.0f},
+        {0, 181, 512, 331, 4.0f, (181.0f + 165.5f) / 64.0f},  // ends on the cell's bottom edge
+        {0, 312, 512, 200, 4.0f, 6.4375f},
+        {64, 32, 128, 64, 2.0f, 1.0f},
+    };
+    for (const Case& k : cases) {
+        b2Vec2 c = Backdrop::TileCentre(-10.0f, 2.0f, k.offsetX, k.offsetY, k.width, k.height);
+        EXPECT_NEAR(c.x, -10.0f + k.x, 1e-4f) << k.offsetY;
+        EXPECT_NEAR(c.y, 2.0f + k.y, 1e-4f) << k.offsetY;
+        // The picture's top edge is the cell corner plus the trim.
+        EXPECT_NEAR(c.y - float(k.height) / 128.0f, 2.0f + float(k.offsetY) / 64.0f, 1e-4f);
+    }
+}
+
+// A drifting band moves by the counter at its own pixels per metre times the
+// camera's pixels per metre, so the second copy (wrap width on) follows one
+// band width behind and both stay within a few screens of the camera.
+TEST(SkelvantiBackdrop, DriftFollowsTheCameraScale) {
+    struct Case {
+        float counter, perMetre, scale, shift;
+    } cases[] = {
+        {0.0f, 38.4f, 40.0f, 0.0f},
+        {38.4f, 38.4f, 40.0f, -40.0f},
+        {3136.0f, 38.4f, 40.0f, -3266.667f},
+        {128.0f, 12.8f, 16.0f, -160.0f},
+    };
+    for (const Case& k : cases) EXPECT_NEAR(Backdrop::DriftShift(k.counter, k.perMetre, k.scale), k.shift, 1e-2f);
+    // One frame of drift moves a band by at most a few pixels at full zoom.
+    EXPECT_LT(std::fabs(Backdrop::DriftShift(2.0f, 38.4f, 60.0f)), 4.0f);
+}
+
 // The layout lines of the manifest must repeat the table the code draws by.
 TEST(SkelvantiBackdrop, ManifestLayoutMatchesTheTable) {
     std::ifstream in(testsupport::SourceDir() + "/data-src/skelvanti/manifest.txt");
     ASSERT_TRUE(in) << "manifest not found";
     std::string line;
-    int grids = 0, suns = 0, shines = 0;
+    int grids = 0, suns = 0, shines = 0, rings = 0;
     while (std::getline(in, line)) {
         if (line.rfind("# layout ", 0) != 0) continue;
         std::istringstream s(line.substr(9));
@@ -121,6 +159,15 @@ TEST(SkelvantiBackdrop, ManifestLayoutMatchesTheTable) {
             EXPECT_FLOAT_EQ(y, kRingShine.y);
             EXPECT_FLOAT_EQ(scale, kRingShine.scale);
             ++shines;
+        } else if (kind == "ring") {
+            Band b;
+            s >> b.x >> b.y >> b.width >> b.height;
+            ASSERT_FALSE(s.fail()) << line;
+            EXPECT_FLOAT_EQ(b.x, kRainbowRing.x);
+            EXPECT_FLOAT_EQ(b.y, kRainbowRing.y);
+            EXPECT_FLOAT_EQ(b.width, kRainbowRing.width);
+            EXPECT_FLOAT_EQ(b.height, kRainbowRing.height);
+            ++rings;
         } else {
             ADD_FAILURE() << "unknown layout line: " << line;
         }
@@ -128,6 +175,7 @@ TEST(SkelvantiBackdrop, ManifestLayoutMatchesTheTable) {
     EXPECT_EQ(grids, 5);
     EXPECT_EQ(suns, 2);
     EXPECT_EQ(shines, 1);
+    EXPECT_EQ(rings, 1);
 }
 
 }  // namespace

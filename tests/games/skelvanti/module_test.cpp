@@ -3,7 +3,9 @@
 // leaving the game, and runs with odd player counts, no pads and the debug
 // drawer.
 #include "SkelvantiHarness.h"
+#include "brisvel/render/Render.h"
 #include "games/Skelvanti/DebugRender.h"
+#include "games/Skelvanti/Scenery.h"
 #include "menu/Menu.h"
 
 using namespace skelvantitest;
@@ -215,6 +217,34 @@ TEST_F(SkelvantiModule, OddPlayerCountsNoPadsAndTheDebugDrawerRunWithoutHarm) {
         }
         End();
         Skelvanti::Assets::debug = false;
+    }
+}
+
+// Records the menu did not fill: heads outside the eight characters and no
+// controller. The match draws them (icons on, four players, the number icon
+// naming no frame) and the end screen shows no name for them.
+TEST_F(SkelvantiModule, HeadsOutsideTheTableAndNoControllerDrawNothingMissing) {
+    struct Case {
+        int character, controller;
+    } cases[] = {{9, -1}, {-1, -1}, {80, 2}, {7, -1}};
+    for (const Case& c : cases) {
+        Teams({-1, 1, -1, 1});
+        Common::Session::Data* s = Common::Session::Get();
+        for (int i = 0; i < 4; i += 2) s->players[i].character = c.character, s->players[i].controller = c.controller;
+        Arena(4);
+        Begin();
+        Play()->EnableTimer();
+        Frames(30);
+        ASSERT_NE(Play(), nullptr) << c.character;
+        Skelvanti::Result r = Play()->GetResult();
+        EXPECT_EQ(r.heads[0], c.character);
+        Skelvanti::VictoryScene scene(r);
+        EXPECT_STREQ(scene.NameFrame(0), c.character == 7 ? "Drabb" : "") << c.character;
+        if (brisvel::Render_BeginFrame()) {
+            scene.Draw();
+            brisvel::Render_EndFrame();
+        }
+        End();
     }
 }
 

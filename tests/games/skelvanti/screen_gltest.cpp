@@ -130,6 +130,12 @@ TEST_F(SkelvantiProgram, EachArenaDrawsItsBackdrop) {
         Keep(c, name);
         EXPECT_GT(c.lit(0, 0, 1920, 200, 20), 1920 * 200 * 9 / 10);
         EXPECT_GT(c.lit(0, 0, 1920, 1080, 20), 1920 * 1080 * 3 / 4);
+        // Below the ground line lies the arena's earth, not the sky again.
+        const int below1 = int(OnCanvas(ps, b2Vec2(0.0f, 1.2f)).y), below3 = int(OnCanvas(ps, b2Vec2(0.0f, 3.0f)).y);
+        if (arena == 1 || arena == 4) {
+            EXPECT_LT(c.lit(200, below1, 1720, below3, 150), 1520 * (below3 - below1) / 20);
+            EXPECT_GT(c.lit(200, below1, 1720, below3, 20), 1520 * (below3 - below1) / 2);
+        }
         TearDown();
         SetUp();
     }
@@ -207,7 +213,7 @@ TEST_F(SkelvantiProgram, AOneGoalMatchShowsTheScoreTheEndScreenAndTheRematch) {
     // The match ends and the end screen shows the winner.
     for (int i = 0; i < 900 && !Skelvanti::GetVictoryScene(); ++i) ASSERT_TRUE(loop->Pass());
     ASSERT_NE(Skelvanti::GetVictoryScene(), nullptr);
-    Passes(120);
+    Passes(240);  // the podium has slid into place
     Canvas end = ReadCanvas();
     Keep(end, "skelvanti_endscreen.png");
     EXPECT_GT(end.lit(1168, 300, 1500, 700, 60), 5000) << "the winner on the podium";

@@ -5,103 +5,21 @@
 // drawing of a debug run.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <optional>
 
 #include <cstdlib>
-#include <deque>
 #include <string>
-#include <vector>
 
-#include "FakeMice.h"
-#include "MainLoop.h"
-#include "Program.h"
-#include "SelectGame.h"
-#include "TestSupport.h"
-#include "VirtualPad.h"
-#include "brisvel/kernel/Kernel.h"
-#include "brisvel/kernel/Time.h"
-#include "brisvel/render/Render.h"
-#include "brisvel/render/RenderDevice.h"
-#include "brisvel/render/dx9/RenderDeviceDX9.h"
-#include "brisvel/render/dx9/RenderTargetDX9.h"
+#include "ProgramHarness.h"
 #include "modules/Zonq/Assets.h"
 #include "modules/Zonq/ModuleState.h"
 #include "modules/Zonq/PlayState.h"
 #include "modules/Zonq/Zonq.h"
-#include "platform/mice/ManyMouse.h"
-#include "platform/sound/Sound.h"
 
 using namespace brisvel;
 using testsupport::FakeMice;
+using testsupport::Picture;
 
 namespace {
-
-// Every read of the clock moves it on by 50 us, so the loop's 16 ms frame
-// wait ends by itself and frames last a little over 16 ms.
-i64 sNow = 0;
-i64 Clock() { return sNow += 50; }
-
-// A 1920 x 1080 picture, 0x00RRGGBB per pixel, row 0 at the top.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<u32> pixels;
-    u32 at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
-    static int R(u32 c) { return int((c >> 16) & 0xFF); }
-    static int G(u32 c) { return int((c >> 8) & 0xFF); }
-    static int B(u32 c) { return int(c & 0xFF); }
-    // Pixels of a rectangle brighter than `level` in some channel.
-    int lit(int x0, int y0, int x1, int y1, int level = 96) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                u32 c = at(x, y);
-                if (R(c) > level || G(c) > level || B(c) > level) ++n;
-            }
-        return n;
-    }
-    // Sums of the channels over a rectangle.
-    void sums(int x0, int y0, int x1, int y1, long* r, long* g, long* b) const {
-        *r = *g = *b = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                u32 c = at(x, y);
-                *r += R(c);
-                *g += G(c);
-                *b += B(c);
-            }
-    }
-};
-
-Picture ReadSurface(gpu::Surface* surface, int w, int h) {
-    Picture p;
-    p.width = w;
-    p.height = h;
-    p.pixels.resize(size_t(w) * size_t(h));
-    RenderDeviceWinDX9* device = static_cast<RenderDeviceWinDX9*>(gRenderDevice);
-    EXPECT_EQ(device->getDevice()->readPixels(surface, 0, 0, u32(w), u32(h), p.pixels.data()), gpu::kOk);
-    return p;
-}
-
-// The canvas the module draws into.
-Picture ReadCanvas() {
-    RenderTargetDX9* canvas = static_cast<RenderTargetDX9*>(Program::GetIntermediateTarget());
-    return ReadSurface(canvas->getSurface(), Program::kCanvasWidth, Program::kCanvasHeight);
-}
-
-// The window, as presented through the module's shader.
-Picture ReadDisplay() {
-    RenderDisplayWinDX9* display = static_cast<RenderDisplayWinDX9*>(gRenderDevice->getMainDisplay());
-    return ReadSurface(display->getRenderTarget()->getSurface(), display->getWidth(), display->getHeight());
-}
-
-// Keeps a picture in the test's folder and where VELMORACK_SCREENSHOT_DIR points.
-std::string Keep(const Picture& p, const std::string& name) {
-    std::string path = testsupport::MakeTempDir("zonq") + "/" + name;
-    EXPECT_TRUE(gpu::WritePNG(path.c_str(), p.pixels.data(), u32(p.width), u32(p.height)));
-    if (const char* dir = std::getenv("VELMORACK_SCREENSHOT_DIR"))
-        gpu::WritePNG((std::string(dir) + "/" + name).c_str(), p.pixels.data(), u32(p.width), u32(p.height));
-    return path;
-}
 
 void Key(SDL_Keycode key, bool down) { testsupport::PushKey(key, down); }
 
@@ -109,65 +27,20 @@ void Key(SDL_Keycode key, bool down) { testsupport::PushKey(key, down); }
 // frame centred on x 300 and x 1640, top at y 100.
 const int kLeftDigitX = 268, kRightDigitX = 1608, kDigitY = 100, kDigitW = 64, kDigitH = 96;
 
-class ZonqProgram : public ::testing::Test {
+class ZonqProgram : public testsupport::ProgramFixture {
 protected:
-    void SetUp() override {
-        // The program finds "data" in its working directory.
-        workingDirectory.emplace();
-        if (!workingDirectory->HasData()) GTEST_SKIP() << "no generated data at " << testsupport::DataDir();
-        sNow = 1000000;
-        Time_SetSource(Clock);
-        sound::SetDefaultOutput(sound::kOutputOffline);
-        FakeMice::Reset(2);
-        ManyMouse_SetDeviceSource(FakeMice::Source());
-        Main::SelectGame::Reset();
+    ZonqProgram() { fakeMice = 2; }
+    void ResetModule() override {
         Zonq::mouseLast = 0.0f;
         Zonq::desiredPosition1 = 0.0f;
         Zonq::desiredPosition2 = 0.0f;
-    }
-    void TearDown() override {
-        if (loop) {
-            Kernel_Shutdown(0);
-            EXPECT_FALSE(loop->Pass());
-            EXPECT_EQ(Program::Stop(), 0);
-            delete loop;
-            loop = nullptr;
-        }
-        for (testsupport::VirtualPad& p : pads) p.detach();
-        ManyMouse_SetDeviceSource(nullptr);
-        FakeMice::Reset(0);
-        sound::SetDefaultOutput(sound::kOutputAuto);
-        Time_SetSource(nullptr);
-        Main::SelectGame::Reset();
         Zonq::Assets::debug = false;
-        workingDirectory.reset();
     }
-
-    // Starts the program as its entry does, with one virtual pad plugged in,
-    // and runs the loop until the module's sheets and sounds have loaded.
-    void Start() {
-        Program::CommandLine options;
-        options.screenType = Program::kScreenWindowed;
-        options.windowWidth = 960;
-        options.windowHeight = 540;
-        Program::Start(options);
-        pads.emplace_back();
-        pads.back().attach();
-        Kernel_Update();
-        loop = new Common::MainLoop(&host);
-        loop->Start();
-        for (int i = 0; i < 1000 && loop->IsLoadCompletePending(); ++i) ASSERT_TRUE(loop->Pass());
-        ASSERT_FALSE(loop->IsLoadCompletePending()) << "the module never finished loading";
-    }
-    void Passes(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(loop->Pass());
-    }
+    // Starts the program as its entry does, on Zonq with one virtual pad
+    // plugged in, and runs the loop until its sheets and sounds have loaded.
+    void Start() { ProgramFixture::Start(Main::SelectGame::Zonq, 1); }
+    static void Keep(const Picture& p, const char* name) { ProgramFixture::Keep("zonq", p, name); }
     Zonq::PlayState* Play() { return Zonq::GetModuleState().GetPlayState(); }
-
-    Program::ProgramLoopHost host;
-    Common::MainLoop* loop = nullptr;
-    std::deque<testsupport::VirtualPad> pads;
-    std::optional<testsupport::DataWorkingDirectory> workingDirectory;
 };
 
 }  // namespace

@@ -1,0 +1,121 @@
+// A Drossifax round on the program's real loop: the intro ends, the thrones release
+// the fighters, the count runs out and the display shows the scores over an arena with
+// its living props; a changed score shows in its team's colour. Screenshots keep the
+// arena with its props and the display.
+#include "DrxSprites.h"
+#include "DrossifaxProgram.h"
+#include "games/Drossifax/Camera.h"
+#include "games/Drossifax/Drossifax.h"
+#include "games/Drossifax/LivingProps.h"
+#include "games/Drossifax/MatchState.h"
+#include "games/Drossifax/Particles.h"
+#include "games/Drossifax/Player.h"
+#include "games/Drossifax/Room.h"
+#include "games/Drossifax/Screen.h"
+#include "games/Drossifax/Settings.h"
+
+namespace {
+
+class DrossifaxMatch : public drossifaxtest::DrossifaxProgram {
+protected:
+    // A 1v1 on the arena, green (left team) against orange, as the menu leaves it; the
+    // intro is cut short and the round plays until the display shows the scores.
+    Drossifax::GameStateManager* Play(int arena) {
+        Session(arena);
+        Start(Main::SelectGame::Drossifax, 2);
+        Passes(60);  // the loading curtain opens
+        Drossifax::GameStateManager* m = Drossifax::GameStateManager::m_Instance;
+        EXPECT_NE(m, nullptr);
+        if (!m || !m->camera) return m;
+        // Straight to the intro's last pan.
+        m->camera->introPhase = 2;
+        m->camera->introWait = 1;
+        m->camera->panSpeed = 100;
+        for (int i = 0; i < 260 && !m->screen.hudVisible; ++i) Passes(1);
+        EXPECT_TRUE(m->screen.hudVisible);
+        return m;
+    }
+};
+
+int Red(const testsupport::Picture& p, int x, int y) { return int((p.at(x, y) >> 16) & 0xFF); }
+int Green(const testsupport::Picture& p, int x, int y) { return int((p.at(x, y) >> 8) & 0xFF); }
+int Blue(const testsupport::Picture& p, int x, int y) { return int(p.at(x, y) & 0xFF); }
+
+// The most saturated pixel's colour in a box of the canvas.
+brisvel::u32 Strongest(const testsupport::Picture& p, int x0, int y0, int x1, int y1) {
+    brisvel::u32 best = 0;
+    int bestSat = -1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const int r = Red(p, x, y), g = Green(p, x, y), b = Blue(p, x, y);
+            const int sat = std::max(r, std::max(g, b)) - std::min(r, std::min(g, b));
+            if (sat > bestSat) {
+                bestSat = sat;
+                best = p.at(x, y);
+            }
+        }
+    return best;
+}
+
+}  // namespace
+
+TEST_F(DrossifaxMatch, ScoresShowInTheirTeamsColoursOverTheArena) {
+    Drossifax::GameStateManager* m = Play(1);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->display, nullptr);
+    for (int slot = 0; slot < 2; ++slot) {
+        ASSERT_NE(m->Fighter(slot), nullptr);
+        EXPECT_TRUE(m->Fighter(slot)->active) << "released by its throne";
+    }
+    // The ball comes out of its throne.
+    for (int i = 0; i < 300 && !m->ball; ++i) Passes(1);
+    ASSERT_NE(m->ball, nullptr);
+    // The left team scores twice: its digit (on the right) changes to 2 in green, and a
+    // "GOAL" message rises.
+    Drossifax::ScoreManager::m_Instance->scores[1] = 2;
+    static const Drossifax::SpriteInfo* goal = &Drossifax::Sprites::sTextGoal;
+    m->display->DoMessaging(1, goal, -2, 702, 0);
+    Passes(20);
+    testsupport::Picture c = ReadCanvas();
+    Keep("drossifax", c, "drossifax_hud.png");
+    // The right team's 0 on the left in orange, the left team's 2 on the right in green.
+    const brisvel::u32 left = Strongest(c, 900, 76, 956, 132), right = Strongest(c, 966, 76, 1022, 132);
+    EXPECT_GT(int((left >> 16) & 0xFF), int((left >> 8) & 0xFF) + 60) << std::hex << left;
+    EXPECT_GT(int((right >> 8) & 0xFF), int((right >> 16) & 0xFF) + 60) << std::hex << right;
+    // The clock's digits in white under the scores.
+    int white = 0;
+    for (int y = 150; y < 260; ++y)
+        for (int x = 880; x < 1040; ++x) white += Red(c, x, y) > 230 && Green(c, x, y) > 230 && Blue(c, x, y) > 230;
+    EXPECT_GT(white, 200);
+}
+
+TEST_F(DrossifaxMatch, DragonHeadsBreatheFireOnceTheCountIsOver) {
+    Drossifax::GameStateManager* m = Play(6);
+    ASSERT_NE(m, nullptr);
+    Passes(90);  // the timed props start 60 steps after the count
+    // The whole island in view.
+    Drossifax::Room* room = m->room;
+    m->camera->active = 0;
+    const int view[4] = {0, 300, 3300, 2156};
+    for (int i = 0; i < 4; ++i) Drossifax::ScreenView[i] = view[i];
+    Passes(2);
+    testsupport::Picture c = ReadCanvas();
+    Keep("drossifax", c, "drossifax_props.png");
+    int heads = 0;
+    for (Drossifax::GameObject* o : room->Objects()) {
+        Drossifax::DragonHead* h = dynamic_cast<Drossifax::DragonHead*>(o);
+        if (!h) continue;
+        ++heads;
+        ASSERT_GT(h->fire.system->ActiveCount(), 0);
+        // Orange fire in front of the mouth.
+        const float fx = h->x + h->facing * 90.0f, fy = h->y + 50;
+        const int px = int((fx - view[0]) * 1920.0f / float(view[2] - view[0]));
+        const int py = int((fy - view[1]) * 1080.0f / float(view[3] - view[1]));
+        int orange = 0;
+        for (int yy = py - 25; yy < py + 25; ++yy)
+            for (int xx = px - 40; xx < px + 40; ++xx)
+                orange += Red(c, xx, yy) > 190 && Green(c, xx, yy) > 40 && Green(c, xx, yy) < 235 && Blue(c, xx, yy) < 120;
+        EXPECT_GT(orange, 20) << "fire at " << px << ", " << py;
+    }
+    EXPECT_EQ(heads, 2);
+}
