@@ -1,7 +1,10 @@
 # Test helpers: every folder under tests/ that holds *_test.cpp files becomes one
 # test program named after its path (tests/brisvel/kernel -> test_brisvel_kernel).
 # Files named *_gltest.cpp need a real GL context and go into a second program of
-# the folder (suffix _gl) that runs against the X display (Xvfb in CI).
+# the folder (suffix _gl) that runs against the X display (Xvfb in CI). GL tests
+# run without Mesa's on-disk shader cache: it is shared by every run of the user,
+# and its writer thread, still storing a shader compiled in a test's last frame,
+# can crash LeakSanitizer's scan at exit.
 
 set(VELMORACK_SANITIZER_ENV
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
@@ -28,7 +31,7 @@ function(velmorack_add_test_dir dir)
     target_compile_options(test_${name}_gl PRIVATE ${VELMORACK_WARNINGS})
     add_test(NAME ${name}_gl COMMAND test_${name}_gl)
     set_tests_properties(${name}_gl PROPERTIES
-      ENVIRONMENT "${VELMORACK_SANITIZER_ENV};SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;VELMORACK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORACK_DATA_DIR=${CMAKE_BINARY_DIR}/data"
+      ENVIRONMENT "${VELMORACK_SANITIZER_ENV};SDL_AUDIODRIVER=dummy;LIBGL_ALWAYS_SOFTWARE=1;MESA_SHADER_CACHE_DISABLE=true;VELMORACK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORACK_DATA_DIR=${CMAKE_BINARY_DIR}/data"
       TIMEOUT 900 LABELS gl RESOURCE_LOCK xdisplay)
   endif()
 endfunction()

@@ -8,6 +8,7 @@
 // Run it from the build folder (it needs the engine's shaders from data/) on
 // an X display (Xvfb will do; there both sides render with llvmpipe).
 #include <SDL.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,6 +30,7 @@
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
 #include "brisvel/render/dx9/TextureResourceDX9.h"
+#include "platform/gpu/Gpu.h"
 #include "brisvel/resource/Resource.h"
 #include "brisvel/util/String.h"
 
@@ -72,9 +74,23 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-// Frames per second of the engine drawing every count in `counts`.
-std::vector<double> EngineRuns(const std::vector<int>& counts, int frames, const std::string& data) {
-    std::vector<double> fps;
+// CPU time of every thread of the process (the GL driver's rasteriser threads
+// included), in ms: a firmer figure than the rate on a loaded machine.
+double ProcessCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// One sprite count's figures: frames per second and CPU ms per frame.
+struct Run {
+    double fps = 0, cpuMs = 0;
+};
+
+// The engine drawing every count in `counts`.
+std::vector<Run> EngineRuns(const std::vector<int>& counts, int frames, const std::string& data) {
+    std::vector<Run> fps;
+    gpu::PrepareGLWindowFormat();
     SDL_Window* window = SDL_CreateWindow("bench: BatchDraw", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
     if (!window) {
         std::fprintf(stderr, "no window: %s\n", SDL_GetError());
@@ -143,11 +159,12 @@ std::vector<double> EngineRuns(const std::vector<int>& counts, int frames, const
         drawFrame(0);  // warm-up: shader binding, buffers
         u32 probe = 0;
         auto start = std::chrono::steady_clock::now();
+        double cpu = ProcessCpuMs();
         for (int n = 1; n <= frames; ++n) drawFrame(n);
         Render_BeginFrame();  // presents the last frame
         Render_EndFrame();
         device->getDevice()->readPixels(display->getRenderTarget()->getSurface(), 0, 0, 1, 1, &probe);
-        fps.push_back(frames / Seconds(start, std::chrono::steady_clock::now()));
+        fps.push_back(Run{frames / Seconds(start, std::chrono::steady_clock::now()), (ProcessCpuMs() - cpu) / frames});
     }
 
     for (SpriteFrame* f : sheetFrames) delete f;
@@ -164,8 +181,8 @@ std::vector<double> EngineRuns(const std::vector<int>& counts, int frames, const
 }
 
 // The same sprites through SDL_Renderer.
-std::vector<double> SdlRuns(const std::vector<int>& counts, int frames, std::string* backend) {
-    std::vector<double> fps;
+std::vector<Run> SdlRuns(const std::vector<int>& counts, int frames, std::string* backend) {
+    std::vector<Run> fps;
     SDL_Window* window = SDL_CreateWindow("bench: SDL_Renderer", 0, 0, kWidth, kHeight, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!renderer) {
@@ -197,9 +214,10 @@ std::vector<double> SdlRuns(const std::vector<int>& counts, int frames, std::str
         u32 probe = 0;
         SDL_Rect one = {0, 0, 1, 1};
         auto start = std::chrono::steady_clock::now();
+        double cpu = ProcessCpuMs();
         for (int n = 1; n <= frames; ++n) drawFrame(n);
         SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &probe, 4);
-        fps.push_back(frames / Seconds(start, std::chrono::steady_clock::now()));
+        fps.push_back(Run{frames / Seconds(start, std::chrono::steady_clock::now()), (ProcessCpuMs() - cpu) / frames});
     }
     SDL_DestroyTexture(sheet);
     SDL_DestroyRenderer(renderer);
@@ -224,16 +242,18 @@ int main(int argc, char** argv) {
     // Frame memory is four pools of 4 MiB and a mesh holds 4096 quads of 108
     // bytes: at most nine full meshes fit into one frame.
     const std::vector<int> counts = {1000, 5000, 10000, 30000};
-    std::vector<double> engine = EngineRuns(counts, frames, data);
+    std::vector<Run> engine = EngineRuns(counts, frames, data);
     std::string backend = "?";
-    std::vector<double> sdl = SdlRuns(counts, frames, &backend);
+    std::vector<Run> sdl = SdlRuns(counts, frames, &backend);
     SDL_Quit();
 
     std::printf("\n%d frames per run at %dx%d, sprites %dx%d from one sheet\n", frames, kWidth, kHeight, kSprite,
                 kSprite);
-    std::printf("%10s  %18s  %22s\n", "sprites", "BatchDraw fps", ("SDL_Renderer (" + backend + ") fps").c_str());
-    for (size_t i = 0; i < counts.size(); ++i)
-        std::printf("%10d  %18.1f  %22.1f\n", counts[i], i < engine.size() ? engine[i] : 0.0,
-                    i < sdl.size() ? sdl[i] : 0.0);
+    std::printf("%10s  %18s  %22s  %26s\n", "sprites", "BatchDraw fps", ("SDL_Renderer (" + backend + ") fps").c_str(),
+                "CPU ms/frame, ours / SDL");
+    for (size_t i = 0; i < counts.size(); ++i) {
+        Run e = i < engine.size() ? engine[i] : Run(), r = i < sdl.size() ? sdl[i] : Run();
+        std::printf("%10d  %18.1f  %22.1f  %12.2f / %-12.2f\n", counts[i], e.fps, r.fps, e.cpuMs, r.cpuMs);
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 // driven through the selector with no input (what each module does today).
 //
 //   bench_zonq [frames per run, default 600] [frames per module, default 300]
+//              [frames of the memory run, default 5000]
 //
 // Run it from the build folder (the program finds "data" there) on an X
 // display; under Xvfb the GL driver is Mesa's llvmpipe.
@@ -36,11 +37,16 @@
 
 namespace {
 
-double ThreadCpuMs() {
+double CpuMs(clockid_t clock) {
     timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
+
+double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
+
+// Every thread of the process: the GL driver's rasteriser threads included.
+double ProcessCpuMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 double WallSeconds() {
     using namespace std::chrono;
@@ -126,6 +132,7 @@ void ModuleLine(Common::MainLoop& loop, int id, int frames) {
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
     const int moduleFrames = argc > 2 ? std::max(10, std::atoi(argv[2])) : 300;
+    const int memoryFrames = argc > 3 ? std::max(1000, std::atoi(argv[3])) : 5000;
     if (access("data/package.toc", R_OK) != 0) {
         std::fprintf(stderr, "bench_zonq: run it from the build folder (no data/package.toc here)\n");
         return 2;
@@ -157,6 +164,7 @@ int main(int argc, char** argv) {
     // Unpaced: the loop's own steps without its frame wait.
     std::vector<double> update, draw, begin, whole;
     double start = WallSeconds();
+    double processStart = ProcessCpuMs();
     for (int i = 0; i < frames; ++i) {
         double w0 = WallSeconds();
         host.UpdateServices();
@@ -176,6 +184,7 @@ int main(int argc, char** argv) {
         whole.push_back((WallSeconds() - w0) * 1e3);
     }
     double unpacedFps = double(whole.size()) / (WallSeconds() - start);
+    double processPerFrame = (ProcessCpuMs() - processStart) / double(whole.size() ? whole.size() : 1);
 
     // Paced: the main loop as the program runs it.
     start = WallSeconds();
@@ -184,7 +193,7 @@ int main(int argc, char** argv) {
 
     // Resident memory over a long run of play (5,000 paced frames, 80 s).
     std::vector<double> resident;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < memoryFrames; ++i) {
         loop.Pass();
         if ((i + 1) % 1000 == 0) resident.push_back(ResidentMiB());
     }
@@ -198,10 +207,11 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.3f %10.3f %10.3f\n", "BeginFrame, wall ms", b.mean, b.median, b.p95);
     std::printf("%-34s %10.3f %10.3f %10.3f\n", "whole frame unpaced, wall ms", f.mean, f.median, f.p95);
     std::printf("frames per second: unpaced %.1f, paced by the main loop %.1f\n", unpacedFps, pacedFps);
+    std::printf("CPU time of all threads per unpaced frame: %.2f ms\n", processPerFrame);
     if (Zonq::PlayState* play = Zonq::GetModuleState().GetPlayState())
         std::printf("ball served: %s; score after the runs %d : %d\n", play->InputSeen() ? "yes" : "no",
                     play->GetScore(0), play->GetScore(1));
-    std::printf("resident memory: %.1f MiB at the start of play, after 1000..5000 frames:", residentStart);
+    std::printf("resident memory: %.1f MiB at the start of play, after 1000..%d frames:", residentStart, memoryFrames);
     for (double r : resident) std::printf(" %.1f", r);
     std::printf(" MiB\n");
 

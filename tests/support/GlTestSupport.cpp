@@ -24,6 +24,7 @@ SDL_Window* OpenGLWindow(const char* title, int w, int h, std::string* why) {
         *why = SDL_GetError();
         return nullptr;
     }
+    gpu::PrepareGLWindowFormat();
     SDL_Window* window = SDL_CreateWindow(title, 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) *why = SDL_GetError();
     return window;

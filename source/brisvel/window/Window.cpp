@@ -11,6 +11,7 @@
 #include "brisvel/math/Vector.h"
 #include "brisvel/window/Display.h"
 #include "brisvel/window/VirtualKey.h"
+#include "platform/gpu/Gpu.h"
 #include "platform/os/Os.h"
 
 namespace brisvel {
@@ -246,6 +247,7 @@ Window::~Window() {
 Window* Window::CreateWithFlags(WindowType type, int x, int y, int width, int height, bool fullscreen) {
     Window* object = new Window(type);
     Uint32 flags = SDL_WINDOW_SHOWN | (fullscreen ? Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+    gpu::PrepareGLWindowFormat();
     SDL_Window* w = SDL_CreateWindow("", x, y, width, height, flags | SDL_WINDOW_OPENGL);
     if (!w) {
         // A video driver without OpenGL (SDL's dummy driver) still gets its

@@ -3,11 +3,17 @@
 // Layout of pictures: every colour and depth image keeps the Direct3D order of
 // rows, row 0 (the first in memory) at the top. Render targets are framebuffer
 // attachments; the vertex epilogue flips y so that GL's window row 0 is the top
-// row. The back buffer is a renderbuffer, copied upside down onto the window's
-// default framebuffer (whose row 0 is at the bottom) when a scene ends, so that
-// a software rasteriser works on the finished picture while the caller waits
-// for its next frame; present() then only swaps (copying again only when the
-// back buffer changed after the last scene).
+// row. The back buffer is drawn straight into the window's own framebuffer
+// (whose row 0 is at the bottom: there the clip origin is the upper left, and
+// viewports, scissors and windings are mirrored) whenever it is bound alone,
+// at the window's size, without a depth surface of ours and in a format the
+// window holds, where the driver can move the clip origin (GL 4.5 or
+// ARB_clip_control). Otherwise it is a renderbuffer, copied upside down onto the
+// window when a scene ends; the two places are kept in step by copies when a
+// frame moves from one to the other. Renderbuffers get their storage when
+// first used, so a back buffer or depth surface that is never drawn costs no
+// memory. A scene's end flushes, so that a software rasteriser works on the
+// finished picture while the caller waits for its next frame.
 #include <epoxy/gl.h>
 
 #include <SDL.h>
@@ -239,10 +245,27 @@ public:
     GLSurface(GLContext* c, Kind k, const SurfaceDesc& d) : ctx(c), kind(k), desc(d) { ctx->addRef(); }
     void getDesc(SurfaceDesc* out) const override { *out = desc; }
 
+    // The renderbuffer, given its storage on first use.
+    GLuint storage() {
+        if (!hasStorage) {
+            hasStorage = true;
+            glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+            if (desc.multiSampleType > 1)
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(desc.multiSampleType), internalFormat,
+                                                 GLsizei(desc.width), GLsizei(desc.height));
+            else
+                glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, GLsizei(desc.width), GLsizei(desc.height));
+            glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        }
+        return renderbuffer;
+    }
+
     GLContext* ctx;
     Kind kind;
     SurfaceDesc desc;
     GLuint renderbuffer = 0;
+    GLenum internalFormat = 0;  // of the renderbuffer's storage
+    bool hasStorage = false;
     GLTexture* texture = nullptr;  // counted
     u32 level = 0;
 
@@ -751,7 +774,7 @@ public:
     Result endScene() override {
         if (!inScene) return kErrInvalidCall;
         inScene = false;
-        if (windowStale) copyToWindow();
+        if (!backInWindow) copyToWindow();
         glFlush();
         return kOk;
     }
@@ -834,7 +857,8 @@ public:
     Result stretchRect(Surface* source, Surface* dest, u32 filter) override;
     Result setViewport(const Viewport& v) override {
         viewport = v;
-        glViewport(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
+        Box b = onWindowBox(v.x, v.y, v.width, v.height);
+        glViewport(b.x, b.y, b.width, b.height);
         glDepthRange(v.minZ, v.maxZ);
         return kOk;
     }
@@ -890,9 +914,23 @@ public:
     bool applyFramebuffer();
     bool prepareDraw();
     void copyToWindow();
-    // Whatever writes into the targets bound now may change the back buffer.
+    void copyFromWindow();
+    bool windowTakesTargets();
+    // Whatever writes into the targets bound now changes the back buffer where
+    // it is drawn, and the other place no longer holds its picture.
     void noteTargetWrites() {
-        if (targets[0] == backBuffer && backBuffer) windowStale = true;
+        if (onWindow) backInRenderbuffer = false;
+        else if (backBound) backInWindow = false;
+    }
+    // A rectangle of the bound target (row 0 at the top) in GL window coordinates.
+    struct Box {
+        GLint x, y;
+        GLsizei width, height;
+    };
+    Box onWindowBox(u32 x, u32 y, u32 width, u32 height) const {
+        GLint gy = GLint(y);
+        if (onWindow && backBuffer) gy = GLint(backBuffer->desc.height) - GLint(y) - GLint(height);
+        return Box{GLint(x), gy, GLsizei(width), GLsizei(height)};
     }
     void setupAttributes(GLuint buffer, size_t base, u32 stride);
     size_t stream(GLuint buffer, size_t* capacity, size_t* position, const void* data, size_t size);
@@ -909,8 +947,15 @@ public:
     PresentParameters params;
     bool inScene = false;
     GLSurface* backBuffer = nullptr;
-    // The back buffer may hold what the window's framebuffer does not show yet.
-    bool windowStale = true;
+    // Where the back buffer's latest picture is: the window's framebuffer, its
+    // renderbuffer, or both (after a copy, or before anything is drawn).
+    bool backInWindow = true, backInRenderbuffer = true;
+    bool onWindow = false;   // draws go to the window's own framebuffer
+    bool backBound = false;  // the back buffer is one of the bound targets
+    // The window's colour bits, red and alpha, and whether the clip origin can
+    // be moved (without, the back buffer is always a renderbuffer).
+    GLint windowRedBits = 0, windowAlphaBits = 0;
+    bool clipControl = false;
     GLSurface* autoDepth = nullptr;
     GLuint samplers[kMaxSamplers] = {};
     u32 samplerStates[kMaxSamplers][kSamplerStateCount] = {};
@@ -1039,20 +1084,17 @@ Result GLDevice::makeRenderbuffer(u32 width, u32 height, u32 format, u32 multiSa
     }
     GLFormat f;
     if (!GetGLFormat(format, &f, ctx) || f.compressed) return kErrNotAvailable;
-    GLSurface* s = new GLSurface(ctx, GLSurface::kRenderbuffer, d);
-    glGenRenderbuffers(1, &s->renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, s->renderbuffer);
-    if (multiSample > 1)
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(multiSample), f.internal, GLsizei(width),
-                                         GLsizei(height));
-    else
-        glRenderbufferStorage(GL_RENDERBUFFER, f.internal, GLsizei(width), GLsizei(height));
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    if (glGetError() != GL_NO_ERROR) {
-        s->release();
+    GLint maxSize = 0, maxSamples = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    if (width > u32(maxSize) || height > u32(maxSize) || (multiSample > 1 && multiSample > u32(maxSamples))) {
         SetLastErrorText("cannot make a %ux%u %s surface", width, height, FormatName(format));
         return kErrOutOfVideoMemory;
     }
+    // The storage comes with the first use (see GLSurface::storage).
+    GLSurface* s = new GLSurface(ctx, GLSurface::kRenderbuffer, d);
+    s->internalFormat = f.internal;
+    glGenRenderbuffers(1, &s->renderbuffer);
     *out = s;
     return kOk;
 }
@@ -1097,14 +1139,34 @@ void GLDevice::attach(GLenum attachment, GLSurface* s) {
         return;
     }
     if (s->kind == GLSurface::kRenderbuffer)
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, s->renderbuffer);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, s->storage());
     else
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, s->texture->id, GLint(s->level));
 }
 
 bool GLDevice::applyFramebuffer() {
     if (!framebufferDirty) return framebufferComplete;
+    backBound = false;
+    for (u32 i = 0; i < kMaxRenderTargets; ++i) backBound = backBound || (backBuffer && targets[i] == backBuffer);
+    bool window = windowTakesTargets();
+    // Bring the picture to where it is drawn next.
+    if (window && !backInWindow) copyToWindow();
+    if (!window && backBound && !backInRenderbuffer) copyFromWindow();
     framebufferDirty = false;
+    if (window != onWindow) {
+        onWindow = window;
+        // The window's row 0 is at the bottom: its clip origin is the upper left,
+        // which keeps the picture upright and rasterises edges and judges
+        // windings as on our own targets (the same pixels on shared edges).
+        glClipControl(onWindow ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        setViewport(viewport);
+    }
+    if (onWindow) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDrawBuffer(GL_BACK);
+        framebufferComplete = true;
+        return true;
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
     GLenum buffers[kMaxRenderTargets];
     for (u32 i = 0; i < kMaxRenderTargets; ++i) {
@@ -1170,6 +1232,14 @@ Result GLDevice::init(PresentParameters* p) {
     }
     caps = c;
 
+    // The window's own framebuffer is bound now.
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE,
+                                          &windowRedBits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                          &windowAlphaBits);
+    glGetError();  // a context without a back buffer answers with an error: then never drawn into
+    clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     for (GLuint i = 0; i < 10; ++i) glVertexAttrib4f(i, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -1213,7 +1283,8 @@ Result GLDevice::reset(PresentParameters* p) {
     if (autoDepth) autoDepth->release();
     backBuffer = static_cast<GLSurface*>(color);
     autoDepth = static_cast<GLSurface*>(depth);
-    windowStale = true;
+    backInWindow = backInRenderbuffer = true;
+    framebufferDirty = true;
     params = np;
     *p = np;
     SDL_GL_SetSwapInterval(np.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
@@ -1248,7 +1319,7 @@ Result GLDevice::setRenderState(u32 state, u32 value) {
     case kRsCullMode:
         // Windings are judged on the target as Direct3D sees it (y down); with
         // glFrontFace(GL_CW) in those coordinates, Direct3D's clockwise faces are
-        // GL's back faces.
+        // GL's back faces (on the window too, through its upper-left clip origin).
         if (value == kCullNone) {
             glDisable(GL_CULL_FACE);
         } else {
@@ -1329,7 +1400,8 @@ Result GLDevice::stretchRect(Surface* source, Surface* dest, u32 filter) {
         return kErrInvalidCall;
     bool depth = IsDepthFormat(src->desc.format);
     if (depth != IsDepthFormat(dst->desc.format)) return kErrInvalidCall;
-    if (dst == backBuffer) windowStale = true;
+    if ((src == backBuffer || dst == backBuffer) && !backInRenderbuffer) copyFromWindow();
+    if (dst == backBuffer) backInWindow = false;
     GLFormat fs, fd;
     GetGLFormat(src->desc.format, &fs, ctx);
     GetGLFormat(dst->desc.format, &fd, ctx);
@@ -1339,7 +1411,7 @@ Result GLDevice::stretchRect(Surface* source, Surface* dest, u32 filter) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, tmp);
     auto bindTo = [](GLenum target, GLenum attachment, GLSurface* s) {
         if (s->kind == GLSurface::kRenderbuffer)
-            glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, s->renderbuffer);
+            glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, s->storage());
         else
             glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, s->texture->id, GLint(s->level));
     };
@@ -1356,6 +1428,7 @@ Result GLDevice::stretchRect(Surface* source, Surface* dest, u32 filter) {
     glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, depth ? fs.attachment : GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+    framebufferDirty = true;
     glDeleteFramebuffers(1, &tmp);
     DrainGLErrors("stretchRect");
     return kOk;
@@ -1372,9 +1445,17 @@ Result GLDevice::clear(u32 flags, u32 color, f32 z, u32 stencil) {
     if (flags & kClearStencil) bits |= GL_STENCIL_BUFFER_BIT;
     if (!bits) return kOk;
     noteTargetWrites();
-    // Limited to the viewport, regardless of the write masks.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
+    // Limited to the viewport, regardless of the write masks. A viewport over
+    // the whole target needs no scissor: the driver then clears whole tiles
+    // instead of drawing a rectangle over every pixel.
+    const GLSurface* sized = hasColor ? targets[0] : depthTarget;
+    bool whole = sized && viewport.x == 0 && viewport.y == 0 && viewport.width >= sized->desc.width &&
+                 viewport.height >= sized->desc.height;
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        Box b = onWindowBox(viewport.x, viewport.y, viewport.width, viewport.height);
+        glScissor(b.x, b.y, b.width, b.height);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glClearColor(f32((color >> 16) & 0xFF) / 255.0f, f32((color >> 8) & 0xFF) / 255.0f, f32(color & 0xFF) / 255.0f,
@@ -1399,24 +1480,23 @@ bool GLDevice::prepareDraw() {
     GLProgram* p = program;
     int func = renderStates[kRsAlphaTestEnable] ? int(renderStates[kRsAlphaFunc]) : int(kCmpAlways);
     if (func < int(kCmpNever) || func > int(kCmpAlways)) func = kCmpAlways;
-    f32 hx = viewport.width ? 1.0f / f32(viewport.width) : 0.0f;
-    f32 hy = viewport.height ? 1.0f / f32(viewport.height) : 0.0f;
+    const f32 shift[2] = {viewport.width ? 1.0f / f32(viewport.width) : 0.0f,
+                          viewport.height ? 1.0f / f32(viewport.height) : 0.0f};
+    // The bound program's half-pixel shift, sent when it changed.
+    auto sendShift = [&shift](GLint location, f32* sent) {
+        if (location < 0 || (sent[0] == shift[0] && sent[1] == shift[1])) return;
+        glUniform2f(location, shift[0], shift[1]);
+        sent[0] = shift[0];
+        sent[1] = shift[1];
+    };
     if (func == int(kCmpAlways) && p->plainId) {
         // Every fragment passes: the variant without the test draws the same.
         ctx->useProgram(p->plainId);
-        if (p->plainHalfPixelLocation >= 0 && (p->plainHalfPixel[0] != hx || p->plainHalfPixel[1] != hy)) {
-            glUniform2f(p->plainHalfPixelLocation, hx, hy);
-            p->plainHalfPixel[0] = hx;
-            p->plainHalfPixel[1] = hy;
-        }
+        sendShift(p->plainHalfPixelLocation, p->plainHalfPixel);
         return true;
     }
     p->bind();
-    if (p->halfPixelLocation >= 0 && (p->halfPixel[0] != hx || p->halfPixel[1] != hy)) {
-        glUniform2f(p->halfPixelLocation, hx, hy);
-        p->halfPixel[0] = hx;
-        p->halfPixel[1] = hy;
-    }
+    sendShift(p->halfPixelLocation, p->halfPixel);
     int ref = int(renderStates[kRsAlphaRef] & 0xFF);
     if (p->alphaFuncLocation >= 0 && p->alphaFunc != func) {
         glUniform1i(p->alphaFuncLocation, func);
@@ -1541,12 +1621,12 @@ Result GLDevice::drawIndexedPrimitiveUP(u32 type, u32 minIndex, u32 numVertices,
 
 void GLDevice::copyToWindow() {
     GLSurface* bb = backBuffer;
-    windowStale = false;
+    backInWindow = true;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(ctx->window, &w, &h);
     GLuint resolveFbo = 0, resolveRb = 0;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
-    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, bb->renderbuffer);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, bb->storage());
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     if (bb->desc.multiSampleType > 1) {
         // A multisampled picture is resolved first: flipping copies need one sample.
@@ -1574,17 +1654,59 @@ void GLDevice::copyToWindow() {
         glDeleteRenderbuffers(1, &resolveRb);
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+    framebufferDirty = true;
     DrainGLErrors("copyToWindow");
+}
+
+// The window's picture into the back buffer's renderbuffer (upside down: the
+// renderbuffer's row 0 is the top row).
+void GLDevice::copyFromWindow() {
+    GLSurface* bb = backBuffer;
+    backInRenderbuffer = true;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(ctx->window, &w, &h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, readFbo);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, bb->storage());
+    GLenum b = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &b);
+    bool same = u32(w) == bb->desc.width && u32(h) == bb->desc.height;
+    glBlitFramebuffer(0, h, w, 0, 0, 0, GLint(bb->desc.width), GLint(bb->desc.height), GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+    framebufferDirty = true;
+    DrainGLErrors("copyFromWindow");
+}
+
+// True when the bound targets are the back buffer alone, drawable into the
+// window's own framebuffer: one sample, the window's size, a format whose
+// channels the window holds, no depth surface of ours (the window's cannot be
+// combined with it).
+bool GLDevice::windowTakesTargets() {
+    GLSurface* bb = backBuffer;
+    if (!clipControl || !bb || targets[0] != bb || bb->desc.multiSampleType > 1) return false;
+    for (u32 i = 1; i < kMaxRenderTargets; ++i)
+        if (targets[i] && targets[i]->kind != GLSurface::kNoStorage) return false;
+    if (depthTarget && depthTarget->kind != GLSurface::kNoStorage) return false;
+    bool formatFits = (bb->desc.format == kFormatX8R8G8B8 && windowRedBits == 8) ||
+                      (bb->desc.format == kFormatA8R8G8B8 && windowRedBits == 8 && windowAlphaBits == 8);
+    if (!formatFits) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(ctx->window, &w, &h);
+    return u32(w) == bb->desc.width && u32(h) == bb->desc.height;
 }
 
 Result GLDevice::present() {
     if (inScene) return kErrInvalidCall;
     if (!backBuffer) return kErrInvalidCall;
-    if (windowStale) copyToWindow();
+    if (!backInWindow) copyToWindow();
     SDL_GL_SwapWindow(ctx->window);
-    // The window's next back buffer holds nothing we drew.
-    windowStale = true;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+    // The window's back buffer keeps its picture over the swap (as Mesa's
+    // software path does), where the back buffer can still be read.
+    framebufferDirty = true;
     DrainGLErrors("present");
     return kOk;
 }
@@ -1594,9 +1716,10 @@ Result GLDevice::readPixels(Surface* surface, u32 x, u32 y, u32 width, u32 heigh
     if (!s || !out || s->kind == GLSurface::kNoStorage || IsDepthFormat(s->desc.format) ||
         u64(x) + width > s->desc.width || u64(y) + height > s->desc.height)
         return kErrInvalidCall;
+    if (s == backBuffer && !backInRenderbuffer) copyFromWindow();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
     if (s->kind == GLSurface::kRenderbuffer)
-        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->renderbuffer);
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->storage());
     else
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->texture->id,
                                GLint(s->level));
@@ -1665,6 +1788,15 @@ Driver* CreateGLDriver() {
     std::snprintf(d->identifier.description, sizeof d->identifier.description, "OpenGL 3.3 core");
     std::snprintf(d->identifier.driver, sizeof d->identifier.driver, "OpenGL");
     return d;
+}
+
+void PrepareGLWindowFormat() {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
 }  // namespace gpu

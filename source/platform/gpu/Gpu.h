@@ -548,6 +548,10 @@ Driver* CreateDriver();
 void SetDriverFactory(DriverFactory factory);
 // The OpenGL driver.
 Driver* CreateGLDriver();
+// Asks for the pixel format the OpenGL device draws into straight: 8 bits a
+// channel with alpha, and no depth or stencil (the device keeps its own). Call
+// it before an OpenGL window is created.
+void PrepareGLWindowFormat();
 
 // The text of the last failure the layer met (compile logs, GL errors, SDL errors).
 const char* GetLastErrorText();

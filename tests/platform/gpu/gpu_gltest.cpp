@@ -95,6 +95,18 @@ protected:
         ASSERT_EQ(device->drawIndexedPrimitiveUP(kPrimTriangleList, 0, 4, 2, indices, kFormatIndex16, v, sizeof(Vertex)),
                   kOk);
     }
+    // A 4x4 texture whose texel (x, y) is red x * 60, green y * 60.
+    Texture* makeGradient() {
+        Texture* t = nullptr;
+        EXPECT_EQ(device->createTexture(4, 4, 1, 0, kFormatA8R8G8B8, kPoolManaged, &t), kOk);
+        LockedRect r;
+        if (!t || t->lockRect(0, &r, 0) != kOk) return t;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<u32*>(static_cast<u8*>(r.bits) + y * r.pitch)[x] = 0xFF000000u | u32(x * 60) << 16 | u32(y * 60) << 8;
+        EXPECT_EQ(t->unlockRect(0), kOk);
+        return t;
+    }
     std::vector<u32> read(Surface* s, int w, int h) { return testsupport::ReadPixels(device, s, w, h); }
     u32 at(const std::vector<u32>& p, int x, int y, int w = kW) { return p[size_t(y) * size_t(w) + size_t(x)]; }
 
@@ -141,20 +153,15 @@ TEST_F(GLDeviceTest, QuadsWithHalfPixelCornersCoverWholePixels) {
 }
 
 TEST_F(GLDeviceTest, TexelsLandOnPixelsOneToOneEvenWhenFiltered) {
-    Texture* t = nullptr;
-    ASSERT_EQ(device->createTexture(4, 4, 1, 0, kFormatA8R8G8B8, kPoolManaged, &t), kOk);
-    LockedRect r;
-    ASSERT_EQ(t->lockRect(0, &r, 0), kOk);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            reinterpret_cast<u32*>(static_cast<u8*>(r.bits) + y * r.pitch)[x] = 0xFF000000u | u32(x * 60) << 16 | u32(y * 60) << 8;
-    ASSERT_EQ(t->unlockRect(0), kOk);
+    Texture* t = makeGradient();
+    ASSERT_NE(t, nullptr);
     device->setTexture(0, t);
     device->setSamplerState(0, kSampMagFilter, kFilterLinear);
     device->setSamplerState(0, kSampMinFilter, kFilterLinear);
     device->setSamplerState(0, kSampAddressU, kAddressClamp);
     device->setSamplerState(0, kSampAddressV, kAddressClamp);
     // Making and filling another texture leaves the bound one in place.
+    LockedRect r;
     Texture* other = nullptr;
     ASSERT_EQ(device->createTexture(2, 2, 0, 0, kFormatA8R8G8B8, kPoolManaged, &other), kOk);
     ASSERT_EQ(other->lockRect(0, &r, kLockDiscard), kOk);
@@ -291,6 +298,101 @@ TEST_F(GLDeviceTest, RenderTargetTexturesAreUprightAndBuffersDraw) {
     device->setIndices(nullptr);
     for (Object* o : std::vector<Object*>{vb, ib, level, target}) o->release();
     EXPECT_EQ(device->present(), kOk);
+}
+
+// The back buffer alone, without a depth surface, is drawn in the window's own
+// framebuffer; with one, in a renderbuffer of its own. Either way, and when a
+// frame moves between the two, the picture is the same, before and after it is
+// presented: viewports, clears, half-pixel corners, windings and textures.
+TEST_F(GLDeviceTest, TheBackBufferDrawsTheSamePictureWithAndWithoutADepthSurface) {
+    Surface* depth = nullptr;
+    ASSERT_EQ(device->getDepthStencilSurface(&depth), kOk);
+    Texture* t = makeGradient();
+    ASSERT_NE(t, nullptr);
+
+    // Each step runs with the depth surface bound or not, as the case says.
+    const Vertex cw[3] = {{30, 20, 0.5f, 0xFF00FFFF, 0, 0}, {46, 20, 0.5f, 0xFF00FFFF, 0, 0}, {30, 36, 0.5f, 0xFF00FFFF, 0, 0}};
+    const Vertex ccw[3] = {{48, 20, 0.5f, 0xFFFF00FF, 0, 0}, {48, 36, 0.5f, 0xFFFF00FF, 0, 0}, {63, 20, 0.5f, 0xFFFF00FF, 0, 0}};
+    auto step = [&](int i) {
+        switch (i) {
+        case 0: device->clear(kClearTarget, 0xFF102030, 1.0f, 0); break;
+        case 1: {
+            Viewport v;
+            v.x = 8;
+            v.y = 30;
+            v.width = 12;
+            v.height = 10;
+            device->setViewport(v);
+            device->clear(kClearTarget, 0xFFFF0000, 1.0f, 0);
+            v.x = 0;
+            v.y = 0;
+            v.width = kW;
+            v.height = kH;
+            device->setViewport(v);
+            break;
+        }
+        case 2: drawQuad(4, 2, 8, 3, 0xFF20C040); break;
+        case 3:
+            device->setRenderState(kRsCullMode, kCullCW);
+            device->drawPrimitiveUP(kPrimTriangleList, 1, cw, sizeof(Vertex));
+            device->drawPrimitiveUP(kPrimTriangleList, 1, ccw, sizeof(Vertex));
+            device->setRenderState(kRsCullMode, kCullNone);
+            break;
+        case 4:
+            device->setProgram(textureProgram);
+            device->setTexture(0, t);
+            drawQuad(20, 4, 4, 4, 0xFFFFFFFF);
+            device->setTexture(0, nullptr);
+            device->setProgram(colorProgram);
+            break;
+        default: drawQuad(0, 40, 64, 2, 0xFFFFFFFF); break;
+        }
+    };
+    struct Case {
+        const char* name;
+        bool depthAt[6];
+    };
+    const Case cases[] = {
+        {"renderbuffer", {true, true, true, true, true, true}},
+        {"window", {false, false, false, false, false, false}},
+        {"window, then renderbuffer, then window", {false, false, true, true, false, false}},
+        {"renderbuffer, then window, then renderbuffer", {true, true, false, false, false, true}},
+    };
+    std::vector<u32> expected, expectedPresented;
+    for (const Case& c : cases) {
+        for (int i = 0; i < 6; ++i) {
+            device->setDepthStencilSurface(c.depthAt[i] ? depth : nullptr);
+            step(i);
+        }
+        std::vector<u32> p = read(backBuffer, kW, kH);
+        for (u32& px : p) px &= 0xFFFFFF;
+        EXPECT_EQ(at(p, 8, 30), 0xFF0000u) << c.name << ": the viewport's clear";
+        EXPECT_EQ(at(p, 7, 30), 0x102030u) << c.name;
+        EXPECT_EQ(at(p, 8, 29), 0x102030u) << c.name;
+        EXPECT_EQ(at(p, 4, 2), 0x20C040u) << c.name;
+        EXPECT_EQ(at(p, 3, 2), 0x102030u) << c.name << ": half-pixel corners";
+        EXPECT_EQ(at(p, 32, 22), 0x102030u) << c.name << ": clockwise is culled";
+        EXPECT_EQ(at(p, 50, 22), 0xFF00FFu) << c.name << ": counter-clockwise is drawn";
+        EXPECT_EQ(at(p, 21, 6), u32(60) << 16 | u32(120) << 8) << c.name << ": texel (1, 2)";
+        EXPECT_EQ(at(p, 10, 41), 0xFFFFFFu) << c.name;
+        ASSERT_EQ(device->present(), kOk);
+        std::vector<u32> presented = read(backBuffer, kW, kH);
+        for (u32& px : presented) px &= 0xFFFFFF;
+        if (expected.empty()) {
+            expected = p;
+            expectedPresented = presented;
+            testsupport::SaveScreenshot("gpu", "gpu_backbuffer.png", p, kW, kH);
+        }
+        size_t differ = 0;
+        while (differ < p.size() && p[differ] == expected[differ]) ++differ;
+        EXPECT_EQ(differ, p.size()) << c.name << ": differs from the picture drawn in the renderbuffer at ("
+                                    << differ % kW << ", " << differ / kW << ")";
+        EXPECT_TRUE(presented == expectedPresented) << c.name << ": after presenting";
+        EXPECT_TRUE(presented == p) << c.name << ": presenting keeps the picture";
+    }
+    device->setDepthStencilSurface(depth);
+    depth->release();
+    t->release();
 }
 
 TEST_F(GLDeviceTest, CompileErrorsComeBackAsText) {
