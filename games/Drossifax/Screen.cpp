@@ -502,7 +502,13 @@ void Screen::DrawTally(int side) {
         const TallyEntry& t = tally[slot];
         if (!t.shown) continue;
         const SpriteInfo* sp = t.phase == 0 ? t.start : t.loop;
-        Sprite(sp, static_cast<int>(t.frame), mid + (slot < 2 ? -200.0f : 200.0f) * (side == 0 ? 1 : -1), 480, 1,
+        if (!sp) continue;
+        // The start-up art is drawn at its own size; the win and lose loops share the
+        // fighters' small body frames, so every figure is scaled to the start-up art's
+        // 288 pixels and stands on the same line.
+        const float scale = sp->height > 0 ? 288.0f / static_cast<float>(sp->height) : 1.0f;
+        const float y = 624.0f - static_cast<float>(sp->height - sp->originY) * scale;
+        Sprite(sp, static_cast<int>(t.frame), mid + (slot < 2 ? -200.0f : 200.0f) * (side == 0 ? 1 : -1), y, scale,
                SlotBlend(slot, slot < 2 ? 0 : 1), 1);
     }
     // The score in large digits.

@@ -119,3 +119,32 @@ TEST_F(DrossifaxMatch, DragonHeadsBreatheFireOnceTheCountIsOver) {
     }
     EXPECT_EQ(heads, 2);
 }
+
+TEST_F(DrossifaxMatch, TheTallyShowsTheWinnersAtTheStartUpArtsSize) {
+    Drossifax::GameStateManager* m = Play(1);
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 300 && !m->ball; ++i) Passes(1);
+    // The left team reaches the limit, as a goal leaves it; the ball check that follows a
+    // goal ends the round into the tally.
+    Drossifax::ScoreManager::m_Instance->scores[1] = m->scoreLimit;
+    m->ballCheckTimer = 15;
+    for (int i = 0; i < 400 && !m->screen.tallyVisible; ++i) Passes(1);
+    ASSERT_TRUE(m->screen.tallyVisible);
+    Passes(120);  // past the winners' start-up frames, into their loops
+    testsupport::Picture c = ReadCanvas();
+    Keep("drossifax", c, "drossifax_tally.png");
+    // Both figures stand tall in their team's colour: the winner green on the left, the
+    // loser orange on the right, each thousands of pixels (at the body frames' own size
+    // they would cover about a hundred).
+    const int leftMid = 60 + 440 - 200, rightMid = 980 + 440 + 200;
+    int green = 0, orange = 0;
+    for (int y = 380; y < 640; ++y)
+        for (int x = -150; x < 150; ++x) {
+            const brisvel::u32 l = c.at(leftMid + x, y), r = c.at(rightMid + x, y);
+            green += int((l >> 8) & 0xFF) > int((l >> 16) & 0xFF) + 100;
+            orange += int((r >> 16) & 0xFF) > 200 && int((r >> 16) & 0xFF) > int((r >> 8) & 0xFF) + 60;
+        }
+    EXPECT_GT(green, 2000);
+    EXPECT_GT(orange, 2000);
+}
+
