@@ -329,8 +329,14 @@ void Screen::DrawIntroSprite(int slot, float px) {
     if (s && s->teams2v2 && s->characters[partner] >= 0) {
         const int pc = s->characters[partner];
         const SpriteInfo* taunt = Named(pc == 1 ? "sSariTaunt2" : pc == 2 ? "sPopoTaunt2" : "sMonkTaunt2");
-        Sprite(taunt, static_cast<int>(std::lround((frameCounter + 45) * 0.0333f)), px + (slot == 0 ? 260 : -260), py + 60,
-               1.2f, SlotBlend(partner, 1), 1);
+        // The taunts share the fighters' small body frames: scaled to 1.2 times the cards'
+        // 288-pixel art, feet level with the card's figure.
+        if (taunt && taunt->height > 0) {
+            const float scale = 1.2f * 288.0f / static_cast<float>(taunt->height);
+            const float feet = py + 1.5f * 144.0f;
+            Sprite(taunt, static_cast<int>(std::lround((frameCounter + 45) * 0.0333f)), px + (slot == 0 ? 260 : -260),
+                   feet - static_cast<float>(taunt->height - taunt->originY) * scale, scale, SlotBlend(partner, 1), 1);
+        }
     }
 }
 

@@ -148,3 +148,34 @@ TEST_F(DrossifaxMatch, TheTallyShowsTheWinnersAtTheStartUpArtsSize) {
     EXPECT_GT(orange, 2000);
 }
 
+
+TEST_F(DrossifaxMatch, TheTwoAgainstTwoCardShowsThePartnerTauntingAtTheCardsSize) {
+    Session(1);
+    Common::Session::Data* sd = Common::Session::Get();
+    for (int i = 2; i < 4; ++i) {
+        sd->players[i].side = i == 2 ? Common::Session::kSideLeft : Common::Session::kSideRight;
+        sd->players[i].controller = i;
+        sd->players[i].character = 1;  // SARI partners
+    }
+    Start(Main::SelectGame::Drossifax, 4);
+    Passes(60);
+    Drossifax::GameStateManager* m = Drossifax::GameStateManager::m_Instance;
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->teams2v2);
+    ASSERT_NE(m->display, nullptr);
+    // The left team's card held on screen.
+    m->camera->active = 0;
+    m->screen.splashVisible = true;
+    m->display->splashMode = 1;
+    Passes(3);
+    testsupport::Picture c = ReadCanvas();
+    Keep("drossifax", c, "drossifax_card_2v2.png");
+    // The partner beside the card (x 880) in the second shade of the left team's colour, a
+    // blue-green apart from the card's pure green, covers thousands of pixels: it is drawn at
+    // the card's size, not at its body frames' own.
+    int partner = 0;
+    for (int y = 300; y < 800; ++y)
+        for (int x = 760; x < 1000; ++x)
+            partner += Green(c, x, y) > 150 && Blue(c, x, y) > 90 && Red(c, x, y) < 120;
+    EXPECT_GT(partner, 2000);
+}
