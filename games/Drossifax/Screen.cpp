@@ -35,6 +35,15 @@ void Sprite(const SpriteInfo* s, int frame, float x, float y, float scale, brisv
     DrawManager::DrawSpriteExt(s, frame, x, y, scale, scale, 0, c, alpha);
 }
 
+// A figure drawn `height` pixels tall with its frame's bottom row on `feet`, whatever the
+// size of its frames: the cards' and the tally's start-up art is 288 pixels tall, while the
+// taunt, win and lose loops share the fighters' small body frames.
+void Figure(const SpriteInfo* s, int frame, float x, float feet, float height, brisvel::Color32 c) {
+    if (!s || s->height <= 0) return;
+    const float scale = height / static_cast<float>(s->height);
+    Sprite(s, frame, x, feet - static_cast<float>(s->height - s->originY) * scale, scale, c, 1);
+}
+
 void Rect(float x1, float y1, float x2, float y2, brisvel::Color32 c) {
     DrawManager::DrawRectColor(x1, y1, x2, y2, c, c, c, c, false);
 }
@@ -329,14 +338,8 @@ void Screen::DrawIntroSprite(int slot, float px) {
     if (s && s->teams2v2 && s->characters[partner] >= 0) {
         const int pc = s->characters[partner];
         const SpriteInfo* taunt = Named(pc == 1 ? "sSariTaunt2" : pc == 2 ? "sPopoTaunt2" : "sMonkTaunt2");
-        // The taunts share the fighters' small body frames: scaled to 1.2 times the cards'
-        // 288-pixel art, feet level with the card's figure.
-        if (taunt && taunt->height > 0) {
-            const float scale = 1.2f * 288.0f / static_cast<float>(taunt->height);
-            const float feet = py + 1.5f * 144.0f;
-            Sprite(taunt, static_cast<int>(std::lround((frameCounter + 45) * 0.0333f)), px + (slot == 0 ? 260 : -260),
-                   feet - static_cast<float>(taunt->height - taunt->originY) * scale, scale, SlotBlend(partner, 1), 1);
-        }
+        Figure(taunt, static_cast<int>(std::lround((frameCounter + 45) * 0.0333f)), px + (slot == 0 ? 260 : -260),
+               py + 1.5f * 144.0f, 1.2f * 288.0f, SlotBlend(partner, 1));
     }
 }
 
@@ -507,15 +510,8 @@ void Screen::DrawTally(int side) {
     for (int slot = side; slot < 4; slot += 2) {
         const TallyEntry& t = tally[slot];
         if (!t.shown) continue;
-        const SpriteInfo* sp = t.phase == 0 ? t.start : t.loop;
-        if (!sp) continue;
-        // The start-up art is drawn at its own size; the win and lose loops share the
-        // fighters' small body frames, so every figure is scaled to the start-up art's
-        // 288 pixels and stands on the same line.
-        const float scale = sp->height > 0 ? 288.0f / static_cast<float>(sp->height) : 1.0f;
-        const float y = 624.0f - static_cast<float>(sp->height - sp->originY) * scale;
-        Sprite(sp, static_cast<int>(t.frame), mid + (slot < 2 ? -200.0f : 200.0f) * (side == 0 ? 1 : -1), y, scale,
-               SlotBlend(slot, slot < 2 ? 0 : 1), 1);
+        Figure(t.phase == 0 ? t.start : t.loop, static_cast<int>(t.frame),
+               mid + (slot < 2 ? -200.0f : 200.0f) * (side == 0 ? 1 : -1), 624, 288, SlotBlend(slot, slot < 2 ? 0 : 1));
     }
     // The score in large digits.
     Number(&Sprites::sAharoni128, score->scores[side == 0 ? 1 : 0], mid, 460, 1, 96, colour, 1, true);
