@@ -184,6 +184,15 @@ void MixRunOf(const float* d, float* outL, float* outR, int n, uint64_t& p, uint
     }
 }
 
+const double kFixedOne = 4294967296.0;  // 1.0 in 32.32 fixed point
+
+// How many frames, at most maxRun, step from p while p stays below limit.
+inline int RunLength(uint64_t p, uint64_t limit, uint64_t step, int maxRun) {
+    if (step == 0) return maxRun;
+    const uint64_t steps = (limit - p + step - 1) / step;
+    return steps < uint64_t(maxRun) ? int(steps) : maxRun;
+}
+
 // Mixes a sample sound; returns false when the sound ended in this block.
 bool MixSample(Voice& v, float* mixL, float* mixR, int frames, double step, float gl0, float gr0, float gl1, float gr1,
                bool audible) {
@@ -205,8 +214,7 @@ bool MixSample(Voice& v, float* mixL, float* mixR, int frames, double step, floa
         v.position = pos;
         return true;
     }
-    const double kOne = 4294967296.0;
-    const uint64_t stepFixed = uint64_t(step * kOne + 0.5);
+    const uint64_t stepFixed = uint64_t(step * kFixedOne + 0.5);
     const uint64_t limit = uint64_t(len - 1) << 32;  // below it, the next frame is inside too
     float gl = gl0, gr = gr0;
     int i = 0;
@@ -220,19 +228,15 @@ bool MixSample(Voice& v, float* mixL, float* mixR, int frames, double step, floa
             pos = std::fmod(pos, double(len));
             idx = int64_t(pos);
         }
-        uint64_t p = uint64_t(pos * kOne);
+        uint64_t p = uint64_t(pos * kFixedOne);
         if (p < limit) {
             // A run of frames that needs no checks.
-            int run = frames - i;
-            if (stepFixed > 0) {
-                uint64_t steps = (limit - p + stepFixed - 1) / stepFixed;
-                if (steps < uint64_t(run)) run = int(steps);
-            }
+            const int run = RunLength(p, limit, stepFixed, frames - i);
             if (s->channels == 1)
                 MixRunOf<1>(d, mixL + i, mixR + i, run, p, stepFixed, gl, gr, dl, dr);
             else
                 MixRunOf<2>(d, mixL + i, mixR + i, run, p, stepFixed, gl, gr, dl, dr);
-            pos = double(p) / kOne;
+            pos = double(p) / kFixedOne;
             i += run;
             continue;
         }
@@ -278,9 +282,31 @@ bool MixStream(Voice& v, float* mixL, float* mixR, int frames, double step, floa
     const float inv = 1.0f / float(frames);
     const float dl = (gl1 - gl0) * inv;
     const float dr = (gr1 - gr0) * inv;
+    const uint64_t stepFixed = uint64_t(step * kFixedOne + 0.5);
     sb->starving = false;
     for (int i = 0; i < frames; i++) {
         int64_t idx = int64_t(pos);
+        if (audible && idx + 1 < sb->writeFrame) {
+            // A run of frames whose next frame is decoded and in the same lap of
+            // the ring as the frame itself: mixed as a sample sound whose frame 0
+            // is the lap's first.
+            const int64_t base = idx - idx % cap;
+            const int64_t last = std::min(sb->writeFrame - 1, base + cap - 1);
+            const uint64_t p0 = uint64_t((pos - double(base)) * kFixedOne);
+            const uint64_t limit = uint64_t(last - base) << 32;
+            if (p0 < limit) {
+                uint64_t p = p0;
+                const int run = RunLength(p, limit, stepFixed, frames - i);
+                float gl = gl0 + dl * float(i), gr = gr0 + dr * float(i);
+                if (ch == 1)
+                    MixRunOf<1>(ring, mixL + i, mixR + i, run, p, stepFixed, gl, gr, dl, dr);
+                else
+                    MixRunOf<2>(ring, mixL + i, mixR + i, run, p, stepFixed, gl, gr, dl, dr);
+                pos = double(base) + double(p) / kFixedOne;
+                i += run - 1;
+                continue;
+            }
+        }
         if (idx >= sb->writeFrame) {
             if (sb->eof) {
                 v.position = pos;
