@@ -127,6 +127,21 @@ void ModuleLine(Common::MainLoop& loop, int id, int frames) {
     std::printf("%d %-12s paced %6.1f fps  %s\n", id, GameName(id), fps, what);
 }
 
+// The program's host with its BeginFrame timed: the present of the last frame
+// as the paced loop reaches it (after its frame wait, while the unpaced run
+// reaches it straight after drawing).
+class TimedHost : public Program::ProgramLoopHost {
+public:
+    bool BeginFrame() override {
+        double t0 = WallSeconds();
+        bool began = Program::ProgramLoopHost::BeginFrame();
+        if (timing) samples.push_back((WallSeconds() - t0) * 1e3);
+        return began;
+    }
+    bool timing = false;
+    std::vector<double> samples;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,7 +160,7 @@ int main(int argc, char** argv) {
     options.windowWidth = 1920;
     options.windowHeight = 1080;
     Program::Start(options);
-    Program::ProgramLoopHost host;
+    TimedHost host;
     Common::MainLoop loop(&host);
     loop.Start();
     if (!PassUntilLoaded(loop)) {
@@ -188,7 +203,9 @@ int main(int argc, char** argv) {
 
     // Paced: the main loop as the program runs it.
     start = WallSeconds();
+    host.timing = true;
     for (int i = 0; i < frames; ++i) loop.Pass();
+    host.timing = false;
     double pacedFps = double(frames) / (WallSeconds() - start);
 
     // Resident memory over a long run of play (5,000 paced frames, 80 s).
@@ -206,6 +223,8 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.3f %10.3f %10.3f\n", "Draw (queueing), main-thread CPU ms", d.mean, d.median, d.p95);
     std::printf("%-34s %10.3f %10.3f %10.3f\n", "BeginFrame, wall ms", b.mean, b.median, b.p95);
     std::printf("%-34s %10.3f %10.3f %10.3f\n", "whole frame unpaced, wall ms", f.mean, f.median, f.p95);
+    Stats pb = Summarise(host.samples);
+    std::printf("%-34s %10.3f %10.3f %10.3f\n", "BeginFrame in the paced run, wall ms", pb.mean, pb.median, pb.p95);
     std::printf("frames per second: unpaced %.1f, paced by the main loop %.1f\n", unpacedFps, pacedFps);
     std::printf("CPU time of all threads per unpaced frame: %.2f ms\n", processPerFrame);
     if (Zonq::PlayState* play = Zonq::GetModuleState().GetPlayState())
