@@ -164,11 +164,16 @@ int MixRunSse(const float* d, float* outL, float* outR, int n, uint64_t& p, uint
 template <int kChannels, bool kRamp>
 void MixRun(const float* d, float* outL, float* outR, int n, uint64_t& p, uint64_t step, float gl0, float gr0,
             float dl, float dr) {
+    // The position stays in a local: the vector stores may alias anything in
+    // memory, so a position behind a reference would be stored and reloaded on
+    // every iteration.
+    uint64_t q = p;
     int i = 0;
 #if defined(__SSE2__)
-    i = MixRunSse<kChannels, kRamp>(d, outL, outR, n, p, step, gl0, gr0, dl, dr);
+    i = MixRunSse<kChannels, kRamp>(d, outL, outR, n, q, step, gl0, gr0, dl, dr);
 #endif
-    MixRunScalar<kChannels, kRamp>(d, outL, outR, i, n, p, step, gl0, gr0, dl, dr);
+    MixRunScalar<kChannels, kRamp>(d, outL, outR, i, n, q, step, gl0, gr0, dl, dr);
+    p = q;
 }
 
 // One run of a sample sound; the gains move on by n steps.
