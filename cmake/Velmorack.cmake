@@ -5,11 +5,16 @@
 # run without Mesa's on-disk shader cache: it is shared by every run of the user,
 # and its writer thread, still storing a shader compiled in a test's last frame,
 # can crash LeakSanitizer's scan at exit.
+# The address sanitizer is told not to track the dynamic thread-local blocks of
+# libraries (intercept_tls_get_addr=0): after the GL driver was loaded and
+# unloaded by many tests, its record of them could hold a stale range whose scan
+# crashed the leak check's thread-stopping tracer. Static thread-local storage
+# and every stack are still scanned, and leaks are still found.
 
 set(VELMORACK_SANITIZER_ENV
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-  "ASAN_OPTIONS=detect_leaks=1")
+  "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0")
 
 function(velmorack_add_test_dir dir)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
