@@ -234,6 +234,16 @@ void DrainGLErrors(const char* where) {
     while ((e = glGetError()) != GL_NO_ERROR) SetLastErrorText("GL error 0x%x in %s", e, where);
 }
 
+// Mesa's software rasterisers (llvmpipe, softpipe, the classic one): their
+// swap waits for the frame's rasterisation, then copies the picture to the
+// window system, and the back buffer keeps its picture.
+bool IsSoftwareRenderer(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 
 class GLTexture;
@@ -862,7 +872,16 @@ public:
         if (!inScene) return kErrInvalidCall;
         inScene = false;
         if (!backInWindow) copyToWindow();
-        glFlush();
+        // A software rasteriser's swap is a copy of the finished picture that
+        // waits for its rasterisation: done here, the frame shows as soon as it
+        // is complete and the next present costs nothing. Elsewhere the flush
+        // starts the work and the swap waits for the present.
+        if (swapCopiesPicture && windowChangedSinceSwap) {
+            swapWindow();
+            presentedAtSceneEnd = true;
+        } else {
+            glFlush();
+        }
         return kOk;
     }
     Result getBackBuffer(u32 index, Surface** out) override {
@@ -1006,9 +1025,14 @@ public:
     // Whatever writes into the targets bound now changes the back buffer where
     // it is drawn, and the other place no longer holds its picture.
     void noteTargetWrites() {
-        if (onWindow) backInRenderbuffer = false;
-        else if (backBound) backInWindow = false;
+        if (onWindow) {
+            backInRenderbuffer = false;
+            windowChangedSinceSwap = true;
+        } else if (backBound) {
+            backInWindow = false;
+        }
     }
+    void swapWindow();
     // A rectangle of the bound target (row 0 at the top) in GL window coordinates.
     struct Box {
         GLint x, y;
@@ -1037,6 +1061,11 @@ public:
     // Where the back buffer's latest picture is: the window's framebuffer, its
     // renderbuffer, or both (after a copy, or before anything is drawn).
     bool backInWindow = true, backInRenderbuffer = true;
+    // Whether the window's picture changed since its last swap, and whether
+    // the last scene's end already swapped it (software rasterisers only: there
+    // the swap copies the picture out and the back buffer keeps it).
+    bool windowChangedSinceSwap = true, presentedAtSceneEnd = false;
+    bool swapCopiesPicture = false;
     bool onWindow = false;   // draws go to the window's own framebuffer
     bool backBound = false;  // the back buffer is one of the bound targets
     // The window's colour bits, red and alpha, and whether the clip origin can
@@ -1332,6 +1361,7 @@ Result GLDevice::init(PresentParameters* p) {
                                           &windowAlphaBits);
     glGetError();  // a context without a back buffer answers with an error: then never drawn into
     clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    swapCopiesPicture = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -1722,6 +1752,7 @@ Result GLDevice::drawIndexedPrimitiveUP(u32 type, u32 minIndex, u32 numVertices,
 void GLDevice::copyToWindow() {
     GLSurface* bb = backBuffer;
     backInWindow = true;
+    windowChangedSinceSwap = true;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(ctx->window, &w, &h);
     GLuint resolveFbo = 0, resolveRb = 0;
@@ -1803,13 +1834,20 @@ Result GLDevice::present() {
     if (inScene) return kErrInvalidCall;
     if (!backBuffer) return kErrInvalidCall;
     if (!backInWindow) copyToWindow();
+    // A picture the scene's end already showed is not swapped again.
+    if (!presentedAtSceneEnd || windowChangedSinceSwap) swapWindow();
+    presentedAtSceneEnd = false;
+    DrainGLErrors("present");
+    return kOk;
+}
+
+void GLDevice::swapWindow() {
     SDL_GL_SwapWindow(ctx->window);
+    windowChangedSinceSwap = false;
     ++presentedFrames;
     // The window's back buffer keeps its picture over the swap (as Mesa's
     // software path does), where the back buffer can still be read.
     framebufferDirty = true;
-    DrainGLErrors("present");
-    return kOk;
 }
 
 Result GLDevice::readPixels(Surface* surface, u32 x, u32 y, u32 width, u32 height, void* out) {

@@ -1,6 +1,9 @@
 // The OpenGL device keeps Direct3D 9's rules: pixel centres on integers, row 0
 // at the top, clears limited to the viewport, alpha test, culling windings,
 // B, G, R, A vertex colours, texture and render-target rows, depth.
+#include <SDL.h>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -478,6 +481,65 @@ TEST_F(GLDeviceTest, TheBackBufferDrawsTheSamePictureWithAndWithoutADepthSurface
     device->setDepthStencilSurface(depth);
     depth->release();
     t->release();
+}
+
+// Every swap of the window is counted on its way to SDL: this program's own
+// definition stands in front of the library's and calls it.
+namespace {
+int gSwaps = 0;
+}
+extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
+    using Swap = void (*)(SDL_Window*);
+    static Swap real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+    ++gSwaps;
+    if (real) real(window);
+}
+
+// On a software rasteriser a frame is shown (swapped) at the end of its scene,
+// where its rasterisation is finished; the present that follows does not swap
+// it again. A second scene in the same frame is shown at its own end, a frame
+// with nothing drawn is presented as before, and the back buffer still reads
+// back what was drawn. The same with the back buffer in a renderbuffer (a
+// depth surface bound).
+TEST_F(GLDeviceTest, SoftwareRasterisersShowAFrameAtTheEndOfItsScene) {
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer.find("llvmpipe") == std::string::npos && renderer.find("softpipe") == std::string::npos)
+        GTEST_SKIP() << "not a software rasteriser: " << renderer;
+    Surface* depth = nullptr;
+    ASSERT_EQ(device->getDepthStencilSurface(&depth), kOk);
+    auto drawn = [&] { return read(backBuffer, kW, kH)[size_t(kH / 2) * kW + kW / 2] & 0xFFFFFFu; };
+    auto scene = [&](u32 colour) {
+        ASSERT_EQ(device->beginScene(), kOk);
+        device->clear(kClearTarget, 0xFF000000u | colour, 1.0f, 0);
+        drawQuad(kW / 2, kH / 2, 1, 1, 0xFF000000u | colour);
+        ASSERT_EQ(device->endScene(), kOk);
+    };
+    for (bool withDepth : {false, true}) {
+        SCOPED_TRACE(withDepth ? "renderbuffer" : "window");
+        device->setDepthStencilSurface(withDepth ? depth : nullptr);
+        int swaps = gSwaps;
+        scene(0x2040A0);
+        EXPECT_EQ(gSwaps, swaps + 1) << "shown at the scene's end";
+        ASSERT_EQ(device->present(), kOk);
+        EXPECT_EQ(gSwaps, swaps + 1) << "not shown twice";
+        EXPECT_EQ(drawn(), 0x2040A0u);
+
+        scene(0x10C010);
+        scene(0xC01010);
+        EXPECT_EQ(gSwaps, swaps + 3) << "each scene shown at its end";
+        ASSERT_EQ(device->present(), kOk);
+        EXPECT_EQ(gSwaps, swaps + 3);
+        EXPECT_EQ(drawn(), 0xC01010u);
+
+        ASSERT_EQ(device->beginScene(), kOk);
+        ASSERT_EQ(device->endScene(), kOk);
+        EXPECT_EQ(gSwaps, swaps + 3) << "nothing new to show at the scene's end";
+        ASSERT_EQ(device->present(), kOk);
+        EXPECT_EQ(gSwaps, swaps + 4) << "a frame with nothing drawn is presented";
+        EXPECT_EQ(drawn(), 0xC01010u);
+    }
+    device->setDepthStencilSurface(depth);
+    depth->release();
 }
 
 TEST_F(GLDeviceTest, CompileErrorsComeBackAsText) {
