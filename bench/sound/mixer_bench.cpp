@@ -1,11 +1,14 @@
 // Mixing speed of the sound system: 64 voices playing at 48 kHz, rendered
 // offline, measured as a real-time factor (seconds of sound per second of
 // work). With OpenAL Soft installed, its loopback device renders the same
-// voices (same samples, rates, gains and pans) for comparison.
+// voices (same samples, rates, gains and pans) for comparison. Each figure is
+// also given from the CPU time the process spent (every thread), which moves
+// less than the wall clock when other work shares the machine.
 //
 //   bench_sound_mixer [seconds of sound, default 30]
 #include <sndfile.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -92,11 +95,40 @@ std::vector<VoiceSetup> MakeVoices() {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void Report(const char* what, double audio, double wall) {
-    std::printf("%-46s %6.1f s of sound in %7.3f s: real-time factor %8.1f\n", what, audio, wall, audio / wall);
+double CpuSeconds() {
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-double BenchOurs(const std::vector<Source>& sources, const std::vector<VoiceSetup>& voices, double seconds,
+// The wall-clock and CPU seconds of one measured loop.
+struct Timing {
+    double wall = -1.0;
+    double cpu = -1.0;
+};
+
+// Times the loop between its construction and stop().
+class Stopwatch {
+public:
+    Stopwatch() : wallStart(std::chrono::steady_clock::now()), cpuStart(CpuSeconds()) {}
+    Timing stop() const {
+        Timing t;
+        t.wall = Seconds(std::chrono::steady_clock::now() - wallStart);
+        t.cpu = CpuSeconds() - cpuStart;
+        return t;
+    }
+
+private:
+    std::chrono::steady_clock::time_point wallStart;
+    double cpuStart;
+};
+
+void Report(const char* what, double audio, Timing t) {
+    std::printf("%-46s %6.1f s of sound in %7.3f s: real-time factor %8.1f (CPU time %7.3f s: %8.1f)\n", what,
+                audio, t.wall, audio / t.wall, t.cpu, audio / t.cpu);
+}
+
+Timing BenchOurs(const std::vector<Source>& sources, const std::vector<VoiceSetup>& voices, double seconds,
                  bool effects) {
     using namespace sound;
     System* system = nullptr;
@@ -143,31 +175,31 @@ double BenchOurs(const std::vector<Source>& sources, const std::vector<VoiceSetu
     std::vector<float> out(size_t(kBlock) * 2);
     long blocks = long(seconds * kRate / kBlock);
     double checksum = 0.0;
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch watch;
     for (long b = 0; b < blocks; b++) {
         System_RenderOffline(system, out.data(), kBlock);
         checksum += double(out[b % (2 * kBlock)]);
     }
-    double wall = Seconds(std::chrono::steady_clock::now() - start);
+    const Timing timing = watch.stop();
     if (std::isnan(checksum)) std::printf("(checksum NaN)\n");
     if (reverb) DSP_Release(reverb);
     if (compressor) DSP_Release(compressor);
     for (Sound* s : sounds) Sound_Release(s);
     System_Release(system);
-    return wall;
+    return timing;
 }
 
 #ifdef VELMORACK_BENCH_OPENAL
-double BenchOpenAL(const std::vector<Source>& sources, const std::vector<VoiceSetup>& voices, double seconds) {
+Timing BenchOpenAL(const std::vector<Source>& sources, const std::vector<VoiceSetup>& voices, double seconds) {
     auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !openLoopback || !renderSamples) {
         std::printf("OpenAL Soft: no loopback device\n");
-        return -1.0;
+        return Timing();
     }
     ALCdevice* device = openLoopback(nullptr);
-    if (!device) return -1.0;
+    if (!device) return Timing();
     int mono = 0, stereo = 0;
     for (const VoiceSetup& v : voices) (sources[size_t(v.source)].channels == 1 ? mono : stereo)++;
     ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
@@ -176,7 +208,7 @@ double BenchOpenAL(const std::vector<Source>& sources, const std::vector<VoiceSe
     ALCcontext* context = alcCreateContext(device, attrs);
     if (!context) {
         alcCloseDevice(device);
-        return -1.0;
+        return Timing();
     }
     alcMakeContextCurrent(context);
     bool floatData = alIsExtensionPresent("AL_EXT_float32");
@@ -211,12 +243,12 @@ double BenchOpenAL(const std::vector<Source>& sources, const std::vector<VoiceSe
     std::vector<float> out(size_t(kBlock) * 2);
     long blocks = long(seconds * kRate / kBlock);
     double checksum = 0.0;
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch watch;
     for (long b = 0; b < blocks; b++) {
         renderSamples(device, out.data(), kBlock);
         checksum += double(out[b % (2 * kBlock)]);
     }
-    double wall = Seconds(std::chrono::steady_clock::now() - start);
+    const Timing timing = watch.stop();
     if (std::isnan(checksum)) std::printf("(checksum NaN)\n");
     alSourceStopv(ALsizei(al.size()), al.data());
     alDeleteSources(ALsizei(al.size()), al.data());
@@ -224,7 +256,7 @@ double BenchOpenAL(const std::vector<Source>& sources, const std::vector<VoiceSe
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     alcCloseDevice(device);
-    return wall;
+    return timing;
 }
 #endif
 
@@ -244,8 +276,8 @@ int main(int argc, char** argv) {
     Report("sound mixer", seconds, BenchOurs(sources, voices, seconds, false));
     Report("sound mixer + SFX reverb + compressor", seconds, BenchOurs(sources, voices, seconds, true));
 #ifdef VELMORACK_BENCH_OPENAL
-    double al = BenchOpenAL(sources, voices, seconds);
-    if (al > 0.0) Report("OpenAL Soft loopback (same voices)", seconds, al);
+    const Timing al = BenchOpenAL(sources, voices, seconds);
+    if (al.wall > 0.0) Report("OpenAL Soft loopback (same voices)", seconds, al);
 #else
     std::printf("OpenAL Soft: not built (install libopenal-dev)\n");
 #endif

@@ -40,8 +40,13 @@ vec4 psZonq()
     c.g = texture(sColorMap, uv).g;
     c.b = texture(sColorMap, uv - vec2(split, 0.0)).b;
 
-    // Scan lines, a soft vignette and grain.
-    float scan = 0.94 + 0.06 * sin(uv.y * 1080.0 * 3.14159265);
+    // Scan lines, a soft vignette and grain. The scan lines follow a sine of
+    // one period every two of the frame's 1080 rows, drawn as two parabolas
+    // (within a 255th of the sine everywhere, equal to it at the row centres:
+    // 1.0 on even rows, 0.88 on odd ones) at a fraction of the sine's cost.
+    float rows = fract(uv.y * 540.0) * 2.0;
+    float f = fract(rows);
+    float scan = 0.94 + 0.06 * (rows < 1.0 ? 4.0 : -4.0) * f * (1.0 - f);
     vec2 d = uv - vec2(0.5);
     float vignette = 1.0 - 0.35 * dot(d, d);
     float grain = (zonqNoise(uv * 1024.0 + vec2(offset.x, offset.x * 1.7)) - 0.5) * 0.05;

@@ -133,6 +133,7 @@ struct System {
     // Mixer scratch, allocated by System_Init (the render path never allocates).
     float* mix = nullptr;       // kBlockFrames stereo frames
     int* candidates = nullptr;  // maxChannels indices
+    int* playing = nullptr;     // maxChannels indices
     float* audibility = nullptr;
     // The null output's clock.
     int64_t lastUpdateMicros = 0;

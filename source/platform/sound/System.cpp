@@ -115,11 +115,13 @@ Result GetGroupField(ChannelGroup* group, T* out, T ChannelGroup::*field) {
 void FreeVoiceArrays(System* system) {
     delete[] system->voices;
     delete[] system->candidates;
+    delete[] system->playing;
     delete[] system->audibility;
     delete[] system->mix;
     delete[] system->discard;
     system->voices = nullptr;
     system->candidates = nullptr;
+    system->playing = nullptr;
     system->audibility = nullptr;
     system->mix = system->discard = nullptr;
 }
@@ -424,6 +426,7 @@ Result System_Init(System* system, int maxChannels, unsigned flags, void*) {
     system->initFlags = flags;
     system->voices = new Voice[size_t(maxChannels)];
     system->candidates = new int[size_t(maxChannels)];
+    system->playing = new int[size_t(maxChannels)];
     system->audibility = new float[size_t(maxChannels)];
     system->mix = new float[2 * size_t(kBlockFrames)];
     system->discard = new float[2 * size_t(kBlockFrames)];

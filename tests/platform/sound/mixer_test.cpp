@@ -535,6 +535,46 @@ TEST_F(Mixer, AStreamWithoutUpdatesWaitsThenGoesOn) {
     Drop(s);
 }
 
+// A stream plays the same frames as the sample sound of the same file: across
+// refills, the ring's wrap, a resampling ratio on both sides of 1 and a gain
+// ramp after a volume change.
+TEST_F(Mixer, AStreamMixesTheFramesOfItsSampleSound) {
+    Start();
+    const int chunk = 256;  // one mixer block: every block ramps to a new volume
+    for (int channels : {1, 2}) {
+        for (float ratio : {0.77f, 1.31f}) {
+            SCOPED_TRACE(testing::Message() << channels << " channels, ratio " << ratio);
+            std::string path = Tone(channels == 1 ? "same1.wav" : "same2.wav", 2.5, 440.0, kWavFloat, 44100, channels);
+            auto play = [&](Sound* s) {
+                Channel* c = Play(s, true);
+                EXPECT_EQ(Channel_SetFrequency(c, 44100.0f * ratio), kOk);
+                EXPECT_EQ(Channel_SetPan(c, 0.3f), kOk);
+                EXPECT_EQ(Channel_SetPaused(c, false), kOk);
+                std::vector<float> all;
+                for (int frame = 0; frame < 300; frame++) {
+                    EXPECT_EQ(System_Update(system), kOk);
+                    EXPECT_EQ(Channel_SetVolume(c, frame % 2 ? 0.3f : 0.6f), kOk);
+                    std::vector<float> mix(2 * chunk);
+                    EXPECT_EQ(System_RenderOffline(system, mix.data(), chunk), kOk);
+                    all.insert(all.end(), mix.begin(), mix.end());
+                }
+                Channel_Stop(c);
+                return all;
+            };
+            Sound* sample = Load(path);
+            Sound* stream = Stream(path);
+            const std::vector<float> a = play(sample), b = play(stream);
+            ASSERT_EQ(a.size(), b.size());
+            double worst = 0.0;
+            for (size_t i = 0; i < a.size(); i++) worst = std::max(worst, std::fabs(double(a[i]) - double(b[i])));
+            EXPECT_LT(worst, 1e-5);
+            EXPECT_GT(Peak(ChannelOf(b, 0, size_t(1.5 * kRate))), 0.1);  // still playing past the ring's first lap
+            Drop(sample);
+            Drop(stream);
+        }
+    }
+}
+
 TEST_F(Mixer, LoopingStreamsWrapAndSeek) {
     Start();
     Sound* s = Stream(Tone("loop.wav", 0.5, 440.0), kModeLoopNormal);
