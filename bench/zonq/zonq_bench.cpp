@@ -15,6 +15,7 @@
 // display; under Xvfb the GL driver is Mesa's llvmpipe.
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "MainLoop.h"
@@ -90,6 +92,44 @@ double ResidentMiB() {
         if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::atof(line + 6);
     std::fclose(f);
     return kib / 1024.0;
+}
+
+// Where the resident memory is, from /proc/self/smaps: each mapping's
+// resident size added to its kind. Then the C library's heap (all arenas:
+// bytes in use and free inside it) and its blocks mapped on their own.
+void PrintMemoryKinds(const char* when) {
+    FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) return;
+    enum { kLLVM, kDriver, kLibraries, kHeap, kShared, kAnonymous, kKinds };
+    static const char* const names[kKinds] = {"libLLVM code", "GL driver (swrast_dri)", "other libraries and program",
+                                              "C heap", "X shared image", "anonymous mappings"};
+    double kib[kKinds] = {};
+    int kind = kAnonymous;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long long start, end;
+        char perms[8];
+        int consumed = 0;
+        if (std::sscanf(line, "%llx-%llx %7s %*s %*s %*s%n", &start, &end, perms, &consumed) == 3 && consumed > 0) {
+            std::string name(line + consumed);
+            name.erase(0, name.find_first_not_of(" \t"));
+            while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+            if (name.find("libLLVM") != std::string::npos) kind = kLLVM;
+            else if (name.find("_dri.so") != std::string::npos) kind = kDriver;
+            else if (name == "[heap]") kind = kHeap;
+            else if (name.find("SYSV") != std::string::npos) kind = kShared;
+            else if (name.empty() || name[0] == '[') kind = kAnonymous;
+            else kind = kLibraries;
+            continue;
+        }
+        if (std::strncmp(line, "Rss:", 4) == 0) kib[kind] += std::atof(line + 4);
+    }
+    std::fclose(f);
+    std::printf("resident memory %s, by kind:", when);
+    for (int k = 0; k < kKinds; ++k) std::printf("%s %s %.1f", k ? "," : "", names[k], kib[k] / 1024.0);
+    struct mallinfo2 m = mallinfo2();
+    std::printf(" MiB\n  C heap: %.1f MiB in use, %.1f MiB free inside it; %zu blocks of %.1f MiB mapped on their own\n",
+                double(m.uordblks) / 1048576.0, double(m.fordblks) / 1048576.0, m.hblks, double(m.hblkhd) / 1048576.0);
 }
 
 // Passes until the running module has had its LoadComplete (or a limit).
@@ -175,6 +215,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 150; ++i) loop.Pass();
     TapSpace(loop);
     double residentStart = ResidentMiB();
+    PrintMemoryKinds("at the start of play");
+    std::fflush(stdout);
 
     // Unpaced: the loop's own steps without its frame wait.
     std::vector<double> update, draw, begin, whole;
@@ -233,6 +275,7 @@ int main(int argc, char** argv) {
     std::printf("resident memory: %.1f MiB at the start of play, after 1000..%d frames:", residentStart, memoryFrames);
     for (double r : resident) std::printf(" %.1f", r);
     std::printf(" MiB\n");
+    PrintMemoryKinds("after the long run");
 
     // Every module id, driven through the selector with no input.
     std::printf("modules through the selector, no input, %d paced frames each:\n", moduleFrames);

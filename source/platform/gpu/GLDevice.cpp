@@ -307,7 +307,9 @@ public:
         u32 rows = FormatRowCount(format, h);
         l.data.assign(size_t(pitch) * rows, 0);
         l.pitch = pitch;
-        if (!(flags & kLockDiscard) && !glFormat.compressed) {
+        if (!(flags & kLockDiscard) && packing != kPackedNone) {
+            readPacked(l.data.data());
+        } else if (!(flags & kLockDiscard) && !glFormat.compressed) {
             BindScratch(id);
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
             glGetTexImage(GL_TEXTURE_2D, GLint(level), glFormat.format, glFormat.type, l.data.data());
@@ -328,9 +330,14 @@ public:
             u32 w = LevelSize(width, level), h = LevelSize(height, level);
             BindScratch(id);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            Packing want = packable() ? ClassifyPacking(l.data) : kPackedNone;
             if (glFormat.compressed) {
                 glCompressedTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(w), GLsizei(h), glFormat.internal,
                                           GLsizei(l.data.size()), l.data.data());
+            } else if (want != kPackedNone) {
+                storePacked(want, l.data);
+            } else if (packing != kPackedNone) {
+                storeFull(l.data.data());
             } else {
                 glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(w), GLsizei(h), glFormat.format,
                                 glFormat.type, l.data.data());
@@ -347,6 +354,85 @@ public:
         glGenerateMipmap(GL_TEXTURE_2D);
     }
 
+    // A picture whose colour is the same everywhere but for its alpha (font
+    // pages: white glyphs) or whose every pixel is a grey is held in one or two
+    // channels, the others given back by the swizzle: a quarter or half of the
+    // memory for the same texels. Only single-level textures that the program
+    // fills and samples qualify: targets and dynamic textures stay as made.
+    enum Packing { kPackedNone, kPackedWhite, kPackedGrey };
+
+    bool packable() const {
+        return format == kFormatA8R8G8B8 && levels == 1 &&
+               !(usage & (kUsageRenderTarget | kUsageDepthStencil | kUsageDynamic));
+    }
+
+    // Of B, G, R, A bytes.
+    static Packing ClassifyPacking(const std::vector<u8>& bgra) {
+        bool white = true;
+        for (size_t i = 0; i + 3 < bgra.size(); i += 4) {
+            const u8* p = &bgra[i];
+            if (p[0] != p[1] || p[1] != p[2]) return kPackedNone;
+            if (p[0] != 255) white = false;
+        }
+        return white ? kPackedWhite : kPackedGrey;
+    }
+
+    void storePacked(Packing how, const std::vector<u8>& bgra) {
+        size_t pixels = bgra.size() / 4;
+        bool white = how == kPackedWhite;
+        std::vector<u8> packed(white ? pixels : pixels * 2);
+        for (size_t i = 0; i < pixels; ++i) {
+            if (white) {
+                packed[i] = bgra[i * 4 + 3];
+            } else {
+                packed[i * 2] = bgra[i * 4];
+                packed[i * 2 + 1] = bgra[i * 4 + 3];
+            }
+        }
+        BindScratch(id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, white ? GL_R8 : GL_RG8, GLsizei(width), GLsizei(height), 0,
+                     white ? GL_RED : GL_RG, GL_UNSIGNED_BYTE, packed.data());
+        static const GLint kWhite[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        static const GLint kGrey[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white ? kWhite : kGrey);
+        packing = how;
+    }
+
+    // Level 0 in its own format again, from B, G, R, A bytes.
+    void storeFull(const u8* bgra) {
+        BindScratch(id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat.internal), GLsizei(width), GLsizei(height), 0, glFormat.format,
+                     glFormat.type, bgra);
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, glFormat.swizzle);
+        packing = kPackedNone;
+    }
+
+    // A packed level 0 as B, G, R, A bytes.
+    void readPacked(u8* bgra) {
+        bool white = packing == kPackedWhite;
+        size_t pixels = size_t(width) * height;
+        std::vector<u8> packed(white ? pixels : pixels * 2);
+        BindScratch(id);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, white ? GL_RED : GL_RG, GL_UNSIGNED_BYTE, packed.data());
+        for (size_t i = 0; i < pixels; ++i) {
+            u8 grey = white ? 255 : packed[i * 2], alpha = white ? packed[i] : packed[i * 2 + 1];
+            bgra[i * 4] = bgra[i * 4 + 1] = bgra[i * 4 + 2] = grey;
+            bgra[i * 4 + 3] = alpha;
+        }
+    }
+
+    // Before a level is attached to a framebuffer (copies and reads go
+    // through framebuffers, which see no swizzle): back to its own format.
+    void unpack() {
+        if (packing == kPackedNone) return;
+        std::vector<u8> bgra(size_t(width) * height * 4);
+        readPacked(bgra.data());
+        storeFull(bgra.data());
+    }
+
     struct Lock {
         bool locked = false;
         bool readOnly = false;
@@ -359,6 +445,7 @@ public:
     u32 width, height, levels, usage, format, pool;
     GLFormat glFormat;
     std::vector<Lock> locks;
+    Packing packing = kPackedNone;
 
 protected:
     ~GLTexture() override;
@@ -997,6 +1084,10 @@ public:
     GLuint streamVertices = 0, streamIndices = 0;
     size_t streamVertexCapacity = 0, streamVertexPos = 0;
     size_t streamIndexCapacity = 0, streamIndexPos = 0;
+    // Frames presented, and the frame in which each stream (vertices, indices)
+    // last took new storage: a stream filled twice in one frame doubles.
+    u64 presentedFrames = 0;
+    u64 streamRenewedIn[2] = {~u64(0), ~u64(0)};
     u32 enabledAttributes = 0;
 
 protected:
@@ -1169,8 +1260,10 @@ void GLDevice::attach(GLenum attachment, GLSurface* s) {
     }
     if (s->kind == GLSurface::kRenderbuffer)
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, s->storage());
-    else
+    else {
+        s->texture->unpack();
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, s->texture->id, GLint(s->level));
+    }
 }
 
 bool GLDevice::applyFramebuffer() {
@@ -1442,8 +1535,10 @@ Result GLDevice::stretchRect(Surface* source, Surface* dest, u32 filter) {
     auto bindTo = [](GLenum target, GLenum attachment, GLSurface* s) {
         if (s->kind == GLSurface::kRenderbuffer)
             glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, s->storage());
-        else
+        else {
+            s->texture->unpack();
             glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, s->texture->id, GLint(s->level));
+        }
     };
     bindTo(GL_READ_FRAMEBUFFER, depth ? fs.attachment : GL_COLOR_ATTACHMENT0, src);
     bindTo(GL_DRAW_FRAMEBUFFER, depth ? fd.attachment : GL_COLOR_ATTACHMENT0, dst);
@@ -1578,8 +1673,13 @@ size_t GLDevice::stream(GLuint buffer, size_t* capacity, size_t* position, const
     glBindBuffer(target, buffer);
     size_t pos = (*position + 15) & ~size_t(15);
     if (pos + size > *capacity) {
-        // Orphan the old storage: draws still reading it keep it alive.
-        size_t cap = *capacity ? *capacity : size_t(4) << 20;
+        // Orphan the old storage: draws still reading it keep it alive. Every
+        // page of the store is written as the position runs through it, so it
+        // starts small and grows only when one frame streams more than it holds.
+        u64& renewed = streamRenewedIn[target == GL_ELEMENT_ARRAY_BUFFER ? 1 : 0];
+        size_t cap = *capacity ? *capacity : size_t(256) << 10;
+        if (*capacity && renewed == presentedFrames) cap *= 2;
+        renewed = presentedFrames;
         while (cap < size) cap *= 2;
         glBufferData(target, GLsizeiptr(cap), nullptr, GL_STREAM_DRAW);
         *capacity = cap;
@@ -1744,6 +1844,7 @@ Result GLDevice::present() {
 void GLDevice::swapWindow() {
     SDL_GL_SwapWindow(ctx->window);
     windowChangedSinceSwap = false;
+    ++presentedFrames;
     // The window's back buffer keeps its picture over the swap (as Mesa's
     // software path does), where the back buffer can still be read.
     framebufferDirty = true;
@@ -1758,9 +1859,11 @@ Result GLDevice::readPixels(Surface* surface, u32 x, u32 y, u32 width, u32 heigh
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
     if (s->kind == GLSurface::kRenderbuffer)
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->storage());
-    else
+    else {
+        s->texture->unpack();
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->texture->id,
                                GLint(s->level));
+    }
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     // Row 0 of every target is its top row, which is also GL's row 0 here.
     glReadPixels(GLint(x), GLint(y), GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, out);

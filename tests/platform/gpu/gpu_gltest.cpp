@@ -184,6 +184,91 @@ TEST_F(GLDeviceTest, TexelsLandOnPixelsOneToOneEvenWhenFiltered) {
     t->release();
 }
 
+// Pictures of one colour with varying alpha (font pages) and pictures of
+// greys are held in fewer channels; that must not show anywhere: filtered and
+// blended draws, read-backs of the texture and of its surface, rewrites in
+// colour.
+TEST_F(GLDeviceTest, TexturesOfWhiteOrGreyPixelsLookAndReadAsMade) {
+    const int n = 16;
+    auto texel = [](int kind, int x, int y) -> u32 {
+        u32 a = u32((x * 37 + y * 11) & 0xFF), g = u32((x * 13 + y * 29) & 0xFF);
+        if (kind == 0) return a << 24 | 0xFFFFFFu;             // white, alpha varies
+        if (kind == 1) return a << 24 | g << 16 | g << 8 | g;  // greys
+        return a << 24 | g << 16 | u32(x * 16) << 8 | u32(y * 16);
+    };
+    // Fills a texture with one kind; `spoil` makes one texel red, which
+    // keeps the texture in all four channels while the drawn part is the same.
+    auto make = [&](int kind, bool spoil) {
+        Texture* t = nullptr;
+        EXPECT_EQ(device->createTexture(n, n, 1, 0, kFormatA8R8G8B8, kPoolManaged, &t), kOk);
+        LockedRect r;
+        EXPECT_EQ(t->lockRect(0, &r, kLockDiscard), kOk);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                reinterpret_cast<u32*>(static_cast<u8*>(r.bits) + y * r.pitch)[x] =
+                    spoil && x == 12 && y == 12 ? 0xFFFF0000u : texel(kind, x, y);
+        EXPECT_EQ(t->unlockRect(0), kOk);
+        return t;
+    };
+    // The upper left quarter of the texture, stretched and filtered, blended
+    // over a colour.
+    auto draw = [&](Texture* t) {
+        device->setTexture(0, t);
+        device->clear(kClearTarget, 0xFF306090, 1.0f, 0);
+        const float x = 3.5f, y = 2.5f, w = 41.0f, h = 37.0f;
+        const Vertex v[4] = {{x, y, 0.5f, 0xFFFFFFFF, 0.01f, 0.02f},
+                             {x + w, y, 0.5f, 0xFFFFFFFF, 0.45f, 0.0f},
+                             {x, y + h, 0.5f, 0xFFFFFFFF, 0.0f, 0.47f},
+                             {x + w, y + h, 0.5f, 0xFFFFFFFF, 0.5f, 0.5f}};
+        const u16 indices[6] = {0, 1, 2, 1, 3, 2};
+        EXPECT_EQ(device->drawIndexedPrimitiveUP(kPrimTriangleList, 0, 4, 2, indices, kFormatIndex16, v, sizeof(Vertex)),
+                  kOk);
+        device->setTexture(0, nullptr);
+        return read(backBuffer, kW, kH);
+    };
+    device->setProgram(textureProgram);
+    device->setSamplerState(0, kSampMagFilter, kFilterLinear);
+    device->setSamplerState(0, kSampMinFilter, kFilterLinear);
+    device->setRenderState(kRsAlphaBlendEnable, 1);
+    device->setRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    device->setRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "white" : kind == 1 ? "grey" : "colour");
+        Texture* held = make(kind, false);
+        Texture* full = make(kind, true);
+        std::vector<u32> expected = draw(full);
+        std::vector<u32> drawn = draw(held);
+        EXPECT_EQ(drawn, expected);
+        EXPECT_NE(at(drawn, 20, 20), 0xFF306090u) << "the texture was drawn";
+        // Read back through a lock, then through the level's surface.
+        LockedRect r;
+        ASSERT_EQ(held->lockRect(0, &r, kLockReadOnly), kOk);
+        int wrong = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                wrong += reinterpret_cast<const u32*>(static_cast<const u8*>(r.bits) + y * r.pitch)[x] != texel(kind, x, y);
+        EXPECT_EQ(held->unlockRect(0), kOk);
+        EXPECT_EQ(wrong, 0);
+        Surface* level = nullptr;
+        ASSERT_EQ(held->getSurfaceLevel(0, &level), kOk);
+        std::vector<u32> surface = read(level, n, n);
+        level->release();
+        EXPECT_EQ(surface[5 * n + 7], texel(kind, 7, 5));
+        EXPECT_EQ(draw(held), expected) << "after the read-backs";
+        // Rewritten in colour, it draws in colour.
+        ASSERT_EQ(held->lockRect(0, &r, 0), kOk);
+        reinterpret_cast<u32*>(r.bits)[0] = 0xFF00FF00u;
+        EXPECT_EQ(held->unlockRect(0), kOk);
+        ASSERT_EQ(held->lockRect(0, &r, kLockReadOnly), kOk);
+        EXPECT_EQ(reinterpret_cast<const u32*>(r.bits)[0], 0xFF00FF00u);
+        EXPECT_EQ(reinterpret_cast<const u32*>(static_cast<const u8*>(r.bits) + 3 * r.pitch)[2], texel(kind, 2, 3));
+        EXPECT_EQ(held->unlockRect(0), kOk);
+        held->release();
+        full->release();
+    }
+    device->setRenderState(kRsAlphaBlendEnable, 0);
+}
+
 TEST_F(GLDeviceTest, AlphaTestDiscardsByTheReference) {
     device->clear(kClearTarget, 0xFF000000, 1.0f, 0);
     device->setRenderState(kRsAlphaTestEnable, 1);
