@@ -246,7 +246,12 @@ int main(int argc, char** argv) {
     // Paced: the main loop as the program runs it.
     start = WallSeconds();
     host.timing = true;
-    for (int i = 0; i < frames; ++i) loop.Pass();
+    std::vector<double> pass;
+    for (int i = 0; i < frames; ++i) {
+        double p0 = WallSeconds();
+        loop.Pass();
+        pass.push_back((WallSeconds() - p0) * 1e3);
+    }
     host.timing = false;
     double pacedFps = double(frames) / (WallSeconds() - start);
 
@@ -267,6 +272,8 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.3f %10.3f %10.3f\n", "whole frame unpaced, wall ms", f.mean, f.median, f.p95);
     Stats pb = Summarise(host.samples);
     std::printf("%-34s %10.3f %10.3f %10.3f\n", "BeginFrame in the paced run, wall ms", pb.mean, pb.median, pb.p95);
+    Stats pp = Summarise(pass);
+    std::printf("%-34s %10.3f %10.3f %10.3f\n", "paced pass of the loop, wall ms", pp.mean, pp.median, pp.p95);
     std::printf("frames per second: unpaced %.1f, paced by the main loop %.1f\n", unpacedFps, pacedFps);
     std::printf("CPU time of all threads per unpaced frame: %.2f ms\n", processPerFrame);
     if (Zonq::PlayState* play = Zonq::GetModuleState().GetPlayState())
