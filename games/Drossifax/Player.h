@@ -414,9 +414,6 @@ public:
     // Enters ATTACK with the fully charged attack.
     void EnterChargedAttack();
     brisvel::u8 broken = 0;  // the last hit taken was a break
-    // A sprite of the tables by name, or none when the data has not got it: the effects
-    // of attacks and hits are left out rather than drawn with a wrong sprite.
-    static const SpriteInfo* EffectSprite(const char* name);
 };
 
 }  // namespace Drossifax
