@@ -301,22 +301,23 @@ void Player::ScrUpdateBuffers() {
     }
 }
 
+void Player::ClearRing(Ring r) {
+    for (brisvel::i32& v : rings[r]) v = 0;
+    ringCounts[r] = 0;
+}
+
 void Player::ScrClearBuffer(InputBufferType type) {
-    auto clear = [this](Ring r) {
-        for (brisvel::i32& v : rings[r]) v = 0;
-        ringCounts[r] = 0;
-    };
     switch (type) {
-        case kBufferUpPressed: clear(kRingUpPressed); break;
-        case kBufferJumpFiltered: clear(kRingJumpFiltered); break;
-        case kBufferLeftPressed: clear(kRingLeftPressed); break;
-        case kBufferRightPressed: clear(kRingRightPressed); break;
-        case kBufferAttackPressed: clear(kRingAttackPressed); break;
-        case kBufferStep: clear(kRingStepFlick); break;
-        case kBufferDownPressed: clear(kRingDownPressed); break;
+        case kBufferUpPressed: ClearRing(kRingUpPressed); break;
+        case kBufferJumpFiltered: ClearRing(kRingJumpFiltered); break;
+        case kBufferLeftPressed: ClearRing(kRingLeftPressed); break;
+        case kBufferRightPressed: ClearRing(kRingRightPressed); break;
+        case kBufferAttackPressed: ClearRing(kRingAttackPressed); break;
+        case kBufferStep: ClearRing(kRingStepFlick); break;
+        case kBufferDownPressed: ClearRing(kRingDownPressed); break;
         case kBufferShoulders:
-            clear(kRingShoulder1);
-            clear(kRingShoulder2);
+            ClearRing(kRingShoulder1);
+            ClearRing(kRingShoulder2);
             break;
     }
 }

@@ -92,6 +92,8 @@ public:
     void ScrManageInput();
     void ScrUpdateBuffers();
     void ScrClearBuffer(InputBufferType type);
+    // Forgets the ring's last 15 frames.
+    void ClearRing(Ring r);
     // The number of the last 15 frames in which the ring's input was on.
     int Buffered(Ring r) const { return ringCounts[r]; }
     bool GetAnyButtonPressed() const;

@@ -138,8 +138,7 @@ void Player::PlayerEnterState(int id) {
         case LANDED:
         case LANDEDHARD: {
             ScrClearBuffer(kBufferUpPressed);
-            for (brisvel::i32& v : rings[kRingUpReleased]) v = 0;
-            ringCounts[kRingUpReleased] = 0;
+            ClearRing(kRingUpReleased);
             ScrClearBuffer(kBufferJumpFiltered);
             runStepCounter = 0;
             SoundManager::PlaySoundRandom(3, 4);
