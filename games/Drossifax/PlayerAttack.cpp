@@ -172,7 +172,7 @@ void Player::ScrPerformAttack(const Attacks::AttackInfo* r) {
     if (character == MONK && IsAttackSlot(r, kChargeAttack)) {
         xVel = yVel = xAcc = yAcc = 0;
         grav = 0;
-        dragTarget = dragCurrent = r->keepSpeed;
+        dragTarget = r->keepSpeed;
         dragCurrent = 99;
         xAcc = hx ? hx * 4000.0f : facing * 4000.0f;
         yVel = downHeld ? 500.0f : 0.0f;
