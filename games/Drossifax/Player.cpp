@@ -29,8 +29,6 @@ Player::Player(Room* r, float px, float py) : GameObject(r, px, py) { kind = kKi
 
 Player::Player(Room* r, float px, float py, int s, Character c, bool ball) : GameObject(r, px, py) {
     kind = kKindActor | kKindFighter;
-    stateRequests.clear();
-    trails.clear();
     slot = s;
     character = c;
     isBall = ball ? 1 : 0;
