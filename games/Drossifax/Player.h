@@ -238,7 +238,9 @@ public:
     int moveState = Constants::FALLING;
     std::vector<int> stateRequests;
     enum { kStateTableSize = 200 };
-    std::vector<brisvel::i32> stateTable;  // [current * 200 + requested]
+    // The transition table all fighters share, [current * 200 + requested]; none before
+    // MakeStates, when no request is honoured.
+    const std::vector<brisvel::i32>* stateTable = nullptr;
 
     // --- movement
     // Speeds in hundredths of a pixel per frame, positive right and down. The push is a
