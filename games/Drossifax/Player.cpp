@@ -237,26 +237,28 @@ void Player::MakeBuffers() {
 }
 
 void Player::ScrManageInput() {
-    const Gamepad* g = gamepad;
-    leftHeld = g ? g->left.held : 0;
-    leftPressed = g ? g->left.pressed : 0;
-    rightHeld = g ? g->right.held : 0;
-    rightPressed = g ? g->right.pressed : 0;
+    // Without a pad nothing is held or pressed.
+    static const Gamepad kIdle;
+    const Gamepad& g = gamepad ? *gamepad : kIdle;
+    leftHeld = g.left.held;
+    leftPressed = g.left.pressed;
+    rightHeld = g.right.held;
+    rightPressed = g.right.pressed;
     rightHeldFrames = rightHeld ? rightHeldFrames + 1 : 0;
-    upHeld = g ? g->up.held : 0;
-    upPressed = g ? g->up.pressed : 0;
-    upReleased = g ? g->up.released : 0;
-    downHeld = g ? g->down.held : 0;
-    downPressed = g ? g->down.pressed : 0;
-    jumpHeld = g ? g->jump.held : 0;
-    jumpPressed = g ? g->jump.pressed : 0;
-    jumpReleased = g ? g->jump.released : 0;
-    attackHeld = g ? g->attack.held : 0;
-    attackPressed = g ? g->attack.pressed : 0;
-    attackReleased = g ? g->attack.released : 0;
-    shoulder1Pressed = g ? g->shoulder1.pressed : 0;
-    shoulder2Pressed = g ? g->shoulder2.pressed : 0;
-    tauntHeld = g ? g->tauntHeld : 0;
+    upHeld = g.up.held;
+    upPressed = g.up.pressed;
+    upReleased = g.up.released;
+    downHeld = g.down.held;
+    downPressed = g.down.pressed;
+    jumpHeld = g.jump.held;
+    jumpPressed = g.jump.pressed;
+    jumpReleased = g.jump.released;
+    attackHeld = g.attack.held;
+    attackPressed = g.attack.pressed;
+    attackReleased = g.attack.released;
+    shoulder1Pressed = g.shoulder1.pressed;
+    shoulder2Pressed = g.shoulder2.pressed;
+    tauntHeld = g.tauntHeld;
     ScrUpdateBuffers();
 }
 
