@@ -48,6 +48,12 @@ void DrawTile(const SpriteFrame* f, float left, float top, brisvel::Transform t,
     Render::DrawTransformedSprite(c.x, c.y, f, t, TextureDraw::kFlipNone, 0.0f, 0, 0, TextureDraw::AlphaColor(alpha));
 }
 
+// Draws a frame's whole picture on the screen from (x, y), scaled.
+void DrawScaled(const SpriteFrame* f, float x, float y, float scale) {
+    TextureDraw::Rectangle dest = {x, y, scale * float(f->record->width), scale * float(f->record->height)};
+    TextureDraw::Draw(f, &dest, 0.5f, nullptr, 1.0f, TextureDraw::kFlipNone);
+}
+
 }  // namespace
 
 namespace Backdrop {
@@ -405,24 +411,11 @@ void Background_Level5::Draw(brisvel::Transform t, float groundRow) {
     for (int i = 0; i < 12; ++i) {
         std::snprintf(name, sizeof name, "layer9_%02d", i + 1);
         const SpriteFrame* f = Find(name);
-        if (!f || !f->record) continue;
-        TextureDraw::DrawOptions o = {};
+        if (!f) continue;
         const SpriteRecord* r = f->record;
-        o.srcX = float(r->x), o.srcY = float(r->y), o.srcWidth = float(r->width), o.srcHeight = float(r->height);
-        o.destX = float(i % 4) * 512.0f + float(r->offsetX), o.destY = float(i / 4) * 512.0f + float(r->offsetY);
-        o.destWidth = 2.0f * float(r->width), o.destHeight = 2.0f * float(r->height);
-        o.depth = 0.5f, o.color = 0xFFFFFFFFu, o.srcWidthScale = o.srcHeightScale = 1.0f, o.frame = f;
-        TextureDraw::Draw(&o);
+        DrawScaled(f, float(i % 4) * 512.0f + float(r->offsetX), float(i / 4) * 512.0f + float(r->offsetY), 2.0f);
     }
-    if (const SpriteFrame* f = Find("ringrainbowshine")) {
-        const SpriteRecord* r = f->record;
-        TextureDraw::DrawOptions o = {};
-        o.srcX = float(r->x), o.srcY = float(r->y), o.srcWidth = float(r->width), o.srcHeight = float(r->height);
-        o.destX = kRingShine.x, o.destY = kRingShine.y;
-        o.destWidth = kRingShine.scale * float(r->width), o.destHeight = kRingShine.scale * float(r->height);
-        o.depth = 0.5f, o.color = 0xFFFFFFFFu, o.srcWidthScale = o.srcHeightScale = 1.0f, o.frame = f;
-        TextureDraw::Draw(&o);
-    }
+    if (const SpriteFrame* f = Find("ringrainbowshine")) DrawScaled(f, kRingShine.x, kRingShine.y, kRingShine.scale);
 }
 
 }  // namespace Skelvanti
