@@ -569,8 +569,7 @@ void Screen::_DrawPreview(int entry, float x, float y) {
 
 void Screen::Draw(float fade, SpriteSheet* menuSheet) {
     Game game = GetGame();
-    bool known = game >= 0 && game <= 3;
-    brisvel::RealColor gameColor = known ? GetGameColor(game) : brisvel::RealColor{1, 1, 1, 1};
+    brisvel::RealColor gameColor = GetScreenColor(game);
     Common::Render::DrawRect(brisvel::Rect(0, 0, 1920, 1080), gameColor);
 
     float gap = columns > 1 ? (790.0f - float(columns) * tileWidth) / float(columns - 1) : 0.0f;
