@@ -101,6 +101,10 @@ brisvel::RealColor GetGameColor(Main::SelectGame::Game game) {
     return kGameColors[game];
 }
 
+brisvel::RealColor GetScreenColor(Main::SelectGame::Game game) {
+    return game >= 0 && game <= 3 ? GetGameColor(game) : brisvel::RealColor{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
 const char* GetGameName(Main::SelectGame::Game game) {
     if (game < 0 || game > 3) brisvel::Kernel_Panic("No name for this game %d", int(game));
     return kGameNames[game];

@@ -40,6 +40,9 @@ brisvel::RealColor GetGameColor(Main::SelectGame::Game game);
 const char* GetGameName(Main::SelectGame::Game game);
 // GetGameColor as an opaque 32-bit colour, channels x 255 limited to 0..255.
 brisvel::Color32 GetGameColor32(Main::SelectGame::Game game);
+// The colour a game's screens are filled with: its own for one of the four
+// main games, else white.
+brisvel::RealColor GetScreenColor(Main::SelectGame::Game game);
 
 brisvel::FontResource* GetFont();
 brisvel::FontResource* GetBoldFont();

@@ -48,6 +48,12 @@ void DrawTile(const SpriteFrame* f, float left, float top, brisvel::Transform t,
     Render::DrawTransformedSprite(c.x, c.y, f, t, TextureDraw::kFlipNone, 0.0f, 0, 0, TextureDraw::AlphaColor(alpha));
 }
 
+// Draws a frame's whole picture on the screen from (x, y), scaled.
+void DrawScaled(const SpriteFrame* f, float x, float y, float scale) {
+    TextureDraw::Rectangle dest = {x, y, scale * float(f->record->width), scale * float(f->record->height)};
+    TextureDraw::Draw(f, &dest, 0.5f, nullptr, 1.0f, TextureDraw::kFlipNone);
+}
+
 }  // namespace
 
 namespace Backdrop {
@@ -90,29 +96,25 @@ b2Vec2 TileCorner(const TileGrid& g, int i) {
 // ---------------------------------------------------------------------------
 // Shared
 
-Background::Background() {
-    arena1 = true;
-    Load(1, {"level1bg.ssht", "geese.ssht"}, {{"Textures/skelvanti/level1sky.qztex", 1, true}}, "skelvanti/Boulder.ogg",
-         0.2f, 3136.0f);
-    animation.reset(new Animation);
-    animation->Play(&animGoose);
-}
+Background::Background()
+    : Background(1, {"level1bg.ssht", "geese.ssht"}, {{"Textures/skelvanti/level1sky.qztex", 1, true}},
+                 "skelvanti/Boulder.ogg", 0.2f, 3136.0f, &animGoose) {}
 
-void Background::Load(int arena_, std::initializer_list<const char*> sheetNames, std::initializer_list<Sky> skyList,
-                      const char* loop, float gain_, float wrap_) {
-    arena = arena_;
-    for (SpriteSheet* s : sheets) delete s;
-    sheets.clear();
+Background::Background(int arena_, std::initializer_list<const char*> sheetNames, std::initializer_list<Sky> skyList,
+                       const char* loop, float gain_, float wrap_, const AnimationData* scenery)
+    : arena(arena_), skies(skyList), gain(gain_), wrap(wrap_) {
     for (const char* name : sheetNames) {
         char path[128];
         std::snprintf(path, sizeof path, "Textures/skelvanti/%s", name);
         sheets.push_back(new SpriteSheet(path));
     }
-    skies.assign(skyList.begin(), skyList.end());
     ambience.reset(new Common::Sound::Persistent(loop, true, true, Common::Sound::kPriorityNormal, false));
     ambience->SetVolume(0.0f);
     ambience->Play();
-    gain = gain_, wrap = wrap_;
+    if (scenery) {
+        animation.reset(new Animation);
+        animation->Play(scenery);
+    }
 }
 
 Background::~Background() {
@@ -251,11 +253,9 @@ void Background::Draw(brisvel::Transform t, float groundRow) {
 // ---------------------------------------------------------------------------
 // Arena 2
 
-Background_Level2::Background_Level2() {
-    Load(2, {"level2bg.ssht", "level2bg_trees.ssht"}, {{"Textures/skelvanti/level2sky.qztex", 1, true}},
-         "skelvanti/Princeton.ogg", 0.4f, 3877.0f);
-    animation->Play(&animCrew);
-}
+Background_Level2::Background_Level2()
+    : Background(2, {"level2bg.ssht", "level2bg_trees.ssht"}, {{"Textures/skelvanti/level2sky.qztex", 1, true}},
+                 "skelvanti/Princeton.ogg", 0.4f, 3877.0f, &animCrew) {}
 
 void Background_Level2::Draw(brisvel::Transform t, float groundRow) {
     StartFrame();
@@ -284,12 +284,11 @@ void Background_Level2::DrawFront(brisvel::Transform t, float) {
 // ---------------------------------------------------------------------------
 // Arena 3
 
-Background_Level3::Background_Level3() {
-    Load(3, {"level3bg.ssht", "level3bg_add.ssht", "level3bg_mul.ssht"},
-         {{"Textures/skelvanti/level3sky.qztex", 1, true}}, "skelvanti/Seascape.ogg", 0.2f, 3877.0f);
+Background_Level3::Background_Level3()
+    : Background(3, {"level3bg.ssht", "level3bg_add.ssht", "level3bg_mul.ssht"},
+                 {{"Textures/skelvanti/level3sky.qztex", 1, true}}, "skelvanti/Seascape.ogg", 0.2f, 3877.0f, nullptr) {
     sheets[1]->SetBlendMode(brisvel::FragmentBlendMode(2));
     sheets[2]->SetBlendMode(brisvel::FragmentBlendMode(4));
-    animation.reset();
     droplets = new Droplet(sheets[1], sheets[2]);
 }
 
@@ -338,12 +337,10 @@ void Background_Level3::DrawFront(brisvel::Transform t, float) {
 // ---------------------------------------------------------------------------
 // Arena 4
 
-Background_Level4::Background_Level4() {
-    Load(4, {"level4bg_pt1.ssht", "level4bg_pt2.ssht"},
-         {{"Textures/skelvanti/Level4sky.qztex", 4, true}, {"Textures/skelvanti/Level4skybg.qztex", 1, true}},
-         "skelvanti/Australia.ogg", 0.15f, 5227.0f);
-    animation->Play(&animWindmill);
-}
+Background_Level4::Background_Level4()
+    : Background(4, {"level4bg_pt1.ssht", "level4bg_pt2.ssht"},
+                 {{"Textures/skelvanti/Level4sky.qztex", 4, true}, {"Textures/skelvanti/Level4skybg.qztex", 1, true}},
+                 "skelvanti/Australia.ogg", 0.15f, 5227.0f, &animWindmill) {}
 
 void Background_Level4::Draw(brisvel::Transform t, float groundRow) {
     StartFrame();
@@ -373,15 +370,14 @@ void Background_Level4::DrawFront(brisvel::Transform t, float) { DrawLayer(t, 13
 // ---------------------------------------------------------------------------
 // Arena 5
 
-Background_Level5::Background_Level5() {
-    Load(5, {"Level5bg_pt1.ssht", "Level5bg_pt2.ssht", "Level5bg_add.ssht", "ringrainbowshine.ssht"},
-         {{"Textures/skelvanti/rainbowtile.qztex", 1, true},
-          {"Textures/skelvanti/rainbowtile.qztex", 2, true},
-          {"Textures/skelvanti/rainbow.qztex", 2, false}},
-         "skelvanti/Space.ogg", 0.2f, 3502.0f);
+Background_Level5::Background_Level5()
+    : Background(5, {"Level5bg_pt1.ssht", "Level5bg_pt2.ssht", "Level5bg_add.ssht", "ringrainbowshine.ssht"},
+                 {{"Textures/skelvanti/rainbowtile.qztex", 1, true},
+                  {"Textures/skelvanti/rainbowtile.qztex", 2, true},
+                  {"Textures/skelvanti/rainbow.qztex", 2, false}},
+                 "skelvanti/Space.ogg", 0.2f, 3502.0f, nullptr) {
     sheets[2]->SetBlendMode(brisvel::FragmentBlendMode(2));
     sheets[3]->SetBlendMode(brisvel::FragmentBlendMode(2));
-    animation.reset();
     harmonics[0].reset(new Common::Sound::Effect("skelvanti/Harmonic1.ogg", Common::Sound::kPriorityNormal));
     harmonics[1].reset(new Common::Sound::Effect("skelvanti/Harmonic2.ogg", Common::Sound::kPriorityNormal));
 }
@@ -415,24 +411,11 @@ void Background_Level5::Draw(brisvel::Transform t, float groundRow) {
     for (int i = 0; i < 12; ++i) {
         std::snprintf(name, sizeof name, "layer9_%02d", i + 1);
         const SpriteFrame* f = Find(name);
-        if (!f || !f->record) continue;
-        TextureDraw::DrawOptions o = {};
+        if (!f) continue;
         const SpriteRecord* r = f->record;
-        o.srcX = float(r->x), o.srcY = float(r->y), o.srcWidth = float(r->width), o.srcHeight = float(r->height);
-        o.destX = float(i % 4) * 512.0f + float(r->offsetX), o.destY = float(i / 4) * 512.0f + float(r->offsetY);
-        o.destWidth = 2.0f * float(r->width), o.destHeight = 2.0f * float(r->height);
-        o.depth = 0.5f, o.color = 0xFFFFFFFFu, o.srcWidthScale = o.srcHeightScale = 1.0f, o.frame = f;
-        TextureDraw::Draw(&o);
+        DrawScaled(f, float(i % 4) * 512.0f + float(r->offsetX), float(i / 4) * 512.0f + float(r->offsetY), 2.0f);
     }
-    if (const SpriteFrame* f = Find("ringrainbowshine")) {
-        const SpriteRecord* r = f->record;
-        TextureDraw::DrawOptions o = {};
-        o.srcX = float(r->x), o.srcY = float(r->y), o.srcWidth = float(r->width), o.srcHeight = float(r->height);
-        o.destX = kRingShine.x, o.destY = kRingShine.y;
-        o.destWidth = kRingShine.scale * float(r->width), o.destHeight = kRingShine.scale * float(r->height);
-        o.depth = 0.5f, o.color = 0xFFFFFFFFu, o.srcWidthScale = o.srcHeightScale = 1.0f, o.frame = f;
-        TextureDraw::Draw(&o);
-    }
+    if (const SpriteFrame* f = Find("ringrainbowshine")) DrawScaled(f, kRingShine.x, kRingShine.y, kRingShine.scale);
 }
 
 }  // namespace Skelvanti

@@ -88,9 +88,10 @@ protected:
         brisvel::Texture* texture = nullptr;
         brisvel::Material* material = nullptr;
     };
-    // The loading every arena shares; the arena's constructor calls it.
-    void Load(int arena, std::initializer_list<const char*> sheetNames, std::initializer_list<Sky> skyList,
-              const char* loop, float gain, float wrap);
+    // The loading every arena shares: its sheets, skies and ambience loop,
+    // and the scenery animation playing the table given (none for null).
+    Background(int arena, std::initializer_list<const char*> sheetNames, std::initializer_list<Sky> skyList,
+               const char* loop, float gain, float wrap, const AnimationData* scenery);
     void StartFrame();
     void DrawSky(int sky, float width, float srcSize, float depth, float alpha);
     // Draws layer `layer` of the tiles named pattern, from any sheet holding them.
@@ -113,7 +114,6 @@ private:
     void _DrawGrass(brisvel::Transform t);
     Goose geese[kGeese] = {};
     float sway = 0.0f;
-    bool arena1 = false;
 };
 
 class Background_Level2 : public Background {

@@ -32,6 +32,9 @@ const char* const kQuestionMark = "icons/all/question_mark";
 const int kSlots = Common::Save::kArenaSlotCount;
 const float kCell = 820.0f / 64.0f;  // one arena cell in the 820 x 461 preview
 
+// A tile of no arena.
+const Entry kEmptyEntry = {"", nullptr, kQuestionMark, nullptr, 0};
+
 // The texts of the listed user arenas: the name at the start, the icon's
 // frame name from byte 50.
 char sUserArenas[kSlots][100];
@@ -98,6 +101,15 @@ brisvel::Color32 WhiteAlpha(float alpha) {
 }
 
 float Wrap(float v) { return v >= 1.0f ? v - 1.0f : v; }
+
+// The controller that confirmed this frame (see ConfirmingPad) becomes the
+// session's confirming controller; none leaves pad 0 in the first word.
+void RecordConfirmingPad(bool shoulders) {
+    Common::Session::Data* s = Common::Session::Get();
+    int pad = Screen::ConfirmingPad(shoulders);
+    s->confirmingController[0] = 0;
+    if (pad >= 0) s->confirmingController[0] = s->confirmingController[1] = brisvel::u32(pad);
+}
 
 bool IsTamblo() { return GetGame() == Main::SelectGame::Tamblo; }
 
@@ -173,9 +185,7 @@ int Screen::AdvanceToEditor() {
     s->tambloEditorLaunch = 1;
     // The keyboard counts too, so that the calibration on the way listens
     // to the controller that is really there.
-    int pad = ConfirmingPad();
-    s->confirmingController[0] = 0;
-    if (pad >= 0) s->confirmingController[0] = s->confirmingController[1] = brisvel::u32(pad);
+    RecordConfirmingPad(false);
     return save->tambloFlagA ? kResultStartGame : kScreenCalibrateEditor;
 }
 
@@ -184,7 +194,12 @@ int Screen::AdvanceToEditor() {
 Screen::Screen(bool editor) : editorList(editor) {
     sheet = new SpriteSheet("Textures/menu/arena.ssht");
     sparkle.reset(new Elements::Animation("selec_box_sparkle/selec_box_sparkle", 20, 1));
-    for (Entry& e : entries) e = Entry{"", nullptr, kQuestionMark, nullptr, 0};
+    ClearEntries();
+}
+
+void Screen::ClearEntries() {
+    for (Entry& e : entries) e = kEmptyEntry;
+    count = 0;
 }
 
 Screen::~Screen() { delete sheet; }
@@ -198,7 +213,7 @@ void Screen::_RemoveArena(int entry) {
     if (entry < 0 || entry >= count) return;
     for (int i = entry; i + 1 < count; i++) entries[i] = entries[i + 1];
     count--;
-    entries[count] = Entry{"", nullptr, kQuestionMark, nullptr, 0};
+    entries[count] = kEmptyEntry;
 }
 
 void Screen::_CreateTambloArenas() {
@@ -238,8 +253,7 @@ void Screen::_CreateTambloArenas() {
 }
 
 void Screen::Enter() {
-    for (Entry& e : entries) e = Entry{"", nullptr, kQuestionMark, nullptr, 0};
-    count = 0;
+    ClearEntries();
     hasCreateEntry = false;
     const Common::Save::Game* save = Common::Save::Get();
     const Layout* layout = &kTambloLayout;
@@ -309,8 +323,7 @@ void Screen::DeleteHighlighted() {
     }
     _RemoveArena(cursor);
     if (!hasCreateEntry) {
-        for (Entry& e : entries) e = Entry{"", nullptr, kQuestionMark, nullptr, 0};
-        count = 0;
+        ClearEntries();
         _CreateTambloArenas();
     }
     if (cursor > count - 1) cursor = count - 1;
@@ -467,9 +480,7 @@ void Screen::_AdvanceToGame(Sound* sound) {
     s->tambloEditorLaunch = editorList ? 1 : 0;
     // The keyboard is recorded too: the calibration that may follow listens
     // to this controller.
-    int pad = ConfirmingPad(true);
-    s->confirmingController[0] = 0;
-    if (pad >= 0) s->confirmingController[0] = s->confirmingController[1] = brisvel::u32(pad);
+    RecordConfirmingPad(true);
 
     Sfx effect = kSfxSelectGame;
     if (game == Main::SelectGame::Tamblo) {
@@ -569,8 +580,7 @@ void Screen::_DrawPreview(int entry, float x, float y) {
 
 void Screen::Draw(float fade, SpriteSheet* menuSheet) {
     Game game = GetGame();
-    bool known = game >= 0 && game <= 3;
-    brisvel::RealColor gameColor = known ? GetGameColor(game) : brisvel::RealColor{1, 1, 1, 1};
+    brisvel::RealColor gameColor = GetScreenColor(game);
     Common::Render::DrawRect(brisvel::Rect(0, 0, 1920, 1080), gameColor);
 
     float gap = columns > 1 ? (790.0f - float(columns) * tileWidth) / float(columns - 1) : 0.0f;

@@ -87,6 +87,8 @@ public:
 
 private:
     bool IsRandomEntry(int entry) const;
+    // Every tile back to the empty one, and none listed.
+    void ClearEntries();
     void OpenPopUp(int type);
     void UpdatePopUp(float dt, Sound* sound);
     void DeleteHighlighted();

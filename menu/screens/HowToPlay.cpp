@@ -257,9 +257,7 @@ void Screen::_DrawBoxes(Ordering ordering, float yOffset) {
 
 void Screen::Draw(float fade, SpriteSheet* sheet) {
     Main::SelectGame::Game game = GetGame();
-    bool known = game >= 0 && game <= 3;
-    brisvel::RealColor background = known ? GetGameColor(game) : brisvel::RealColor{1.0f, 1.0f, 1.0f, 1.0f};
-    Common::Render::DrawRect(brisvel::Rect(0.0f, 0.0f, 1920.0f, 1080.0f), background);
+    Common::Render::DrawRect(brisvel::Rect(0.0f, 0.0f, 1920.0f, 1080.0f), GetScreenColor(game));
 
     if (shown >= 0 && shown < table.count) {
         const Page& page = table.pages[shown];

@@ -18,9 +18,7 @@ void NoticeScreen::DrawNotice(float fade, SpriteSheet* sheet, const char* titleK
                               const char* boxKey, float boxTop, float boxHeight, float boxLeft, float boxExtra,
                               const char* const* lines, const float* ys, int lineCount, float listY) {
     Main::SelectGame::Game game = GetGame();
-    bool oneGame = game >= 0 && game <= 3;
-    Common::Render::DrawRect(brisvel::Rect(0, 0, 1920, 1080),
-                             oneGame ? GetGameColor(game) : brisvel::RealColor{1.0f, 1.0f, 1.0f, 1.0f});
+    Common::Render::DrawRect(brisvel::Rect(0, 0, 1920, 1080), GetScreenColor(game));
     Elements::Title::Draw(game, titleKey, fade);
     {
         brisvel::TextRenderer text(GetFont(), 45.0f);

@@ -43,8 +43,8 @@ struct Picture {
         int n = 0;
         for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
             for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
-                brisvel::u32 c = at(x, y);
-                if (int((c >> 16) & 0xFF) > level || int((c >> 8) & 0xFF) > level || int(c & 0xFF) > level) ++n;
+                const brisvel::u32 c = at(x, y);
+                if (R(c) > level || G(c) > level || B(c) > level) ++n;
             }
         return n;
     }
