@@ -24,10 +24,6 @@ enum {
     kSoundPotteryBreak = 119,
 };
 
-brisvel::Color32 Rgb(int r, int g, int b) {
-    return 0xFF000000u | (unsigned(r) << 16) | (unsigned(g) << 8) | unsigned(b);
-}
-
 float Frac() { return Particles::RandomFraction(); }
 
 // Mixes two colours, t = 0 gives a.

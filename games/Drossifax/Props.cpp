@@ -16,10 +16,6 @@
 
 namespace Drossifax {
 
-namespace {
-brisvel::Color32 Rgb(int r, int g, int b) { return 0xFF000000u | (unsigned(r) << 16) | (unsigned(g) << 8) | unsigned(b); }
-}  // namespace
-
 brisvel::Color32 SlotColour(int slot, int shade) { return SlotBlend(slot, shade); }
 
 bool OnLeft(const GameObject* o) { return o->room && o->x < o->room->width / 2.0f; }
