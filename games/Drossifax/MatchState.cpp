@@ -343,17 +343,19 @@ void GameplayMode::GameStep() {
 void GameplayMode::CheckCollisions() {
     GameStateManager* s = GameStateManager::m_Instance;
     if (!s || !s->room) return;
-    // Ball grabbing: a fighter free to catch whose hurt box meets the ball's throw box.
-    if (Ball* ball = static_cast<Ball*>(s->ball)) {
+    // Ball grabbing: a catchable ball, and a fighter free to catch whose hurt box meets
+    // the ball's throw box.
+    Ball* ball = static_cast<Ball*>(s->ball);
+    if (ball && ball->releaseTimer != 0 && !ball->deadly && ball->state != Constants::HITPAUSED) {
         Player* catchers[4] = {};
         for (int slot = 0; slot < 4; ++slot) {
             Player* p = s->Fighter(slot);
-            if (!p || !p->canCatch || !p->hitRect) continue;
-            GameObject* box = p->hitRect->InstancePlace(p->hitRect->x, p->hitRect->y, kKindBallThrowRect);
-            if (!box || ball->releaseTimer == 0 || ball->deadly || ball->state == 45 || !p->active) continue;
+            if (!p || !p->canCatch || !p->hitRect || !p->active) continue;
             const int st = p->state;
-            if (st == 45 || st == 35 || st == Constants::TUMBLING || st == Constants::HITSTUNNED) continue;
-            catchers[slot] = p;
+            if (st == Constants::HITPAUSED || st == Constants::HITLAGGED || st == Constants::TUMBLING ||
+                st == Constants::HITSTUNNED)
+                continue;
+            if (p->hitRect->InstancePlace(p->hitRect->x, p->hitRect->y, kKindBallThrowRect)) catchers[slot] = p;
         }
         for (Player* p : catchers)
             if (p && s->ball == ball) p->GrabBall(ball);
