@@ -8,7 +8,6 @@
 // Run it from the build folder (it needs the engine's shaders from data/) on
 // an X display (Xvfb will do; there both sides render with llvmpipe).
 #include <SDL.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,6 +30,7 @@
 #include "brisvel/render/dx9/RenderTargetDX9.h"
 #include "brisvel/render/dx9/TextureResourceDX9.h"
 #include "platform/gpu/Gpu.h"
+#include "../BenchClock.h"
 #include "brisvel/resource/Resource.h"
 #include "brisvel/util/String.h"
 
@@ -74,13 +74,7 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-// CPU time of every thread of the process (the GL driver's rasteriser threads
-// included), in ms: a firmer figure than the rate on a loaded machine.
-double ProcessCpuMs() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
+using bench::ProcessCpuMs;
 
 // One sprite count's figures: frames per second and CPU ms per frame.
 struct Run {

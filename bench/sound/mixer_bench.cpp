@@ -8,7 +8,6 @@
 //   bench_sound_mixer [seconds of sound, default 30]
 #include <sndfile.h>
 #include <stdlib.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../BenchClock.h"
 #include "platform/sound/Sound.h"
 
 #ifdef VELMORACK_BENCH_OPENAL
@@ -95,11 +95,7 @@ std::vector<VoiceSetup> MakeVoices() {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double CpuSeconds() {
-    timespec t = {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
+double CpuSeconds() { return bench::ProcessCpuMs() * 1e-3; }
 
 // The wall-clock and CPU seconds of one measured loop.
 struct Timing {

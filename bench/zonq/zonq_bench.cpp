@@ -16,7 +16,6 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <malloc.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "../BenchClock.h"
 #include "MainLoop.h"
 #include "Program.h"
 #include "SelectGame.h"
@@ -39,16 +39,8 @@
 
 namespace {
 
-double CpuMs(clockid_t clock) {
-    timespec t;
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
-double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
-
-// Every thread of the process: the GL driver's rasteriser threads included.
-double ProcessCpuMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
+using bench::ProcessCpuMs;
+using bench::ThreadCpuMs;
 
 double WallSeconds() {
     using namespace std::chrono;

@@ -12,8 +12,10 @@
 // window when a scene ends; the two places are kept in step by copies when a
 // frame moves from one to the other. Renderbuffers get their storage when
 // first used, so a back buffer or depth surface that is never drawn costs no
-// memory. A scene's end flushes, so that a software rasteriser works on the
-// finished picture while the caller waits for its next frame.
+// memory. A scene's end flushes, so that the rasteriser works on the finished
+// picture while the caller waits for its next frame; on Mesa's software
+// rasterisers, whose swap is a copy that waits for the rasterisation, it swaps
+// there and then, and the present that follows does not swap the picture again.
 #include <epoxy/gl.h>
 
 #include <SDL.h>
