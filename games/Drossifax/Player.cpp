@@ -29,8 +29,6 @@ Player::Player(Room* r, float px, float py) : GameObject(r, px, py) { kind = kKi
 
 Player::Player(Room* r, float px, float py, int s, Character c, bool ball) : GameObject(r, px, py) {
     kind = kKindActor | kKindFighter;
-    stateRequests.clear();
-    trails.clear();
     slot = s;
     character = c;
     isBall = ball ? 1 : 0;
@@ -239,26 +237,28 @@ void Player::MakeBuffers() {
 }
 
 void Player::ScrManageInput() {
-    const Gamepad* g = gamepad;
-    leftHeld = g ? g->left.held : 0;
-    leftPressed = g ? g->left.pressed : 0;
-    rightHeld = g ? g->right.held : 0;
-    rightPressed = g ? g->right.pressed : 0;
+    // Without a pad nothing is held or pressed.
+    static const Gamepad kIdle;
+    const Gamepad& g = gamepad ? *gamepad : kIdle;
+    leftHeld = g.left.held;
+    leftPressed = g.left.pressed;
+    rightHeld = g.right.held;
+    rightPressed = g.right.pressed;
     rightHeldFrames = rightHeld ? rightHeldFrames + 1 : 0;
-    upHeld = g ? g->up.held : 0;
-    upPressed = g ? g->up.pressed : 0;
-    upReleased = g ? g->up.released : 0;
-    downHeld = g ? g->down.held : 0;
-    downPressed = g ? g->down.pressed : 0;
-    jumpHeld = g ? g->jump.held : 0;
-    jumpPressed = g ? g->jump.pressed : 0;
-    jumpReleased = g ? g->jump.released : 0;
-    attackHeld = g ? g->attack.held : 0;
-    attackPressed = g ? g->attack.pressed : 0;
-    attackReleased = g ? g->attack.released : 0;
-    shoulder1Pressed = g ? g->shoulder1.pressed : 0;
-    shoulder2Pressed = g ? g->shoulder2.pressed : 0;
-    tauntHeld = g ? g->tauntHeld : 0;
+    upHeld = g.up.held;
+    upPressed = g.up.pressed;
+    upReleased = g.up.released;
+    downHeld = g.down.held;
+    downPressed = g.down.pressed;
+    jumpHeld = g.jump.held;
+    jumpPressed = g.jump.pressed;
+    jumpReleased = g.jump.released;
+    attackHeld = g.attack.held;
+    attackPressed = g.attack.pressed;
+    attackReleased = g.attack.released;
+    shoulder1Pressed = g.shoulder1.pressed;
+    shoulder2Pressed = g.shoulder2.pressed;
+    tauntHeld = g.tauntHeld;
     ScrUpdateBuffers();
 }
 
@@ -301,22 +301,23 @@ void Player::ScrUpdateBuffers() {
     }
 }
 
+void Player::ClearRing(Ring r) {
+    for (brisvel::i32& v : rings[r]) v = 0;
+    ringCounts[r] = 0;
+}
+
 void Player::ScrClearBuffer(InputBufferType type) {
-    auto clear = [this](Ring r) {
-        for (brisvel::i32& v : rings[r]) v = 0;
-        ringCounts[r] = 0;
-    };
     switch (type) {
-        case kBufferUpPressed: clear(kRingUpPressed); break;
-        case kBufferJumpFiltered: clear(kRingJumpFiltered); break;
-        case kBufferLeftPressed: clear(kRingLeftPressed); break;
-        case kBufferRightPressed: clear(kRingRightPressed); break;
-        case kBufferAttackPressed: clear(kRingAttackPressed); break;
-        case kBufferStep: clear(kRingStepFlick); break;
-        case kBufferDownPressed: clear(kRingDownPressed); break;
+        case kBufferUpPressed: ClearRing(kRingUpPressed); break;
+        case kBufferJumpFiltered: ClearRing(kRingJumpFiltered); break;
+        case kBufferLeftPressed: ClearRing(kRingLeftPressed); break;
+        case kBufferRightPressed: ClearRing(kRingRightPressed); break;
+        case kBufferAttackPressed: ClearRing(kRingAttackPressed); break;
+        case kBufferStep: ClearRing(kRingStepFlick); break;
+        case kBufferDownPressed: ClearRing(kRingDownPressed); break;
         case kBufferShoulders:
-            clear(kRingShoulder1);
-            clear(kRingShoulder2);
+            ClearRing(kRingShoulder1);
+            ClearRing(kRingShoulder2);
             break;
     }
 }

@@ -92,6 +92,8 @@ public:
     void ScrManageInput();
     void ScrUpdateBuffers();
     void ScrClearBuffer(InputBufferType type);
+    // Forgets the ring's last 15 frames.
+    void ClearRing(Ring r);
     // The number of the last 15 frames in which the ring's input was on.
     int Buffered(Ring r) const { return ringCounts[r]; }
     bool GetAnyButtonPressed() const;
@@ -236,7 +238,9 @@ public:
     int moveState = Constants::FALLING;
     std::vector<int> stateRequests;
     enum { kStateTableSize = 200 };
-    std::vector<brisvel::i32> stateTable;  // [current * 200 + requested]
+    // The transition table all fighters share, [current * 200 + requested]; none before
+    // MakeStates, when no request is honoured.
+    const std::vector<brisvel::i32>* stateTable = nullptr;
 
     // --- movement
     // Speeds in hundredths of a pixel per frame, positive right and down. The push is a
@@ -414,9 +418,6 @@ public:
     // Enters ATTACK with the fully charged attack.
     void EnterChargedAttack();
     brisvel::u8 broken = 0;  // the last hit taken was a break
-    // A sprite of the tables by name, or none when the data has not got it: the effects
-    // of attacks and hits are left out rather than drawn with a wrong sprite.
-    static const SpriteInfo* EffectSprite(const char* name);
 };
 
 }  // namespace Drossifax

@@ -13,6 +13,7 @@
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/SoundManager.h"
+#include "games/Drossifax/SpriteLookup.h"
 
 namespace Drossifax {
 
@@ -37,16 +38,6 @@ float ReduceIndex(float index, const SpriteInfo* s) {
 float Cube(float v) { return v * v * v; }
 
 }  // namespace
-
-const SpriteInfo* Player::EffectSprite(const char* name) {
-    const size_t n = std::strlen(name);
-    for (int i = 0; i < Sprites::SpriteInfoCount; ++i) {
-        const SpriteInfo* s = Sprites::SpriteInfoEntries[i];
-        const char* first = s->frameCount > 0 ? s->frameNames[0] : nullptr;
-        if (first && std::strncmp(first, name, n) == 0 && std::strcmp(first + n, "_0") == 0) return s;
-    }
-    return nullptr;
-}
 
 bool Player::OnLastJump() const { return maxJumps - jumpsUsed <= 1; }
 
@@ -181,7 +172,7 @@ void Player::ScrPerformAttack(const Attacks::AttackInfo* r) {
     if (character == MONK && IsAttackSlot(r, kChargeAttack)) {
         xVel = yVel = xAcc = yAcc = 0;
         grav = 0;
-        dragTarget = dragCurrent = r->keepSpeed;
+        dragTarget = r->keepSpeed;
         dragCurrent = 99;
         xAcc = hx ? hx * 4000.0f : facing * 4000.0f;
         yVel = downHeld ? 500.0f : 0.0f;
@@ -527,8 +518,8 @@ void Player::UpdateCharge() {
     }
     if (chargeAmount >= fullCharge) {
         // Full while still held: the charged attack fires by itself after a short freeze.
-        if (const SpriteInfo* goal = EffectSprite("sGoal"))
-            SpawnEffect(FX::kPlain, goal, x, y + 64, 1, 1, 1, colour, 0);
+        static const SpriteInfo* const goal = FindSprite("sGoal");
+        if (goal) SpawnEffect(FX::kPlain, goal, x, y + 64, 1, 1, 1, colour, 0);
         dotPulse = 0;
         freezeTimer = 10;
         active = 0;

@@ -15,6 +15,7 @@
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/SoundManager.h"
+#include "games/Drossifax/SpriteLookup.h"
 
 namespace Drossifax {
 
@@ -241,8 +242,8 @@ void Player::CheckBeenHit() {
     }
     imageIndex = 0;
     if (!isBall) CharacterSprite();
-    const SpriteInfo* impact = EffectSprite("sImpact");
-    const SpriteInfo* selfImpact = EffectSprite("sSelfImpact");
+    static const SpriteInfo* const impact = FindSprite("sImpact");
+    static const SpriteInfo* const selfImpact = FindSprite("sSelfImpact");
     if (!box->carriesBall && impact) {
         const float face = by ? static_cast<float>(by->facing) : 1.0f;
         if (FX* fx = SpawnEffect(FX::kPlain, impact, x, y + (isBall ? 32 : 64), 1, 2 * face, 2, Colors::White, 0)) {
@@ -392,19 +393,18 @@ void Player::DoClash(Player* other) {
     if (gamepad) gamepad->Shake(Gamepad::kShakeAttack);
 
     const bool strong = ClashStrength(this) >= 450, otherStrong = ClashStrength(other) >= 450;
+    static const SpriteInfo* const goal = FindSprite("sGoal");
     float total, freeze;
     if (strong) {
         total = 45;
         freeze = otherStrong ? 10.0f : 5.0f;
         clashCancelPre = -8;
-        if (const SpriteInfo* goal = EffectSprite("sGoal"))
-            SpawnEffect(FX::kPlain, goal, x, y + 100, 0.5f, 3, 3, colour, 0);
+        if (goal) SpawnEffect(FX::kPlain, goal, x, y + 100, 0.5f, 3, 3, colour, 0);
     } else {
         total = otherStrong ? 45.0f : 13.0f;
         freeze = total - 5;
         clashCancelPre = -2;
-        if (const SpriteInfo* goal = EffectSprite("sGoal"))
-            SpawnEffect(FX::kPlain, goal, x, y + 100, 2, 0.75f, 0.75f, colour, 0);
+        if (goal) SpawnEffect(FX::kPlain, goal, x, y + 100, 2, 0.75f, 0.75f, colour, 0);
     }
     dotPulse += ring / 3;
     freezeTimer = std::ceil(freeze);

@@ -72,16 +72,20 @@ const Transition kTransitions[] = {
 }  // namespace
 
 void Player::MakeStates() {
-    stateTable.assign(kStateTableSize * kStateTableSize, -1);
-    for (const Transition& t : kTransitions)
-        for (int c : t.from) stateTable[c * kStateTableSize + t.requested] = t.result == -2 ? c : t.result;
+    // Every fighter has the same table: it is built once.
+    static const std::vector<brisvel::i32> table = [] {
+        std::vector<brisvel::i32> t(kStateTableSize * kStateTableSize, -1);
+        for (const Transition& r : kTransitions)
+            for (int c : r.from) t[c * kStateTableSize + r.requested] = r.result == -2 ? c : r.result;
+        return t;
+    }();
+    stateTable = &table;
 }
 
 int Player::StateEntry(int current, int requested) const {
-    if (current < 0 || current >= kStateTableSize || requested < 0 || requested >= kStateTableSize ||
-        stateTable.empty())
+    if (current < 0 || current >= kStateTableSize || requested < 0 || requested >= kStateTableSize || !stateTable)
         return -1;
-    return stateTable[current * kStateTableSize + requested];
+    return (*stateTable)[current * kStateTableSize + requested];
 }
 
 void Player::RequestState(int id) {
@@ -138,8 +142,7 @@ void Player::PlayerEnterState(int id) {
         case LANDED:
         case LANDEDHARD: {
             ScrClearBuffer(kBufferUpPressed);
-            for (brisvel::i32& v : rings[kRingUpReleased]) v = 0;
-            ringCounts[kRingUpReleased] = 0;
+            ClearRing(kRingUpReleased);
             ScrClearBuffer(kBufferJumpFiltered);
             runStepCounter = 0;
             SoundManager::PlaySoundRandom(3, 4);

@@ -28,14 +28,7 @@ int RandomIn(int lo, int hi) { return lo + brisvel::rand() % (hi - lo + 1); }
 void Player::Process() {}
 
 void Player::UpdateAlarms() {
-    if (TickAlarm(freezeTimer)) {
-        if (isBall) {
-            state = HITSTUNNED;
-            active = 1;
-        } else {
-            PlayerRecover();
-        }
-    }
+    if (TickAlarm(freezeTimer)) PlayerRecover();
     if (TickAlarm(catchDelay) && !isBall) {
         if (!inAttack) canCatch = 1;
     }

@@ -595,15 +595,6 @@ using drossifaxtest::DrossifaxModule;
 
 class FighterModule : public DrossifaxModule {
 protected:
-    // What a spawn throne does when its ring closes.
-    void Release() {
-        for (int slot = 0; slot < 4; ++slot)
-            if (Player* p = Match()->Fighter(slot)) {
-                p->active = 1;
-                p->drawn = 1;
-                p->visible = 1;
-            }
-    }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) Step();
     }
@@ -612,7 +603,7 @@ protected:
 TEST_F(FighterModule, APadRunsAndTurnsItsFighterAndAJumpRisesAndLands) {
     Start();
     Play();
-    Release();
+    ReleaseFighters();
     Player* monk = Match()->Fighter(0);
     Player* popo = Match()->Fighter(1);
     ASSERT_NE(monk, nullptr);
@@ -662,7 +653,7 @@ TEST_F(FighterModule, APadRunsAndTurnsItsFighterAndAJumpRisesAndLands) {
 TEST_F(FighterModule, AShoulderInTheAirDashesThatWayThenLeavesTheFighterHelpless) {
     Start();
     Play();
-    Release();
+    ReleaseFighters();
     Player* monk = Match()->Fighter(0);
     ASSERT_NE(monk, nullptr);
     Steps(40);
@@ -692,7 +683,7 @@ TEST_F(FighterModule, FightersDroppedAtEveryArenasStartsLandThere) {
         Common::Session::Get()->drossifaxArena = arena;
         Start();
         Play();
-        Release();
+        ReleaseFighters();
         Steps(60);
         for (int slot = 0; slot < 2; ++slot) {
             Player* p = Match()->Fighter(slot);
