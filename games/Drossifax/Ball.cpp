@@ -236,9 +236,9 @@ void Ball::BallStep() {
             HoldingSanityCheck(this);
         }
     } else {
-        // 6. Free: bounce on the ground, fall in the air.
+        // 6. Free: bounce on the ground, fall in the air (the contacts of step 1 still
+        // hold: nothing has moved since).
         holdOffsetX = holdOffsetY = 0;
-        GetCollisions();
         if (OnGround()) {
             if (yVel > 100) {
                 yVel *= -0.75f;

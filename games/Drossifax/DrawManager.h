@@ -44,4 +44,9 @@ public:
 // The colour with its alpha byte from an alpha of 0 to 1 (clamped).
 brisvel::Color32 WithAlpha(brisvel::Color32 colour, float alpha);
 
+// An opaque colour from its red, green and blue bytes.
+inline brisvel::Color32 Rgb(int r, int g, int b) {
+    return 0xFF000000u | (unsigned(r) << 16) | (unsigned(g) << 8) | unsigned(b);
+}
+
 }  // namespace Drossifax

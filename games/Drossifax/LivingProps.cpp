@@ -24,10 +24,6 @@ enum {
     kSoundPotteryBreak = 119,
 };
 
-brisvel::Color32 Rgb(int r, int g, int b) {
-    return 0xFF000000u | (unsigned(r) << 16) | (unsigned(g) << 8) | unsigned(b);
-}
-
 float Frac() { return Particles::RandomFraction(); }
 
 // Mixes two colours, t = 0 gives a.
@@ -410,10 +406,9 @@ void CloudGen::Process() {
         cx += 1;
         if (cx >= 4500) cx = -1500;
     }
-    bool high = false;
-    if (room)
-        for (GameObject* o : room->Objects())
-            if ((o->kind & kKindActor) && o->y < 480) high = true;
+    const bool high = room && std::any_of(room->Objects().begin(), room->Objects().end(), [](const GameObject* o) {
+        return (o->kind & kKindActor) && o->y < 480;
+    });
     if (high) layerAlpha = std::max(0.1f, layerAlpha - 0.025f);
     else layerAlpha = std::min(1.0f, layerAlpha + 0.05f);
 }

@@ -281,13 +281,23 @@ void GameplayMode::ExitMode() {
     GameStateManager::Finalize();
 }
 
+namespace {
+// One phase of the step for each fighter, then for the ball, looked up afresh: an
+// earlier phase may have removed it (stuck, or out) or brought a new one.
+void FightersThenBall(GameStateManager* s, void (Player::*phase)()) {
+    for (int slot = 0; slot < 4; ++slot)
+        if (Player* p = s->Fighter(slot)) (p->*phase)();
+    if (Player* ball = static_cast<Ball*>(s->ball)) (ball->*phase)();
+}
+}  // namespace
+
 void GameplayMode::Update() {
     GameStateManager* s = GameStateManager::m_Instance;
     if (!s || !s->room) return;
     if (s->countdownActive) s->Countdown();
     s->BeginUpdate();
-    Ball* ball = static_cast<Ball*>(s->ball);
     if (s->playing) {
+        Ball* ball = static_cast<Ball*>(s->ball);
         for (int slot = 0; slot < 4; ++slot) {
             Player* p = s->Fighter(slot);
             if (!p || !p->active) continue;
@@ -305,16 +315,12 @@ void GameplayMode::Update() {
     s->room->Process();
     GameStep();
     UpdateTally();
-    for (int slot = 0; slot < 4; ++slot)
-        if (Player* p = s->Fighter(slot)) p->ScrMovement();
-    if ((ball = static_cast<Ball*>(s->ball))) ball->ScrMovement();
+    FightersThenBall(s, &Player::ScrMovement);
     if (s->ballCheckTimer >= 0) {
         --s->ballCheckTimer;
         if (s->ballCheckTimer == 0) CheckBallState();
     }
-    for (int slot = 0; slot < 4; ++slot)
-        if (Player* p = s->Fighter(slot)) p->EndStep();
-    if ((ball = static_cast<Ball*>(s->ball))) ball->EndStep();
+    FightersThenBall(s, &Player::EndStep);
     if (s->playing) s->IncTime();
     s->room->UpdateAnimations();
 }
@@ -325,16 +331,9 @@ void GameplayMode::GameStep() {
     for (int slot = 0; slot < 4; ++slot)
         if (Player* p = s->Fighter(slot)) p->PlayerStep();
     if (Ball* ball = static_cast<Ball*>(s->ball)) ball->BallStep();
-    // The ball may have gone (stuck, or respawned): look it up again for each phase.
-    for (int slot = 0; slot < 4; ++slot)
-        if (Player* p = s->Fighter(slot)) p->CheckHitSomeone();
-    if (Ball* ball = static_cast<Ball*>(s->ball)) ball->CheckHitSomeone();
-    for (int slot = 0; slot < 4; ++slot)
-        if (Player* p = s->Fighter(slot)) p->CheckBeenHit();
-    if (Ball* ball = static_cast<Ball*>(s->ball)) ball->CheckBeenHit();
-    for (int slot = 0; slot < 4; ++slot)
-        if (Player* p = s->Fighter(slot)) p->CheckHitPause();
-    if (Ball* ball = static_cast<Ball*>(s->ball)) ball->CheckHitPause();
+    FightersThenBall(s, &Player::CheckHitSomeone);
+    FightersThenBall(s, &Player::CheckBeenHit);
+    FightersThenBall(s, &Player::CheckHitPause);
     int asker = -1;
     for (int c = 0; c < 8; ++c)
         if (Common::Input::ButtonPressed(c, static_cast<Common::Input::Button>(30))) asker = c;
@@ -344,17 +343,19 @@ void GameplayMode::GameStep() {
 void GameplayMode::CheckCollisions() {
     GameStateManager* s = GameStateManager::m_Instance;
     if (!s || !s->room) return;
-    // Ball grabbing: a fighter free to catch whose hurt box meets the ball's throw box.
-    if (Ball* ball = static_cast<Ball*>(s->ball)) {
+    // Ball grabbing: a catchable ball, and a fighter free to catch whose hurt box meets
+    // the ball's throw box.
+    Ball* ball = static_cast<Ball*>(s->ball);
+    if (ball && ball->releaseTimer != 0 && !ball->deadly && ball->state != Constants::HITPAUSED) {
         Player* catchers[4] = {};
         for (int slot = 0; slot < 4; ++slot) {
             Player* p = s->Fighter(slot);
-            if (!p || !p->canCatch || !p->hitRect) continue;
-            GameObject* box = p->hitRect->InstancePlace(p->hitRect->x, p->hitRect->y, kKindBallThrowRect);
-            if (!box || ball->releaseTimer == 0 || ball->deadly || ball->state == 45 || !p->active) continue;
+            if (!p || !p->canCatch || !p->hitRect || !p->active) continue;
             const int st = p->state;
-            if (st == 45 || st == 35 || st == Constants::TUMBLING || st == Constants::HITSTUNNED) continue;
-            catchers[slot] = p;
+            if (st == Constants::HITPAUSED || st == Constants::HITLAGGED || st == Constants::TUMBLING ||
+                st == Constants::HITSTUNNED)
+                continue;
+            if (p->hitRect->InstancePlace(p->hitRect->x, p->hitRect->y, kKindBallThrowRect)) catchers[slot] = p;
         }
         for (Player* p : catchers)
             if (p && s->ball == ball) p->GrabBall(ball);

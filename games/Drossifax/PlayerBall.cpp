@@ -228,25 +228,18 @@ void Player::DoMessaging(int side, const SpriteInfo* sprite, float position, flo
 void Player::StartGoal() {
     GameStateManager* m = Match();
     if (!m || !room) return;
-    Camera* cam = m->camera;
     const float mid = room->width / 2.0f;
-    auto shake = [&] {
-        if (!cam) return;
-        cam->shakeTime = std::max(cam->shakeTime, 30.0f);
-        cam->shakeAmpX = cam->shakeAmpY = 99;
-    };
+    if (m->camera) m->camera->Shake(30, 99, 99);
     if (!isBall) {
         SoundManager::PlaySound(kSoundPlayerOut);
         SoundManager::PlaySound(kSoundInvincible);
         DoMessaging(slot % 2 == 0 ? 1 : 2, &Sprites::sTextOut, -1, 648);
-        shake();
         if (gamepad) gamepad->Shake(Gamepad::kShakeHeavy);
         if (slot >= 0 && slot < 4) m->ringOutFlash[slot] = {100, x, SlotBlend(slot, 0)};
     } else {
         const bool right = x > mid;
         SoundManager::PlaySound(kSoundScores);
         DoMessaging(right ? 1 : 2, &Sprites::sTextGoal, -2, 702);
-        shake();
         m->goalFlash = {100, x, SlotBlend(right ? 0 : 1, 0)};
         // The water of the ball's half ripples out from the middle.
         for (GameObject* o : room->Objects())

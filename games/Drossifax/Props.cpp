@@ -16,10 +16,6 @@
 
 namespace Drossifax {
 
-namespace {
-brisvel::Color32 Rgb(int r, int g, int b) { return 0xFF000000u | (unsigned(r) << 16) | (unsigned(g) << 8) | unsigned(b); }
-}  // namespace
-
 brisvel::Color32 SlotColour(int slot, int shade) { return SlotBlend(slot, shade); }
 
 bool OnLeft(const GameObject* o) { return o->room && o->x < o->room->width / 2.0f; }
@@ -345,9 +341,9 @@ void Whale::Process() {
     if (!room) return;
     // Fade while a fighter or the ball is well below the body and under its span.
     const float halfWidth = std::fabs(xscale) * (GetSprite() ? GetSprite()->width : 0) * 0.5f;
-    bool under = false;
-    for (GameObject* o : room->Objects())
-        if ((o->kind & kKindActor) && o->y > y + 100 && std::fabs(o->x - x) <= halfWidth) under = true;
+    const bool under = std::any_of(room->Objects().begin(), room->Objects().end(), [&](const GameObject* o) {
+        return (o->kind & kKindActor) && o->y > y + 100 && std::fabs(o->x - x) <= halfWidth;
+    });
     if (under) alpha = std::max(0.1f, alpha - 0.025f);
     else alpha = std::min(1.0f, alpha + 0.025f);
     if (!eye) return;

@@ -48,6 +48,12 @@ void Rect(float x1, float y1, float x2, float y2, brisvel::Color32 c) {
     DrawManager::DrawRectColor(x1, y1, x2, y2, c, c, c, c, false);
 }
 
+// The bars along the top and bottom edges that warn of the last seconds or sudden death.
+void WarningBars(brisvel::Color32 c) {
+    Rect(-16, -16, 1936, 12, c);
+    Rect(-16, 1068, 1936, 1096, c);
+}
+
 // A number in one of the digit fonts, centred on x, digits `step` apart.
 void Number(const SpriteInfo* font, int value, float x, float y, float scale, float step, brisvel::Color32 c,
             float alpha, bool shadow) {
@@ -421,11 +427,7 @@ void Screen::DrawInGame() {
             DrawTally(side);
         }
     }
-    if (sudden) {
-        const brisvel::Color32 bar = WithAlpha(kRed, warningAlpha);
-        Rect(-16, -16, 1936, 12, bar);
-        Rect(-16, 1068, 1936, 1096, bar);
-    }
+    if (sudden) WarningBars(WithAlpha(kRed, warningAlpha));
 }
 
 void Screen::DrawHud() {
@@ -493,11 +495,7 @@ void Screen::DrawHud() {
         const bool one = seconds < 10;
         Number(&Sprites::sAharoni64, seconds, 960, one ? 220.0f : 190.0f, one ? 2.0f : 1.0f, 44, clockColour, 1, true);
     }
-    if (seconds <= 9) {
-        const brisvel::Color32 bar = digits ? WithAlpha(kRed, warningAlpha) : kRed;
-        Rect(-16, -16, 1936, 12, bar);
-        Rect(-16, 1068, 1936, 1096, bar);
-    }
+    if (seconds <= 9) WarningBars(digits ? WithAlpha(kRed, warningAlpha) : kRed);
 }
 
 void Screen::DrawTally(int side) {

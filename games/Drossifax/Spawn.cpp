@@ -17,7 +17,13 @@ namespace Drossifax {
 
 namespace {
 enum { kSoundBallAppear = 31, kSoundParry = 13, kSoundRespawn0 = 131, kSoundRespawn1 = 132 };
+
+// The room's ball spawn point, or its centre when that point's x is -1.
+Room::Point BallPoint(const Room& room) {
+    if (room.ballStart.x == -1) return {room.width / 2.0f, room.height / 2.0f};
+    return room.ballStart;
 }
+}  // namespace
 
 std::function<GameObject*(Room*, float, float)> Spawn::MakeBall;
 
@@ -51,12 +57,8 @@ Spawn* Spawn::ForFighter(Room* room, int slot, Player* fighter) {
 
 Spawn* Spawn::ForBall(Room* room) {
     if (!room) return nullptr;  // the room owns its thrones
-    float bx = room->ballStart.x, by = room->ballStart.y;
-    if (room->ballStart.x == -1) {
-        bx = room->width / 2.0f;
-        by = room->height / 2.0f;
-    }
-    Spawn* s = new Spawn(room, bx, by, true);
+    const Room::Point at = BallPoint(*room);
+    Spawn* s = new Spawn(room, at.x, at.y, true);
     s->StartSpawn(true);
     return s;
 }
@@ -103,12 +105,8 @@ void Spawn::ActivatePlayer() {
 
 void Spawn::ActivateBall() {
     if (removed) return;
-    float bx = room ? room->ballStart.x : x, by = room ? room->ballStart.y : y;
-    if (room && room->ballStart.x == -1) {
-        bx = room->width / 2.0f;
-        by = room->height / 2.0f;
-    }
-    if (MakeBall) MakeBall(room, bx, by);
+    const Room::Point at = room ? BallPoint(*room) : Room::Point{x, y};
+    if (MakeBall) MakeBall(room, at.x, at.y);
     SoundManager::PlaySound(kSoundBallAppear);
     removed = true;
     if (room) room->RemoveObject(this);

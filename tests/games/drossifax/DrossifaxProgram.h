@@ -11,6 +11,11 @@
 
 namespace drossifaxtest {
 
+// A channel of a canvas pixel, 0 to 255.
+inline int Red(const testsupport::Picture& p, int x, int y) { return testsupport::Picture::R(p.at(x, y)); }
+inline int Green(const testsupport::Picture& p, int x, int y) { return testsupport::Picture::G(p.at(x, y)); }
+inline int Blue(const testsupport::Picture& p, int x, int y) { return testsupport::Picture::B(p.at(x, y)); }
+
 class DrossifaxProgram : public testsupport::ProgramFixture {
 protected:
     void SetUp() override {

@@ -9,16 +9,7 @@
 #include "games/Drossifax/Settings.h"
 #include "DrxSprites.h"
 
-namespace {
-
-using drossifaxtest::DrossifaxProgram;
-
-
-int Red(const testsupport::Picture& p, int x, int y) { return int((p.at(x, y) >> 16) & 0xFF); }
-int Green(const testsupport::Picture& p, int x, int y) { return int((p.at(x, y) >> 8) & 0xFF); }
-int Blue(const testsupport::Picture& p, int x, int y) { return int(p.at(x, y) & 0xFF); }
-
-}  // namespace
+using namespace drossifaxtest;
 
 TEST_F(DrossifaxProgram, ArenaThreeShowsItsTerrainAndTeamColouredWater) {
     Session(3);

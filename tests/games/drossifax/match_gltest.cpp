@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace drossifaxtest;
+
 class DrossifaxMatch : public drossifaxtest::DrossifaxProgram {
 protected:
     // A 1v1 on the arena, green (left team) against orange, as the menu leaves it; the
@@ -36,10 +38,6 @@ protected:
         return m;
     }
 };
-
-int Red(const testsupport::Picture& p, int x, int y) { return int((p.at(x, y) >> 16) & 0xFF); }
-int Green(const testsupport::Picture& p, int x, int y) { return int((p.at(x, y) >> 8) & 0xFF); }
-int Blue(const testsupport::Picture& p, int x, int y) { return int(p.at(x, y) & 0xFF); }
 
 // The most saturated pixel's colour in a box of the canvas.
 brisvel::u32 Strongest(const testsupport::Picture& p, int x0, int y0, int x1, int y1) {
