@@ -110,13 +110,24 @@ void Ball::SetupBall() {
 
 void Ball::SpawnBall(Room* room) { Spawn::ForBall(room); }
 
+bool Ball::Bouncing(const Player* p) {
+    const Ball* b = p && p->isBall ? dynamic_cast<const Ball*>(p) : nullptr;
+    return b && b->deadly;
+}
+
+void Ball::PlayBounceSound() { SoundManager::PlaySoundRandom(kSoundBounce1, kSoundBounce2); }
+
 void Ball::Grabbed(Player* player) {
     state = HELD;
     releaseTimer = 0;
     active = 1;
     holder = player;
-    stunTimer = -1;
+    // The ball's stun timer is its accumulated damage: a caught ball has none left.
+    hitDamage = -1;
     freezeTimer = -1;
+    // Out of reach from now on, not only from the end step: a swing later in this same
+    // collision pass must not strike the ball out of its holder's hands.
+    if (hitRect) hitRect->SetSprite(&Sprites::sNone);
 }
 
 float Ball::GetGoalSFXY() const {
@@ -170,10 +181,11 @@ void Ball::BallStep() {
         }
     }
     const bool stunned = state == TUMBLING || state == HITSTUNNED;
-    // 2. Stun runs out.
+    // 2. Stun runs out: the ball's stun timer is its accumulated damage, which its
+    // last hit armed.
     if (stunned) {
-        stunTimer -= 1.0f;
-        if (stunTimer <= 0) {
+        hitDamage -= 1.0f;
+        if (hitDamage <= 0) {
             state = NONE;
             RequestState(STANDING);
         }
@@ -250,11 +262,11 @@ void Ball::BallStep() {
                 dust->imageSpeed = 0.25f;
                 dust->xscale = dust->yscale = 2;
                 dust->depth = depth - 10;
-                SoundManager::PlaySoundRandom(kSoundBounce1, kSoundBounce2);
-            } else {
+                PlayBounceSound();
+            } else if (yVel >= 0) {
                 yVel = 0;
                 grav = 0;
-            }
+            }  // a ball popped up off the floor this step keeps its speed
         } else {
             grav = kGravity;
             yAcc += grav;
@@ -338,13 +350,14 @@ void Ball::EndStep() {
         if (x > room->width / 2.0f) ++score->ballSteps[0];
         if (x < room->width / 2.0f) ++score->ballSteps[1];
     }
-    // The trail: a point every other step while free, each fading out.
+    // The trail: a point every spacing while free, each fading out; it starts at the
+    // after-images' alpha and keeps as many points.
     if (frameCounter >= nextTrail) {
         if (!held) {
-            ballTrails.push_back({x, y, 1.0f});
-            if (ballTrails.size() > 6) ballTrails.erase(ballTrails.begin());
+            ballTrails.push_back({x, y, afterAlpha});
+            if (ballTrails.size() > static_cast<size_t>(afterLength)) ballTrails.erase(ballTrails.begin());
         }
-        nextTrail = frameCounter + 2;
+        nextTrail = frameCounter + afterSpacing;
     }
     for (BallTrail& t : ballTrails) t.life -= 0.1f;
     ballTrails.erase(std::remove_if(ballTrails.begin(), ballTrails.end(), [](const BallTrail& t) { return t.life <= 0; }),

@@ -41,8 +41,16 @@ public:
     int stuckCounter = 0;
     float deadlySpeed = 1600;
     int preGoalAlarm = 0;
-    brisvel::u8 deadly = 0;  // the ball strikes fighters (its attack box meets them)
-    float stunTimer = -1;
+    // Set while the ball flies faster than deadlySpeed. This is the ball's bounce flag:
+    // its attack box meets the fighters (all but its thrower), it cannot be caught, a
+    // hit on it sends it back up rather than slowing its fall, its strikes always add
+    // to a fighter's stun, and grab steering pushes it down only once. Everything that
+    // asks goes through Bouncing().
+    brisvel::u8 deadly = 0;
+    // Whether p is a ball with its bounce flag set.
+    static bool Bouncing(const Player* p);
+    // One of the ball's two bounce sounds, at random (floors and walls).
+    static void PlayBounceSound();
     int nextTrail = 0;
     struct BallTrail {
         float x, y, life;

@@ -1,6 +1,7 @@
 #include "games/Drossifax/MatchState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "DrxSprites.h"
@@ -346,7 +347,7 @@ void GameplayMode::CheckCollisions() {
     // Ball grabbing: a catchable ball, and a fighter free to catch whose hurt box meets
     // the ball's throw box.
     Ball* ball = static_cast<Ball*>(s->ball);
-    if (ball && ball->releaseTimer != 0 && !ball->deadly && ball->state != Constants::HITPAUSED) {
+    if (ball && ball->releaseTimer != 0 && !Ball::Bouncing(ball) && ball->state != Constants::HITPAUSED) {
         Player* catchers[4] = {};
         for (int slot = 0; slot < 4; ++slot) {
             Player* p = s->Fighter(slot);
@@ -360,21 +361,26 @@ void GameplayMode::CheckCollisions() {
         for (Player* p : catchers)
             if (p && s->ball == ball) p->GrabBall(ball);
     }
-    // Attack boxes that meet each other clash; each fighter records the fighter whose
-    // box its own box met.
+    // Attack boxes that meet each other clash; each fighter records, under its own slot,
+    // the fighter whose box its box found first. A box whose first find is the ball's
+    // own box has met nobody.
+    auto active = [](const AttackRect* b) { return b && b->attack && b->GetSprite() != &Sprites::sNone; };
     Player* clashes[4] = {};
     for (int slot = 0; slot < 4; ++slot) {
         Player* p = s->Fighter(slot);
-        if (!p || !p->attackRect || p->isBall) continue;
+        if (!p || p->isBall || !active(p->attackRect)) continue;
         AttackRect* box = p->attackRect;
-        if (!box->attack || box->GetSprite() == &Sprites::sNone) continue;
-        GameObject* hit = box->InstancePlace(box->x, box->y, kKindAttackRect);
-        AttackRect* other = static_cast<AttackRect*>(hit);
-        if (!other || !other->owner || other->isBall || other->owner->isBall) continue;
-        if (!other->attack || other->GetSprite() == &Sprites::sNone) continue;
+        AttackRect* other = static_cast<AttackRect*>(box->InstancePlace(box->x, box->y, kKindAttackRect));
+        if (!other || other->isBall || !other->owner || other->owner->isBall || !active(other)) continue;
         if (box->DamagedArrayContains(other->owner) || other->DamagedArrayContains(p)) continue;
         clashes[slot] = other->owner;
+        // Two boxes meeting over the ball knock it loose, as hard as the other box hits.
+        if (Ball* loose = static_cast<Ball*>(box->InstancePlace(box->x, box->y, kKindBall)))
+            loose->DoBallPop(std::fabs(other->knockbackX) + std::fabs(other->knockbackY));
     }
+    // The clashes, from the highest slot down. Each clears the entries that name the
+    // slot's own fighter, so that the mirrored pair is not run again; entries naming the
+    // other fighter stay, and that fighter may clash once more with a third.
     for (int slot = 3; slot >= 0; --slot) {
         Player* p = s->Fighter(slot);
         Player* other = clashes[slot];
@@ -389,9 +395,17 @@ void GameplayMode::CheckCollisions() {
         SoundManager::PlaySound((brisvel::rand() & 1) ? kSoundClashA : kSoundClashB);
         if (s->audio) s->audio->PlayClashSound(slot, other->slot);
         for (Player*& c : clashes)
-            if (c == p || c == other) c = nullptr;
+            if (c == p) c = nullptr;
     }
-    // Attack boxes against fighters.
+    // Attack boxes against bodies: a bouncing ball's box against every fighter but its
+    // thrower, then each fighter's box against the other fighters and the ball. A held
+    // ball shows no hurt mask and is not struck.
+    ball = static_cast<Ball*>(s->ball);
+    if (Ball::Bouncing(ball) && ball->attackRect)
+        for (int slot = 0; slot < 4; ++slot) {
+            Player* q = s->Fighter(slot);
+            if (q && q != ball->thrower) ball->attackRect->CheckMeeting(q);
+        }
     for (int slot = 0; slot < 4; ++slot) {
         Player* p = s->Fighter(slot);
         if (!p || !p->attackRect || !p->attackRect->attack) continue;
@@ -399,6 +413,7 @@ void GameplayMode::CheckCollisions() {
             Player* q = s->Fighter(other);
             if (q && q != p) p->attackRect->CheckMeeting(q);
         }
+        if (ball) p->attackRect->CheckMeeting(ball);
     }
 }
 

@@ -113,6 +113,9 @@ void Player::DoDropItem() {
 }
 
 void Player::DoBallPop(float strength) {
+    // A ball popped out of a carrier's hands: the carrier lets go of it first, so that
+    // nobody is left holding a ball that flies.
+    if (holder && holder->heldBall == this) holder->DropItem();
     state = TUMBLING;
     xVel = xAcc = yAcc = 0;
     yVel = -400 - strength;

@@ -5,6 +5,7 @@
 
 #include "DrxSprites.h"
 #include "brisvel/util/Random.h"
+#include "games/Drossifax/Ball.h"
 #include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/Camera.h"
 #include "games/Drossifax/DrxMath.h"
@@ -129,7 +130,15 @@ void Player::CheckBeenHit() {
         if (ky < 0) {
             spiked = 0;
             grav = 0;
-            if (isBall && yVel + ky > 0) yVel *= 0.5f;
+            if (isBall && yVel + ky > 0) {
+                // A bouncing ball is sent back the way it came, with less of the lift.
+                if (Ball::Bouncing(this)) {
+                    yVel = -yVel;
+                    ky *= 0.3f;
+                } else {
+                    yVel *= 0.5f;
+                }
+            }
         } else if (ky > 0) {
             spiked = 1;
             if (yVel < -200) yVel *= -0.8f;
@@ -182,7 +191,7 @@ void Player::CheckBeenHit() {
         }
     }
     const float damage = std::max(2.0f, box->damage * m);
-    if (damage > hitDamage) {
+    if (damage > hitDamage && !Ball::Bouncing(by)) {
         hitDamage = damage;
     } else {
         hitDamage += damage / 2;
@@ -202,6 +211,7 @@ void Player::CheckBeenHit() {
         ball->grav = 0;
         ball->state = FALLING;
         ball->xAcc = 60.0f * facing;
+        ball->releaseTimer = -22;  // not to be caught again at once
         ball->holder = nullptr;
         heldBall = nullptr;
     }
@@ -209,6 +219,8 @@ void Player::CheckBeenHit() {
         moveState = FALLING;
         afterOn = 0;
     }
+    if (box->isBall)
+        if (Ball* ball = dynamic_cast<Ball*>(by)) ball->BallHitPlayer(this);
     if (!isBall) {
         catchDelay = 12;
         if (!muteNextHit) {
@@ -217,6 +229,16 @@ void Player::CheckBeenHit() {
         }
     } else {
         state = TUMBLING;
+        if (std::fabs(xVel + xAcc) > 300) {
+            afterOn = 1;
+            afterEnd = frameCounter + 9 * afterSpacing;
+            afterNext = frameCounter + afterSpacing;
+        }
+        // A crouching throw rolls the ball along the floor.
+        if (by && by->IsAttackSlot(by->attack, Attacks::kThrowItemCrouch)) {
+            onGround = 1;
+            yVel = yAcc = 0;
+        }
         if (!muteNextHit) {
             SoundManager::PlaySoundRandom(36, 37, 38);
             SoundManager::PlaySoundRandom(55, 56, 57);

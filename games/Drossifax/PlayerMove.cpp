@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DrxSprites.h"
+#include "games/Drossifax/Ball.h"
 #include "games/Drossifax/DrxMath.h"
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/Player.h"
@@ -97,6 +98,7 @@ void Player::MoveTo(float dx, float dy) {
             if (GetIdCollision(dir > 0 ? kCollideRight : kCollideLeft, 1)) {
                 if (isBall) {
                     xVel = -xVel * 0.8f;
+                    Ball::PlayBounceSound();
                 } else if (state == TUMBLING || state == HITSTUNNED || state == ATTACK ||
                            (state == AIRDASHING && moveState == DASHING && character != SARI)) {
                     const float back = -(xVel / 3);

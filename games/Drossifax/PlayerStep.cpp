@@ -6,6 +6,7 @@
 #include "DrxSprites.h"
 #include "Social.h"
 #include "brisvel/util/Random.h"
+#include "games/Drossifax/Ball.h"
 #include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/Gamepad.h"
@@ -322,7 +323,7 @@ void Player::PostMachine() {
             if (rightHeld) v->xAcc += sx;
             const float vertical = upHeld ? -sy : downHeld ? sy : 0;
             v->yAcc += vertical;
-            if (!(v->isBall && v->tumbleBounce && !(v->xVel < v->yVel))) v->yAcc += vertical;
+            if (!(Ball::Bouncing(v) && !(v->xVel < v->yVel))) v->yAcc += vertical;
         }
         steeringCounter += 1;
         if (steeringCounter >= 1) {

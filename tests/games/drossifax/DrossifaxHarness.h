@@ -7,6 +7,7 @@
 
 #include "../../support/ModuleHarness.h"
 #include "Save.h"
+#include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/Gamepad.h"
 #include "games/Drossifax/MatchState.h"
@@ -77,6 +78,28 @@ protected:
         Frame(1.0 / 60.0);
         Key(key, false);
         Frame(1.0 / 60.0);
+    }
+};
+
+// The module with the fighters dressed each frame as their drawing would dress them,
+// for the fights that need their hurt boxes without a drawing device.
+class AttackModule : public DrossifaxModule {
+protected:
+    // The fighters' drawn side as the drawing prepares it each frame: mirrored by the
+    // facing, struck through the standing hurt mask when nothing else was chosen.
+    void Dress() {
+        for (int slot = 0; slot < 4; ++slot)
+            if (Drossifax::Player* p = Match()->Fighter(slot)) {
+                p->xscale = -p->baseScale * p->facing;
+                if (!p->hitRect->GetSprite()) p->hitRect->SetSprite(p->SpriteSlot(2));
+            }
+    }
+    void Frame1() {
+        Dress();
+        Step();
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Frame1();
     }
 };
 

@@ -701,25 +701,7 @@ TEST(FighterAttack, AnAttackInReachStrikesOnceAndDrivesTheOtherAway) {
 
 namespace {
 
-class AttackModule : public drossifaxtest::DrossifaxModule {
-protected:
-    // The fighters' drawn side as the drawing prepares it each frame: mirrored by the
-    // facing, struck through the standing hurt mask when nothing else was chosen.
-    void Dress() {
-        for (int slot = 0; slot < 2; ++slot)
-            if (Player* p = Match()->Fighter(slot)) {
-                p->xscale = -p->baseScale * p->facing;
-                if (!p->hitRect->GetSprite()) p->hitRect->SetSprite(p->SpriteSlot(2));
-            }
-    }
-    void Frame1() {
-        Dress();
-        Step();
-    }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i) Frame1();
-    }
-};
+using drossifaxtest::AttackModule;
 
 TEST_F(AttackModule, AnAttackInReachHurtsAndDrivesAwayAndAChargeRumblesThePad) {
     Start();

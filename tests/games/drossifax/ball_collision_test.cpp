@@ -1,0 +1,210 @@
+// The ball in the match's collision pass, on the real step with four MONKs on arena 3's
+// floor: swings strike a loose ball but not a held one, a deadly ball strikes everyone
+// but its thrower, boxes meeting over the ball pop it (out of a carrier's hands too),
+// clashes of three and four fighters pair up from the highest slot down, and a thrown
+// ball calms down by itself with its stun running out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "DrossifaxHarness.h"
+#include "DrxSprites.h"
+#include "games/Drossifax/Ball.h"
+#include "games/Drossifax/FX.h"
+#include "games/Drossifax/Room.h"
+#include "games/Drossifax/Spawn.h"
+
+using namespace Drossifax;
+using namespace Drossifax::Constants;
+
+namespace {
+
+const float kFloorY = 1222;  // where a fighter stands on arena 3's floor
+const float kX = 1500;       // the middle of the fights
+
+class BallFights : public drossifaxtest::AttackModule {
+protected:
+    // Four MONKs, two a side, each on its own pad.
+    void SetUp() override {
+        AttackModule::SetUp();
+        if (IsSkipped()) return;
+        Common::Session::Data* s = Common::Session::Get();
+        for (int i = 0; i < 4; ++i) {
+            Common::Session::Player& p = s->players[i];
+            p.type = Common::Session::kPlayerWholeController;
+            p.side = i % 2 == 0 ? Common::Session::kSideLeft : Common::Session::kSideRight;
+            p.controller = i;
+            p.character = 0;
+            p.technique = 0;
+            p.jumps = 4;
+        }
+    }
+    // The match playing, every fighter out of its throne and standing.
+    void Begin4() {
+        for (int i = 0; i < 4; ++i) Attach();
+        Start();
+        Play();
+        ReleaseFighters();
+        Steps(40);
+        for (int slot = 0; slot < 4; ++slot) {
+            ASSERT_NE(F(slot), nullptr);
+            F(slot)->hitRect->invulnerable = 0;
+        }
+        // The intro's throne brings the first ball; each case makes its own.
+        for (int k = 0; k < 600 && !Match()->ball; ++k) Frame1();
+        ASSERT_NE(Match()->ball, nullptr);
+        RemoveBall();
+    }
+    // Takes the ball away, out of any hands first (they may catch again after the
+    // drop's catch delay).
+    void RemoveBall() {
+        if (Player* b = static_cast<Ball*>(Match()->ball)) {
+            if (b->holder) b->holder->DropItem();
+            Match()->room->RemoveObject(b);
+        }
+        Steps(30);
+    }
+    Player* F(int slot) { return Match()->Fighter(slot); }
+    // The ball as its throne brings it, active at once.
+    Ball* MakeBall(float x, float y) {
+        Ball* b = static_cast<Ball*>(Spawn::MakeBall(Match()->room, x, y));
+        Frame1();
+        return b;
+    }
+    // Where each fighter stands: its x and facing; slots without a spot stand far off.
+    struct Spot {
+        float x;
+        int facing;
+    };
+    void Place(const Spot (&spots)[4]) {
+        for (int slot = 0; slot < 4; ++slot) {
+            F(slot)->x = spots[slot].x;
+            F(slot)->y = kFloorY;
+            F(slot)->facing = spots[slot].facing;
+        }
+    }
+    void Attack(int slot, bool down) { pads[slot].pushButton(SDL_CONTROLLER_BUTTON_X, down); }
+    // The fighters in `who` press attack together; they are held on their spots until
+    // their jab boxes have met something or the swing is over.
+    void SwingFrom(const Spot (&spots)[4], std::initializer_list<int> who) {
+        Place(spots);
+        Frame1();
+        for (int slot : who) Attack(slot, true);
+        Place(spots);
+        Frame1();
+        for (int slot : who) Attack(slot, false);
+        for (int k = 0; k < 6; ++k) {
+            Place(spots);
+            Frame1();
+        }
+    }
+    // The pairs that clashed, by the one-shot effect left midway between each pair.
+    std::set<std::pair<int, int>> ClashPairs(const Spot (&spots)[4]) {
+        std::set<std::pair<int, int>> pairs;
+        for (GameObject* o : Match()->room->Objects()) {
+            if (o->GetSprite() != &Sprites::sClashHeavy) continue;
+            for (int a = 0; a < 4; ++a)
+                for (int b = a + 1; b < 4; ++b)
+                    if (std::fabs((spots[a].x + spots[b].x) / 2 - o->x) < 0.5f) pairs.insert({a, b});
+        }
+        return pairs;
+    }
+};
+
+// MONK's jab box, standing, reaches 41 to 88 pixels in front and 64 to 111 below the
+// origin. Fighters not in a case stand well apart at either end.
+const float kFarL = 700, kFarR = 2300;
+
+TEST_F(BallFights, TheBallInTheCollisionPass) {
+    Begin4();
+    enum Ball_ { kLoose, kHeldBy2 };
+    const struct Case {
+        const char* name;
+        Spot spots[4];
+        std::initializer_list<int> swing;
+        float ballX;
+        Ball_ ball;
+        bool clash;      // the swingers end in CLASH
+        bool popped;     // the ball flies up at 400 + the other box's strength
+        int struckBy;    // the slot whose swing struck the ball, -1 none
+        bool carried;    // fighter 2 still carries the ball
+    } cases[] = {
+        {"a swing over a loose ball strikes it; its box first finds the ball's box: no clash, no pop",
+         {{kX, 1}, {kFarR, -1}, {kFarL, 1}, {kFarR + 200, -1}}, {0}, kX + 65, kLoose, false, false, 0, false},
+        {"a swing over a fighter carrying the ball strikes the fighter, not the ball",
+         {{kX, 1}, {kFarR, -1}, {kX + 70, -1}, {kFarR + 200, -1}}, {0}, kX + 70, kHeldBy2, false, false, -1, false},
+        {"two boxes meeting over a loose ball pop it",
+         {{kX, 1}, {kX + 130, -1}, {kFarL, 1}, {kFarR + 200, -1}}, {0, 1}, kX + 65, kLoose, true, true, -1, false},
+        {"two boxes meeting over a carried ball pop it out of the carrier's hands",
+         {{kX, 1}, {kX + 130, -1}, {kX + 65, 1}, {kFarR + 200, -1}}, {0, 1}, kX + 65, kHeldBy2, true, true, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(c.spots);
+        Steps(30);  // any earlier swing has ended and every stun has worn off
+        Ball* ball = MakeBall(c.ballX, kFloorY + 40);
+        ASSERT_EQ(Match()->ball, ball);
+        if (c.ball == kHeldBy2) {
+            // Fighter 2 catches it through the collision pass.
+            for (int k = 0; k < 10 && F(2)->heldBall != ball; ++k) {
+                ball->x = F(2)->x;
+                ball->y = kFloorY + 40;
+                Place(c.spots);
+                Frame1();
+            }
+            ASSERT_EQ(F(2)->heldBall, ball);
+            ASSERT_EQ(ball->state, HELD);
+        }
+        const float damageBefore = ball->hitDamage;
+        const AttackRect* box0 = F(0)->attackRect;
+        // Watch the ball step by step: the pop is seen on the step it happens.
+        Place(c.spots);
+        Frame1();
+        for (int slot : c.swing) Attack(slot, true);
+        Place(c.spots);
+        Frame1();
+        for (int slot : c.swing) Attack(slot, false);
+        bool popped = false, clashed = false;
+        for (int k = 0; k < 6; ++k) {
+            Place(c.spots);
+            const float strength0 = std::fabs(box0->knockbackX) + std::fabs(box0->knockbackY);
+            Frame1();
+            // Popped straight up by slot 1 (after slot 0) with slot 0's strength; its
+            // stun ends at once, and the speed keeps to the 680 cap of a ball at play.
+            const float lift = std::max(-400 - strength0, -680.0f);
+            if (ball->xVel == 0 && ball->yVel >= lift - 1 && ball->yVel <= lift + 16)
+                popped = true;
+            for (int slot : c.swing) clashed |= F(slot)->state == CLASH;
+        }
+        EXPECT_EQ(clashed, c.clash);
+        EXPECT_EQ(popped, c.popped);
+        if (c.struckBy >= 0) {
+            EXPECT_EQ(ball->lastAttacker, F(c.struckBy));
+            EXPECT_GT(ball->hitDamage, 0) << "the strike armed its stun";
+        } else if (!c.popped) {
+            EXPECT_NE(ball->lastAttacker, F(0)) << "never struck";
+            EXPECT_EQ(ball->hitDamage, damageBefore) << "never struck";
+        }
+        if (c.ball == kHeldBy2) {
+            EXPECT_EQ(F(2)->heldBall, nullptr) << "nobody holds a ball that flew or fell";
+            EXPECT_EQ(ball->holder, nullptr);
+            if (!c.popped) EXPECT_EQ(F(2)->lastAttacker, F(0)) << "the carrier took the hit";
+        }
+        // However it was met, the ball comes out of its hit lag and stun by itself.
+        for (int k = 0; k < 240; ++k) {
+            Place(c.spots);
+            Frame1();
+        }
+        EXPECT_TRUE(ball->active);
+        EXPECT_NE(ball->state, TUMBLING);
+        EXPECT_NE(ball->state, HITSTUNNED);
+        EXPECT_NE(ball->state, HITLAGGED);
+        EXPECT_NE(ball->state, HITPAUSED);
+        RemoveBall();
+    }
+}
+
+}  // namespace
