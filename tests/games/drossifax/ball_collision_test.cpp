@@ -207,4 +207,52 @@ TEST_F(BallFights, TheBallInTheCollisionPass) {
     }
 }
 
+// Clashes run from the highest slot down; each clears the entries naming its slot's
+// own fighter, so a fighter whose box first found a third one's may clash twice, and a
+// fighter whose only meeting was with an already paired slot may be left out.
+TEST_F(BallFights, ClashesOfThreeAndFourFightersPairUpFromTheHighestSlot) {
+    Begin4();
+    RemoveBall();
+    using Pairs = std::set<std::pair<int, int>>;
+    const struct Layout {
+        const char* name;
+        Spot spots[4];
+        Pairs pairs;
+    } layouts[] = {
+        // 1's box meets 0's and 2's; 2's finds 1's, 1's finds 0's.
+        {"a chain of three", {{kX + 158, -1}, {kX, 1}, {kX - 30, 1}, {kFarR + 200, -1}}, {{1, 2}, {0, 1}}},
+        // 2's box finds 0's; 1's box found only 2's, whose entry named 0: 1 is left out.
+        {"three, one left out", {{kX - 30, 1}, {kX + 154, -1}, {kX, 1}, {kFarR + 200, -1}}, {{0, 2}}},
+        // 0's, 2's and 3's boxes each find 1's first; 1's finds 0's.
+        {"three on one", {{kX + 158, -1}, {kX, 1}, {kX - 30, 1}, {kX - 26, 1}}, {{1, 3}, {1, 2}, {0, 1}}},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        Place(l.spots);
+        Steps(60);  // earlier clashes have recovered
+        const int fighters = l.spots[3].x == kFarR + 200 ? 3 : 4;
+        std::initializer_list<int> all3 = {0, 1, 2}, all4 = {0, 1, 2, 3};
+        for (GameObject* o : Match()->room->Objects())
+            if (o->GetSprite() == &Sprites::sClashHeavy) Match()->room->RemoveObject(o);
+        // Held on their spots until the boxes meet.
+        Place(l.spots);
+        Frame1();
+        for (int slot : fighters == 3 ? all3 : all4) Attack(slot, true);
+        int clashes = 0;
+        for (int k = 0; k < 6 && clashes == 0; ++k) {
+            Place(l.spots);
+            Frame1();
+            if (k == 0)
+                for (int slot = 0; slot < 4; ++slot) Attack(slot, false);
+            for (int slot = 0; slot < 4; ++slot) clashes += F(slot)->state == CLASH;
+        }
+        EXPECT_EQ(ClashPairs(l.spots), l.pairs);
+        for (int slot = 0; slot < fighters; ++slot) {
+            bool paired = false;
+            for (const auto& pr : l.pairs) paired |= pr.first == slot || pr.second == slot;
+            EXPECT_EQ(F(slot)->state == CLASH, paired) << "slot " << slot;
+        }
+    }
+}
+
 }  // namespace
