@@ -27,6 +27,11 @@ const float kX = 1500;       // the middle of the fights
 
 class BallFights : public drossifaxtest::AttackModule {
 protected:
+    // Where a fighter stands: its x on the floor and its facing.
+    struct Spot {
+        float x;
+        int facing;
+    };
     // Four MONKs, two a side, each on its own pad.
     void SetUp() override {
         AttackModule::SetUp();
@@ -58,6 +63,17 @@ protected:
         ASSERT_NE(Match()->ball, nullptr);
         RemoveBall();
     }
+    // The fighter in the slot catches the ball through the collision pass.
+    bool CatchBall(int slot, const Spot (&spots)[4]) {
+        Ball* ball = static_cast<Ball*>(Match()->ball);
+        for (int k = 0; k < 10 && ball && F(slot)->heldBall != ball; ++k) {
+            ball->x = F(slot)->x;
+            ball->y = kFloorY + 40;
+            Place(spots);
+            Frame1();
+        }
+        return ball && F(slot)->heldBall == ball && ball->state == HELD;
+    }
     // Takes the ball away, out of any hands first (they may catch again after the
     // drop's catch delay).
     void RemoveBall() {
@@ -74,11 +90,6 @@ protected:
         Frame1();
         return b;
     }
-    // Where each fighter stands: its x and facing; slots without a spot stand far off.
-    struct Spot {
-        float x;
-        int facing;
-    };
     void Place(const Spot (&spots)[4]) {
         for (int slot = 0; slot < 4; ++slot) {
             F(slot)->x = spots[slot].x;
@@ -147,17 +158,7 @@ TEST_F(BallFights, TheBallInTheCollisionPass) {
         Steps(30);  // any earlier swing has ended and every stun has worn off
         Ball* ball = MakeBall(c.ballX, kFloorY + 40);
         ASSERT_EQ(Match()->ball, ball);
-        if (c.ball == kHeldBy2) {
-            // Fighter 2 catches it through the collision pass.
-            for (int k = 0; k < 10 && F(2)->heldBall != ball; ++k) {
-                ball->x = F(2)->x;
-                ball->y = kFloorY + 40;
-                Place(c.spots);
-                Frame1();
-            }
-            ASSERT_EQ(F(2)->heldBall, ball);
-            ASSERT_EQ(ball->state, HELD);
-        }
+        if (c.ball == kHeldBy2) ASSERT_TRUE(CatchBall(2, c.spots));
         const float damageBefore = ball->hitDamage;
         const AttackRect* box0 = F(0)->attackRect;
         // Watch the ball step by step: the pop is seen on the step it happens.
@@ -252,6 +253,72 @@ TEST_F(BallFights, ClashesOfThreeAndFourFightersPairUpFromTheHighestSlot) {
             for (const auto& pr : l.pairs) paired |= pr.first == slot || pr.second == slot;
             EXPECT_EQ(F(slot)->state == CLASH, paired) << "slot " << slot;
         }
+    }
+}
+
+// A fully charged throw makes the ball deadly for a few steps: it strikes the fighter in
+// its path, never the thrower it starts inside, and calms down by itself. Tap throws
+// arm the same stun each time, and the stun wears off.
+TEST_F(BallFights, AThrownBallIsDeadlyForAWhileStrikesAllButItsThrowerAndCalmsDown) {
+    Begin4();
+    // The fighter in the slot stands in the deadly ball's way, just ahead of it.
+    for (int inPath : {1, 0}) {
+        SCOPED_TRACE(inPath == 0 ? "the thrower in the way" : "another fighter in the way");
+        RemoveBall();
+        const Spot spots[4] = {{kX, 1}, {kFarL - 200, -1}, {kFarL, 1}, {kFarL - 100, -1}};
+        Ball* ball = MakeBall(kX, kFloorY + 40);
+        ASSERT_TRUE(CatchBall(0, spots));
+        // Held until the charge fires the throw by itself.
+        Attack(0, true);
+        int released = -1, deadlyFrom = -1, deadlyTo = -1;
+        bool struck = false;
+        for (int k = 0; k < 200 && Match()->ball == ball; ++k) {
+            if (released < 0) Place(spots);
+            if (ball->deadly && deadlyTo < 0) {
+                F(inPath)->x = ball->x + 20;
+                F(inPath)->y = kFloorY;
+            }
+            Frame1();
+            if (released < 0 && ball->state != HELD) released = k;
+            if (ball->deadly && deadlyFrom < 0) deadlyFrom = k;
+            if (!ball->deadly && deadlyFrom >= 0 && deadlyTo < 0) deadlyTo = k;
+            struck |= F(inPath)->lastAttacker == ball;
+        }
+        Attack(0, false);
+        ASSERT_GE(released, 0);
+        ASSERT_GE(deadlyFrom, released) << "a full throw is fast enough to be deadly";
+        ASSERT_GT(deadlyTo, deadlyFrom) << "and stops being deadly on its own";
+        EXPECT_LT(deadlyTo - deadlyFrom, 30);
+        EXPECT_EQ(struck, inPath != 0);
+    }
+
+    // Four tap throws, each caught again: each arms the same stun, which runs out.
+    const Spot alone[4] = {{kX, 1}, {kFarL - 200, -1}, {kFarL, 1}, {kFarL - 100, -1}};
+    float armed[4] = {};
+    for (int t = 0; t < 4; ++t) {
+        SCOPED_TRACE(t);
+        RemoveBall();
+        Ball* ball = MakeBall(kX, kFloorY + 40);
+        ASSERT_TRUE(CatchBall(0, alone));
+        Attack(0, true);
+        Place(alone);
+        Frame1();
+        Attack(0, false);
+        float last = 1e9f;
+        bool decays = true, over = false;
+        for (int k = 0; k < 120 && Match()->ball == ball; ++k) {
+            Place(alone);
+            Frame1();
+            const bool stunned = ball->state == TUMBLING || ball->state == HITSTUNNED;
+            armed[t] = std::max(armed[t], ball->hitDamage);
+            if (stunned) decays &= ball->hitDamage <= last;
+            if (stunned) last = ball->hitDamage;
+            over |= armed[t] > 0 && ball->hitDamage <= 0 && !stunned && ball->state != HITPAUSED;
+        }
+        EXPECT_GT(armed[t], 0) << "the throw armed the ball's stun";
+        EXPECT_FLOAT_EQ(armed[t], armed[0]) << "not added onto the last throw's";
+        EXPECT_TRUE(decays);
+        EXPECT_TRUE(over) << "the stun ran out";
     }
 }
 
