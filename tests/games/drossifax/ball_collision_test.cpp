@@ -169,6 +169,7 @@ TEST_F(BallFights, TheBallInTheCollisionPass) {
         Frame1();
         for (int slot : c.swing) Attack(slot, false);
         bool popped = false, clashed = false;
+        int soonest = 1;  // the ball's frames since release, at their lowest
         for (int k = 0; k < 6; ++k) {
             Place(c.spots);
             const float strength0 = std::fabs(box0->knockbackX) + std::fabs(box0->knockbackY);
@@ -179,6 +180,7 @@ TEST_F(BallFights, TheBallInTheCollisionPass) {
             if (ball->xVel == 0 && ball->yVel >= lift - 1 && ball->yVel <= lift + 16)
                 popped = true;
             for (int slot : c.swing) clashed |= F(slot)->state == CLASH;
+            soonest = std::min(soonest, ball->releaseTimer);
         }
         EXPECT_EQ(clashed, c.clash);
         EXPECT_EQ(popped, c.popped);
@@ -192,7 +194,10 @@ TEST_F(BallFights, TheBallInTheCollisionPass) {
         if (c.ball == kHeldBy2) {
             EXPECT_EQ(F(2)->heldBall, nullptr) << "nobody holds a ball that flew or fell";
             EXPECT_EQ(ball->holder, nullptr);
-            if (!c.popped) EXPECT_EQ(F(2)->lastAttacker, F(0)) << "the carrier took the hit";
+            if (!c.popped) {
+                EXPECT_EQ(F(2)->lastAttacker, F(0)) << "the carrier took the hit";
+                EXPECT_LE(soonest, -20) << "knocked loose, it is not caught again at once";
+            }
         }
         // However it was met, the ball comes out of its hit lag and stun by itself.
         for (int k = 0; k < 240; ++k) {
@@ -272,6 +277,7 @@ TEST_F(BallFights, AThrownBallIsDeadlyForAWhileStrikesAllButItsThrowerAndCalmsDo
         Attack(0, true);
         int released = -1, deadlyFrom = -1, deadlyTo = -1;
         bool struck = false;
+        float stun = 0;
         for (int k = 0; k < 200 && Match()->ball == ball; ++k) {
             if (released < 0) Place(spots);
             if (ball->deadly && deadlyTo < 0) {
@@ -283,6 +289,7 @@ TEST_F(BallFights, AThrownBallIsDeadlyForAWhileStrikesAllButItsThrowerAndCalmsDo
             if (ball->deadly && deadlyFrom < 0) deadlyFrom = k;
             if (!ball->deadly && deadlyFrom >= 0 && deadlyTo < 0) deadlyTo = k;
             struck |= F(inPath)->lastAttacker == ball;
+            stun = std::max(stun, F(inPath)->hitDamage);
         }
         Attack(0, false);
         ASSERT_GE(released, 0);
@@ -290,6 +297,9 @@ TEST_F(BallFights, AThrownBallIsDeadlyForAWhileStrikesAllButItsThrowerAndCalmsDo
         ASSERT_GT(deadlyTo, deadlyFrom) << "and stops being deadly on its own";
         EXPECT_LT(deadlyTo - deadlyFrom, 30);
         EXPECT_EQ(struck, inPath != 0);
+        // A deadly ball's strike always adds half its damage (20, times 1 with no jump
+        // spent), even to a fighter with no stun yet.
+        if (inPath != 0) EXPECT_FLOAT_EQ(stun, 10);
     }
 
     // Four tap throws, each caught again: each arms the same stun, which runs out.

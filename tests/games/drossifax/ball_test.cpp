@@ -101,14 +101,28 @@ TEST_F(BallRoom, AHitPopsTheBallUpOrLetsItThrough) {
     }
 }
 
-TEST_F(BallRoom, BouncesAbove100AndRestsAtIt) {
-    for (float v : {100.0f, 101.0f}) {
+TEST_F(BallRoom, ItsTrailStartsAtTheAfterImagesAlphaAndFades) {
+    Ball* b = MakeBall(1500, 500);
+    b->EndStep();
+    ASSERT_EQ(b->ballTrails.size(), 1u);
+    EXPECT_FLOAT_EQ(b->ballTrails[0].life, 0.7f - 0.1f) << "0.7, less this step's fade";
+    for (int i = 0; i < 7; ++i) b->EndStep();
+    EXPECT_LE(b->ballTrails.size(), size_t(b->afterLength));
+    for (const Ball::BallTrail& t : b->ballTrails) EXPECT_GT(t.life, 0);
+}
+
+TEST_F(BallRoom, BouncesAbove100RestsAtItAndLeavesWhenPoppedUp) {
+    // A ball popped up off the floor keeps its upward speed.
+    const struct {
+        float v, after;
+    } cases[] = {{100, 0}, {101, -75.75f}, {-300, -300}};
+    for (const auto& c : cases) {
         Ball* b = MakeBall(1500, 1000);
         Solid* floor = Block(1300, 1048, 400, 100);
         room.Process();
-        b->yVel = v;
+        b->yVel = c.v;
         b->BallStep();
-        EXPECT_FLOAT_EQ(b->yVel, v > 100 ? -75.75f : 0.0f) << v;
+        EXPECT_FLOAT_EQ(b->yVel, c.after) << c.v;
         room.RemoveObject(b);
         room.RemoveObject(floor);
         room.Process();
