@@ -101,6 +101,34 @@ TEST_F(BallRoom, AHitPopsTheBallUpOrLetsItThrough) {
     }
 }
 
+// An upward hit on a falling ball halves its fall; a bouncing (deadly) ball is sent
+// back up instead, and its stun is armed by the hit.
+TEST_F(BallRoom, AnUpwardHitSlowsAFallingBallOrSendsABouncingOneBack) {
+    for (float xv : {0.0f, 1700.0f}) {
+        Ball* b = MakeBall(1500, 500);
+        Player* a = new Player(&room, 1400, 450, 0, MONK, false);
+        a->SetupCharacter();
+        room.Process();
+        AttackRect* box = a->attackRect;
+        box->knockbackX = 0;
+        box->knockbackY = -180;
+        box->damage = 12;
+        box->hitValue41 = -1;
+        b->xVel = xv;
+        b->yVel = 300;
+        b->BallStep();
+        ASSERT_EQ(bool(b->deadly), xv > 0);
+        b->struckBy = box;
+        b->beenHit = 1;
+        b->CheckBeenHit();
+        EXPECT_FLOAT_EQ(b->yVel, xv > 0 ? -300.0f : 150.0f) << xv;
+        EXPECT_GT(b->hitDamage, 0) << "the stun is armed";
+        room.RemoveObject(b);
+        room.RemoveObject(a);
+        room.Process();
+    }
+}
+
 TEST_F(BallRoom, ItsTrailStartsAtTheAfterImagesAlphaAndFades) {
     Ball* b = MakeBall(1500, 500);
     b->EndStep();
