@@ -327,6 +327,19 @@ TEST_F(MenuProgram, PlayerScreensAreDrawn) {
             EXPECT_GT(p.count(152 + 49, 202 + 90, 152 + 549, 202 + 300, 0, 255, 0, 40), 3000) << "the fighter";
         }
     }
+
+    // Tamblo: each explanation line fades in over the first twentieth of its
+    // four-second cycle, which starts again on entry.
+    Menu::SetGame(Main::SelectGame::Tamblo);
+    Menu::GetManager()->GetScreen(Menu::kScreenPlayers)->Enter();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(loop->Pass());
+    Picture early = ReadCanvas();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(loop->Pass());
+    Picture later = ReadCanvas();
+    Keep(later, "menu_players_tamblo.png");
+    const int shown = later.count(152 + 49, 202 + 36, 152 + 549, 202 + 86, 255, 255, 255, 30);
+    EXPECT_GT(shown, 300) << "the line shown";
+    EXPECT_LT(early.count(152 + 49, 202 + 36, 152 + 549, 202 + 86, 255, 255, 255, 30), shown / 4) << "still fading in";
 }
 
 TEST_F(MenuProgram, CalibrationIsDrawnWhiteInsideAndTealOutside) {
