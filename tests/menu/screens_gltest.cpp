@@ -27,6 +27,7 @@
 #include "games/Tamblo/Colors.h"
 #include "menu/Manager.h"
 #include "menu/Menu.h"
+#include "menu/screens/GameCarousel.h"
 #include "menu/screens/Title.h"
 #include "platform/sound/Sound.h"
 
@@ -403,6 +404,74 @@ TEST_F(MenuProgram, ArenaScreenShowsATambloPreviewAndADrossifaxScreenshot) {
     Keep(list, "menu_arena_editor_list.png");
     EXPECT_GT(list.count(955, 880, 1774, 940, 255, 255, 255, 20), 1500) << "the note";
     EXPECT_GT(list.count(500, 950, 570, 1000, 255, 255, 255, 20), 300) << "the arrow to the rows below";
+}
+
+// The games' pages move their art with their phases, stepped through the
+// pages' own Update: the Drossifax sea looks the same on both sides of the end
+// of its sway cycle (where the sway jumps by 600 px), and the Pennet notes move.
+TEST_F(MenuProgram, CarouselArtMovesWithItsPhases) {
+    Menu::SetGame(Main::SelectGame::Drossifax);
+    Menu::SetStartScreen(Menu::kStartGamePage);
+    Start();
+    Settle(Menu::kScreenCarousel);
+    auto* carousel = static_cast<Menu::GameCarousel::Screen*>(Menu::GetManager()->GetScreen(Menu::kScreenCarousel));
+    Menu::GamePage* drx = carousel->GetPage(Main::SelectGame::Drossifax);
+    const float before = drx->GetPhase(3);
+    ASSERT_TRUE(loop->Pass());
+    const float perPass = drx->GetPhase(3) - before;
+    ASSERT_GT(perPass, 0.0f);
+    ASSERT_LT(perPass, 0.01f);
+    // To a pass short of the cycle's end (the sway phase runs at a third of a cycle a second).
+    const float target = 1.0f - 0.5f * perPass;
+    const float p = drx->GetPhase(3);
+    drx->Update(3.0f * (target - perPass - p + (target - perPass < p ? 1.0f : 0.0f)), nullptr);
+    ASSERT_TRUE(loop->Pass());
+    const float atEnd = drx->GetPhase(3);
+    Picture end = ReadCanvas();
+    ASSERT_TRUE(loop->Pass());
+    const float atStart = drx->GetPhase(3);
+    Picture start = ReadCanvas();
+    EXPECT_GT(atEnd, 0.98f);
+    EXPECT_LT(atStart, 0.02f);
+    // The sea runs to the left edge in both, and barely moved.
+    const int band = 200 * 200;
+    EXPECT_GT(end.count(0, 760, 200, 960, 0x5A, 0xB4, 0xF0, 20), band / 2);
+    EXPECT_GT(start.count(0, 760, 200, 960, 0x5A, 0xB4, 0xF0, 20), band / 2);
+    int changed = 0;
+    for (int y = 760; y < 960; ++y)
+        for (int x = 0; x < 200; ++x) {
+            u32 a = end.at(x, y), b = start.at(x, y);
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) {
+                    ++changed;
+                    break;
+                }
+        }
+    EXPECT_LT(changed, band / 10) << "the sea jumped at the end of its cycle";
+
+    // Pennet: half a second on, the notes along the scale have moved.
+    Menu::GetManager()->GetScreen(Menu::kScreenCarousel)->Enter();
+    Press(SDLK_RIGHT);
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(loop->Pass());
+    ASSERT_EQ(carousel->GetShownGame(), Main::SelectGame::Pennet);
+    Picture first = ReadCanvas();
+    Keep(first, "menu_page_pennet.png");
+    carousel->GetPage(Main::SelectGame::Pennet)->Update(0.5f, nullptr);
+    ASSERT_TRUE(loop->Pass());
+    Picture second = ReadCanvas();
+    auto notes = [](const Picture& pic, long* sumX) {
+        int n = 0;
+        *sumX = 0;
+        for (int y = 600; y < 800; ++y)
+            for (int x = 900; x < 1460; ++x)
+                if ((pic.at(x, y) & 0xFFFFFF) == 0) ++n, *sumX += x;
+        return n;
+    };
+    long x1 = 0, x2 = 0;
+    const int n1 = notes(first, &x1), n2 = notes(second, &x2);
+    ASSERT_GT(n1, 2000);
+    ASSERT_GT(n2, 2000);
+    EXPECT_GT(std::abs(x1 / n1 - x2 / n2), 20) << "the notes' mean x";
 }
 
 TEST_F(MenuProgram, HowToPlayPageIsDrawn) {
