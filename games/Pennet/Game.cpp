@@ -205,13 +205,19 @@ void Game::Update(float dt) {
             for (Player& p : players) {
                 if (!p.IsAlive()) continue;
                 winningTeam = p.GetTeam();
-                winningColor = p.GetPlayerColor();
+                winningColor = ShownColourOf(p);
                 p.ScorePoint();
             }
         }
     }
     BuildState(newRound);
     graphics->Update(dt, stepTime, state);
+}
+
+int Game::ShownColourOf(const Player& p) const {
+    const int kTraitorColour = 1;  // the colour whose banner key reads "Traitor" in this mode
+    if (phaseIndex == kPhasePostRound && setup.teamMode == kTeamsTraitors && p.GetTeam() == 2) return kTraitorColour;
+    return p.GetPlayerColor();
 }
 
 void Game::BuildState(bool newRound) {
@@ -244,8 +250,7 @@ void Game::BuildState(bool newRound) {
             seat.state = forced;
         }
         seat.team = p.GetTeam();
-        const bool traitorShown = phaseIndex == kPhasePostRound && setup.teamMode == kTeamsTraitors && p.GetTeam() == 2;
-        seat.colour = traitorShown ? Player::PlayerColorOf(Color::kOff) : p.GetPlayerColor();
+        seat.colour = ShownColourOf(p);
         const int banner = phase->GetBanner();
         if (p.IsAlive() && !p.IsDeadNow() && phaseIndex == kPhaseMidRound && setup.lives != 1)
             seat.badge = 1;

@@ -61,6 +61,9 @@ public:
 private:
     void BindControllers(float stepTime, float dt);
     void BuildState(bool newRound);
+    // The colour index the screen shows for a player: after a round of the
+    // traitors mode the traitors show the traitor colour instead of their army's.
+    int ShownColourOf(const Player& p) const;
 
     MoveController moves[Settings::NUM_PLAYERS];
     DualShockController dualShocks[Settings::NUM_PLAYERS];

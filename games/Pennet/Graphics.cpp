@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Localization.h"
 #include "Session.h"
@@ -356,7 +357,7 @@ void Graphics::Update(float dt, float, const GameState& s) {
     if (messageT < 0.0f) messageT = 0.0f;
 
     // Title line: shown outside the intro.
-    titleVisibility += s.intro ? -dt : dt;
+    titleVisibility += (s.intro ? -dt : dt) / 12.0f;
     titleVisibility = titleVisibility < 0.0f ? 0.0f : (titleVisibility > 1.0f ? 1.0f : titleVisibility);
 
     // Intro logo.
@@ -475,17 +476,15 @@ void Graphics::DrawGrid() {
     }
 }
 
-void Graphics::DrawBanner(const Setup& setup) {
-    if (banner == kBannerNone || bannerFade <= 0.0f) return;
-    const bool big = banner >= 2 && banner <= 5;
-    const float size = big ? 105.0f : 59.0f;
+std::string Graphics::BannerLine(int teamMode) const {
+    if (banner == kBannerNone) return std::string();
     const char* format = Text(BannerKey(banner));
     char line[256];
     if ((banner == 2 || banner == 3) && bannerColour == 8) {
         std::snprintf(line, sizeof line, "%s", Text("NobodyWins"));
     } else if (banner == 2 || banner == 3) {
         // The colour's name stands where the text has "%s".
-        const char* colour = Text(ColourKey(bannerColour, setup.teamMode));
+        const char* colour = Text(ColourKey(bannerColour, teamMode));
         const char* at = std::strstr(format, "%s");
         if (at)
             std::snprintf(line, sizeof line, "%.*s%s%s", int(at - format), format, colour, at + 2);
@@ -494,6 +493,15 @@ void Graphics::DrawBanner(const Setup& setup) {
     } else {
         std::snprintf(line, sizeof line, "%s", format);
     }
+    return line;
+}
+
+void Graphics::DrawBanner(const Setup& setup) {
+    if (banner == kBannerNone || bannerFade <= 0.0f) return;
+    const bool big = banner >= 2 && banner <= 5;
+    const float size = big ? 105.0f : 59.0f;
+    const std::string text = BannerLine(setup.teamMode);
+    const char* line = text.c_str();
     const float height = big ? 150.0f : 90.0f, cy = big ? 300.0f : 250.0f;
     float width = 800.0f;
     if (font) {

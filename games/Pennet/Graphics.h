@@ -132,6 +132,10 @@ public:
     // Tests.
     const Column& GetColumn(int seat) const { return *columns[seat]; }
     int ShownBanner() const { return banner; }
+    int ShownBannerColour() const { return bannerColour; }
+    // The banner's text as it is drawn, with the winner's colour named.
+    std::string BannerLine(int teamMode) const;
+    float TitleVisibility() const { return titleVisibility; }
     float BannerFade() const { return bannerFade; }
     bool ConfettiActive() const { return confettiActive; }
     const ConfettiPiece& GetConfetti(int i) const { return confetti[i]; }

@@ -1,5 +1,6 @@
 #include "menu/screens/GameCarousel.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/Input.h"
@@ -67,8 +68,9 @@ const GamePage::AnimationDef kAnimations[] = {{"ape_angry/ape_angry", 74, 1},
                                               {"fish_jump/fish_jump", 43, 1},
                                               {"woman/woman_hair/hairs", 11, 1}};
 const float kRates[] = {1.0f / 6.0f, 1.0f / 8.0f, 1.0f / 7.0f, 1.0f / 3.0f};
-const GamePage::Art kArt[] = {
-    {"island/wave_island_bottom", -1, 1000, 700, 0, 900},
+// The island's foot, then the sea (drawn in DrawExtras), then the rest of the island.
+const GamePage::Art kIslandBottom = {"island/wave_island_bottom", -1, 1000, 700, 0, 900};
+const GamePage::Art kIslandAbove[] = {
     {"island/mask", -1, 1000, 640, 0, 900},
     {"island/wave_island_top", -1, 1000, 560, 0, 900},
     {"water_plants/water_plants", -1, 980, 860, 0, 700},
@@ -76,8 +78,7 @@ const GamePage::Art kArt[] = {
 };
 }  // namespace
 
-Screen::Screen()
-    : GamePage(Main::SelectGame::Drossifax, kAnimations, 5, kRates, 4, kArt, int(sizeof kArt / sizeof kArt[0])) {}
+Screen::Screen() : GamePage(Main::SelectGame::Drossifax, kAnimations, 5, kRates, 4, nullptr, 0) {}
 
 float Screen::_GetBounce(int i) const {
     float t = 2.0f * phases[i];
@@ -93,10 +94,15 @@ void Screen::_DrawSplash(SpriteSheet* sheet, int i, int x, int y) {
 
 void Screen::DrawExtras(float fade, SpriteSheet* sheet) {
     float e = fade * fade;
+    DrawArt(kIslandBottom, fade, sheet);
+    // Five rows of sea, neighbours swaying against each other. The wave art
+    // repeats every 100 px and its ends lie off screen, so the 600-px jump at
+    // the end of each cycle does not show.
     float sway = 600.0f * (phases[3] - 0.5f);
     for (int row = 0; row < 5; ++row)
-        Elements::DrawFrame(sheet, "island/waveform", 900.0f + (row % 2 ? -sway : sway) / 5.0f,
+        Elements::DrawFrame(sheet, "island/waveform", -440.0f + (row % 2 ? -sway : sway),
                             760.0f + 40.0f * float(row) + 900.0f * e);
+    for (const Art& a : kIslandAbove) DrawArt(a, fade, sheet);
     if (!Common::Save::Get()->menuNoMonkeys) {
         DrawArt({nullptr, kApeAngry, 1320, 300, 1400, 0}, fade, sheet);
         DrawArt({nullptr, kApeHanging, 1700, 120, 0, -900}, fade, sheet);
@@ -146,7 +152,6 @@ const float kRates[] = {0.25f};
 const GamePage::Art kArt[] = {
     {"background_ptn/backgrd_pattern", -1, 960, 300, 0, 1200},
     {"scale/scale", -1, 900, 820, 0, 600},
-    {"pennet_notes_single/pennet_note", -1, 1000, 700, 0, 900},
     {"candle_elements/candle_stick/candle_stick", -1, 1000, 560, 0, 900},
     {nullptr, kCandle, 1000, 500, 0, 900},
     {"gentleman_elements/gentleman_torso/gentleman_torso", -1, 1150, 480, 0, 1100},
@@ -163,6 +168,18 @@ const GamePage::Art kArt[] = {
 }  // namespace
 Screen::Screen()
     : GamePage(Main::SelectGame::Pennet, kAnimations, 7, kRates, 1, kArt, int(sizeof kArt / sizeof kArt[0])) {}
+
+void Screen::DrawExtras(float fade, SpriteSheet* sheet) {
+    // Three notes drift along the scale, a third of a cycle apart, rising and
+    // falling as they go.
+    for (int j = 0; j < 3; ++j) {
+        float p = phases[0] + float(j) / 3.0f;
+        p -= float(int(p));
+        float x = 920.0f + 500.0f * p;
+        float y = 700.0f - 40.0f * std::sin(2.0f * 3.14159265f * p);
+        DrawArt({"pennet_notes_single/pennet_note", -1, x, y, 0, 900}, fade, sheet);
+    }
+}
 }  // namespace Pennet
 
 // --- Skelvanti ------------------------------------------------------------------

@@ -64,6 +64,9 @@ namespace Pennet {
 class Screen : public GamePage {
 public:
     Screen();
+
+protected:
+    void DrawExtras(float fade, SpriteSheet* sheet) override;
 };
 }  // namespace Pennet
 

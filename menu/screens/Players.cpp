@@ -270,6 +270,7 @@ void Box::Draw(SpriteSheet* menuSheet, SpriteSheet* playerSheet, int place, int 
     brisvel::Color32 tint = colors ? colors->GetColor(place % 2, place / 2) : 0xFFFFFFFFu;
     const char* name = nullptr;
     const char* line = nullptr;
+    float lineAlpha = 1.0f;
     char buffer[32];
     switch (game) {
         case Main::SelectGame::Skelvanti: {
@@ -279,8 +280,10 @@ void Box::Draw(SpriteSheet* menuSheet, SpriteSheet* playerSheet, int place, int 
             TextureDraw::Flip f = mirrored ? TextureDraw::kFlipHorizontal : TextureDraw::kFlipNone;
             Elements::DrawFrameEx(frame(body), fx + 210.0f, fy + 83.0f, withAlpha(0xFFFFFFFFu, alpha), 1.0f, 0.0f,
                                   0.0f, 0.0f, f);
+            // The head carries the character's number, which a mirror would
+            // turn backwards: it is drawn the right way round in every box.
             Elements::DrawFrameEx(frame(head), fx + 210.0f, fy + 83.0f + std::sin(2.0f * kPi * idlePhase),
-                                  withAlpha(0xFFFFFFFFu, alpha), 1.0f, 0.0f, 0.0f, 0.0f, f);
+                                  withAlpha(0xFFFFFFFFu, alpha));
             name = kKVTNames[shown & 7];
             if (state == kCharacter && luck != 0) {
                 std::snprintf(buffer, sizeof buffer, "LUCK: %+d", luck);
@@ -310,8 +313,10 @@ void Box::Draw(SpriteSheet* menuSheet, SpriteSheet* playerSheet, int place, int 
             if (GetReady()) {
                 line = Common::Localization::GetString(kTMBNames[c]);
             } else {
-                float a = textPhase < 0.05f ? textPhase / 0.05f : (textPhase > 0.95f ? (1.0f - textPhase) / 0.05f : 1.0f);
-                if (a > 0.0f) line = Common::Localization::GetString(kTMBKeys[c][textLine & 1]);
+                // The explanation fades in over the first and out over the
+                // last twentieth of its cycle.
+                lineAlpha = textPhase < 0.05f ? textPhase / 0.05f : (textPhase > 0.95f ? (1.0f - textPhase) / 0.05f : 1.0f);
+                if (lineAlpha > 0.0f) line = Common::Localization::GetString(kTMBKeys[c][textLine & 1]);
             }
             name = kTMBNames[c];
             break;
@@ -327,7 +332,10 @@ void Box::Draw(SpriteSheet* menuSheet, SpriteSheet* playerSheet, int place, int 
                 int base = shown * 4;
                 int which = state == kTechnique ? 2 + shownTechnique : (state == kReady ? 1 : 0);
                 f = animations[base + which]->GetFrame(playerSheet);
-                Elements::DrawFrameEx(f, fx + 200.0f, fy + 60.0f, withAlpha(tint, alpha), 3.0f, 0.0f, 0.0f, 0.0f,
+                // Three times its size, centred on the box's circle, below the flavour line.
+                const float w = 3.0f * float(Elements::FrameWidth(f)), h = 3.0f * float(Elements::FrameHeight(f));
+                Elements::DrawFrameEx(f, fx + 296.0f - w / 2.0f, fy + 178.0f - h / 2.0f, withAlpha(tint, alpha), 3.0f,
+                                      0.0f, 0.0f, 0.0f,
                                       mirrored ? TextureDraw::kFlipHorizontal : TextureDraw::kFlipNone);
             }
             if (state == kJumps || state == kReady) {
@@ -366,7 +374,9 @@ void Box::Draw(SpriteSheet* menuSheet, SpriteSheet* playerSheet, int place, int 
     const auto centred = brisvel::kJustifyCentre | brisvel::kJustifyMiddle;
     brisvel::TextRenderer big(GetBoldFont(), 65.0f), small(GetBoldFont(), 48.0f);
     if (name) Text(big, 0xFF000000u)->drawJustified(brisvel::Vector2(fx + 290.0f, fy + 318.0f), centred, name);
-    if (line) Text(small, 0xFFFFFFFFu)->drawJustified(brisvel::Vector2(fx + 290.0f, fy + 60.0f), centred, line);
+    if (line)
+        Text(small, withAlpha(0xFFFFFFFFu, lineAlpha))
+            ->drawJustified(brisvel::Vector2(fx + 290.0f, fy + 60.0f), centred, line);
     big.flush();
     small.flush();
     Elements::DrawFrameEx(frame("box/bgouter"), fx + 49.0f, fy, frameColor);

@@ -498,8 +498,7 @@ const char* Screen::DescriptionOf(int id) const {
 void Screen::Draw(float fade, SpriteSheet* menuSheet) {
     int game = GetGame();
     brisvel::Color32 page = PageColor(game);
-    brisvel::RealColor pageReal = {float((page >> 16) & 0xFF) / 255.0f, float((page >> 8) & 0xFF) / 255.0f,
-                                   float(page & 0xFF) / 255.0f, 1.0f};
+    const brisvel::RealColor pageReal = IsGame(game) ? GetGameColor(Main::SelectGame::Game(game)) : kMenuPageColor;
     Common::Render::DrawRect(brisvel::Rect(0, 0, 1920, 1080), pageReal);
     auto slide = [&](float x) { return Common::Tween::QuadEaseIn(fade, x, 1930.0f, 1.0f); };
 

@@ -27,6 +27,7 @@
 #include "games/Tamblo/Colors.h"
 #include "menu/Manager.h"
 #include "menu/Menu.h"
+#include "menu/screens/GameCarousel.h"
 #include "menu/screens/Title.h"
 #include "platform/sound/Sound.h"
 
@@ -54,7 +55,20 @@ struct Picture {
         return n;
     }
     int share(int r, int g, int b) const { return 100 * count(0, 0, width, height, r, g, b) / (width * height); }
+    // Pixels of a rectangle further than `tolerance` from the colour in some channel.
+    int others(int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance = 12) const {
+        return (x1 - x0) * (y1 - y0) - count(x0, y0, x1, y1, r, g, b, tolerance);
+    }
 };
+
+// The settings window's frame hides every row outside the window: above it
+// (below the title and logo) and below it (above the description line) only
+// the page colour shows, but for the scroll arrows' column.
+void ExpectNoRowOutsideTheWindow(const Picture& p, int r, int g, int b, const char* what) {
+    EXPECT_EQ(p.others(640, 185, 1920, 226, r, g, b), 0) << what << ": above the window";
+    EXPECT_EQ(p.others(640, 748, 1150, 826, r, g, b), 0) << what << ": below the window, left of the arrow";
+    EXPECT_EQ(p.others(1250, 748, 1920, 826, r, g, b), 0) << what << ": below the window, right of the arrow";
+}
 
 Picture ReadCanvas() {
     RenderTargetDX9* canvas = static_cast<RenderTargetDX9*>(Program::GetIntermediateTarget());
@@ -66,8 +80,11 @@ Picture ReadCanvas() {
     return p;
 }
 
+// Kept opaque: the canvas's alpha is not what the window shows.
 void Keep(const Picture& p, const char* name) {
-    EXPECT_TRUE(testsupport::SaveScreenshot("menu", name, p.pixels, p.width, p.height));
+    std::vector<u32> opaque(p.pixels);
+    for (u32& c : opaque) c |= 0xFF000000u;
+    EXPECT_TRUE(testsupport::SaveScreenshot("menu", name, opaque, p.width, p.height));
 }
 
 class MenuProgram : public ::testing::Test {
@@ -226,7 +243,10 @@ TEST_F(MenuProgram, SettingsAndTeamScreensAreDrawn) {
         int downs;  // from Drossifax's row on the selection
         int r, g, b;
         const char* file;
-    } pages[] = {{0, 255, 210, 48, "menu_settings_drossifax.png"}, {1, 0, 131, 215, "menu_settings_pennet.png"}};
+        int scroll;           // rows moved down, so that rows lie above and below the window
+        int dr, dg, db, min;  // the decoration's colour and its least number of pixels left of the window
+    } pages[] = {{0, 255, 210, 48, "menu_settings_drossifax.png", 6, 194, 24, 91, 15000},
+                 {1, 0, 131, 215, "menu_settings_pennet.png", 5, 141, 110, 99, 40000}};
     for (const Page& page : pages) {
         for (int i = 0; i < 8; ++i) Press(SDLK_UP);
         for (int i = 0; i < page.downs; ++i) Press(SDLK_DOWN);
@@ -235,17 +255,30 @@ TEST_F(MenuProgram, SettingsAndTeamScreensAreDrawn) {
         for (int i = 0; i < 4; ++i) Press(SDLK_DOWN);
         Press(SDLK_RETURN);
         Settle(Menu::kScreenSettings);
-        for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+        for (int i = 0; i < page.scroll; ++i) Press(SDLK_DOWN);
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(loop->Pass());
         Picture p = ReadCanvas();
         Keep(p, page.file);
         EXPECT_GT(p.share(page.r, page.g, page.b), 20) << page.file;
         EXPECT_GT(p.count(640, 200, 1200, 700, 0, 0, 0, 60), 1000) << "the labels in black";
         EXPECT_GT(p.count(1200, 200, 1800, 700, 255, 255, 255, 20), 1000) << "the controls in white";
+        EXPECT_GT(p.count(0, 200, 640, 900, page.dr, page.dg, page.db, 12), page.min) << "the decoration";
+        ExpectNoRowOutsideTheWindow(p, page.r, page.g, page.b, page.file);
         Press(SDLK_ESCAPE);
         Settle(Menu::kScreenCarousel);
         Press(SDLK_ESCAPE);
         Settle(Menu::kScreenSelectGame);
     }
+
+    // The menu's own page: two rows, the cat, and the page colour exactly.
+    Menu::SetGame(Main::SelectGame::Menu);
+    Picture menuPage = DrawInCurrentSlot(Menu::kScreenSettings, 30);
+    Keep(menuPage, "menu_settings_menu.png");
+    // (0.098, 0.839, 0.729) through the shared fill, which truncates each channel.
+    EXPECT_GT(menuPage.count(0, 0, 1920, 1080, 24, 213, 185, 0), 1000000) << "the page colour";
+    EXPECT_GT(menuPage.count(0, 200, 640, 900, 232, 137, 58, 12), 20000) << "the cat";
+    ExpectNoRowOutsideTheWindow(menuPage, 24, 213, 185, "menu page");
+    Menu::SetGame(Main::SelectGame::Drossifax);
 
     // Drossifax's team screen without pads: every row a greyed-out controller.
     for (int i = 0; i < 8; ++i) Press(SDLK_UP);
@@ -287,7 +320,27 @@ TEST_F(MenuProgram, PlayerScreensAreDrawn) {
         EXPECT_GT(p.share(page.r, page.g, page.b), 5) << page.file;
         EXPECT_GT(p.count(152, 202, 750, 560, 0, 0, 0, 60), 500) << "the first box's name in black";
         EXPECT_GT(p.count(1179, 630, 1780, 990, 0, 0, 0, 60), 500) << "the fourth box's name";
+        if (page.game == Main::SelectGame::Drossifax) {
+            // The first box's fighter, in its team's green, stands clear below
+            // its white flavour line.
+            EXPECT_GT(p.count(152 + 49, 202 + 36, 152 + 549, 202 + 86, 255, 255, 255, 30), 300) << "the flavour line";
+            EXPECT_EQ(p.count(152 + 49, 202, 152 + 549, 202 + 90, 0, 255, 0, 40), 0) << "no fighter on the line";
+            EXPECT_GT(p.count(152 + 49, 202 + 90, 152 + 549, 202 + 300, 0, 255, 0, 40), 3000) << "the fighter";
+        }
     }
+
+    // Tamblo: each explanation line fades in over the first twentieth of its
+    // four-second cycle, which starts again on entry.
+    Menu::SetGame(Main::SelectGame::Tamblo);
+    Menu::GetManager()->GetScreen(Menu::kScreenPlayers)->Enter();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(loop->Pass());
+    Picture early = ReadCanvas();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(loop->Pass());
+    Picture later = ReadCanvas();
+    Keep(later, "menu_players_tamblo.png");
+    const int shown = later.count(152 + 49, 202 + 36, 152 + 549, 202 + 86, 255, 255, 255, 30);
+    EXPECT_GT(shown, 300) << "the line shown";
+    EXPECT_LT(early.count(152 + 49, 202 + 36, 152 + 549, 202 + 86, 255, 255, 255, 30), shown / 4) << "still fading in";
 }
 
 TEST_F(MenuProgram, CalibrationIsDrawnWhiteInsideAndTealOutside) {
@@ -351,6 +404,74 @@ TEST_F(MenuProgram, ArenaScreenShowsATambloPreviewAndADrossifaxScreenshot) {
     Keep(list, "menu_arena_editor_list.png");
     EXPECT_GT(list.count(955, 880, 1774, 940, 255, 255, 255, 20), 1500) << "the note";
     EXPECT_GT(list.count(500, 950, 570, 1000, 255, 255, 255, 20), 300) << "the arrow to the rows below";
+}
+
+// The games' pages move their art with their phases, stepped through the
+// pages' own Update: the Drossifax sea looks the same on both sides of the end
+// of its sway cycle (where the sway jumps by 600 px), and the Pennet notes move.
+TEST_F(MenuProgram, CarouselArtMovesWithItsPhases) {
+    Menu::SetGame(Main::SelectGame::Drossifax);
+    Menu::SetStartScreen(Menu::kStartGamePage);
+    Start();
+    Settle(Menu::kScreenCarousel);
+    auto* carousel = static_cast<Menu::GameCarousel::Screen*>(Menu::GetManager()->GetScreen(Menu::kScreenCarousel));
+    Menu::GamePage* drx = carousel->GetPage(Main::SelectGame::Drossifax);
+    const float before = drx->GetPhase(3);
+    ASSERT_TRUE(loop->Pass());
+    const float perPass = drx->GetPhase(3) - before;
+    ASSERT_GT(perPass, 0.0f);
+    ASSERT_LT(perPass, 0.01f);
+    // To a pass short of the cycle's end (the sway phase runs at a third of a cycle a second).
+    const float target = 1.0f - 0.5f * perPass;
+    const float p = drx->GetPhase(3);
+    drx->Update(3.0f * (target - perPass - p + (target - perPass < p ? 1.0f : 0.0f)), nullptr);
+    ASSERT_TRUE(loop->Pass());
+    const float atEnd = drx->GetPhase(3);
+    Picture end = ReadCanvas();
+    ASSERT_TRUE(loop->Pass());
+    const float atStart = drx->GetPhase(3);
+    Picture start = ReadCanvas();
+    EXPECT_GT(atEnd, 0.98f);
+    EXPECT_LT(atStart, 0.02f);
+    // The sea runs to the left edge in both, and barely moved.
+    const int band = 200 * 200;
+    EXPECT_GT(end.count(0, 760, 200, 960, 0x5A, 0xB4, 0xF0, 20), band / 2);
+    EXPECT_GT(start.count(0, 760, 200, 960, 0x5A, 0xB4, 0xF0, 20), band / 2);
+    int changed = 0;
+    for (int y = 760; y < 960; ++y)
+        for (int x = 0; x < 200; ++x) {
+            u32 a = end.at(x, y), b = start.at(x, y);
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) {
+                    ++changed;
+                    break;
+                }
+        }
+    EXPECT_LT(changed, band / 10) << "the sea jumped at the end of its cycle";
+
+    // Pennet: half a second on, the notes along the scale have moved.
+    Menu::GetManager()->GetScreen(Menu::kScreenCarousel)->Enter();
+    Press(SDLK_RIGHT);
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(loop->Pass());
+    ASSERT_EQ(carousel->GetShownGame(), Main::SelectGame::Pennet);
+    Picture first = ReadCanvas();
+    Keep(first, "menu_page_pennet.png");
+    carousel->GetPage(Main::SelectGame::Pennet)->Update(0.5f, nullptr);
+    ASSERT_TRUE(loop->Pass());
+    Picture second = ReadCanvas();
+    auto notes = [](const Picture& pic, long* sumX) {
+        int n = 0;
+        *sumX = 0;
+        for (int y = 600; y < 800; ++y)
+            for (int x = 900; x < 1460; ++x)
+                if ((pic.at(x, y) & 0xFFFFFF) == 0) ++n, *sumX += x;
+        return n;
+    };
+    long x1 = 0, x2 = 0;
+    const int n1 = notes(first, &x1), n2 = notes(second, &x2);
+    ASSERT_GT(n1, 2000);
+    ASSERT_GT(n2, 2000);
+    EXPECT_GT(std::abs(x1 / n1 - x2 / n2), 20) << "the notes' mean x";
 }
 
 TEST_F(MenuProgram, HowToPlayPageIsDrawn) {

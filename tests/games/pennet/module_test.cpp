@@ -271,4 +271,18 @@ TEST_F(PennetModule, SevenKeyboardSeatsPlayARound) {
     EXPECT_TRUE(G()->GetPlayer(1).IsAlive());
 }
 
+// The title line comes in over twelve seconds once the intro is over, and stays.
+TEST_F(PennetModule, TheTitleLineSlidesInOverTwelveSeconds) {
+    drawing = false;
+    Begin();
+    ASSERT_TRUE(RunUntilPhase(kPhaseRegistration));
+    const Pennet::Graphics::Graphics& graphics = G()->GetGraphics();
+    const float start = graphics.TitleVisibility();
+    EXPECT_LT(start, 0.1f);
+    for (int i = 0; i < 20; ++i) Frame(0.05);
+    EXPECT_NEAR(graphics.TitleVisibility() - start, 1.0f / 12.0f, 0.01f);
+    for (int i = 0; i < 240; ++i) Frame(0.05);
+    EXPECT_EQ(graphics.TitleVisibility(), 1.0f);
+}
+
 }  // namespace pennettest

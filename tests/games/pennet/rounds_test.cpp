@@ -24,12 +24,17 @@ TEST_F(PennetModule, ArmiesAndTraitorsDecideTheWinner) {
         int winner;        // colour index, 15 the traitors
         bool teamWin;
         int announcement;  // of the winner's name
+        const char* banner;  // the banner's text once the winner is named
     };
     const Case cases[] = {
-        {"two armies: the odd seats fall", 2, 3, kOddSeats, false, 0, true, Pennet::kAnnounceTeamBlue},
-        {"traitors, five seats: nobody betrays", 3, 5, kOddSeats, false, 0, true, Pennet::kAnnounceTeamBlue},
-        {"the traitor outlives everyone", 3, 6, kAllButTheTraitor, true, 15, false, Pennet::kAnnounceTraitorTeam},
-        {"the even army outlives the traitor", 3, 6, kTheTraitorAndOddSeats, true, 0, true, Pennet::kAnnounceTeamBlue},
+        {"two armies: the odd seats fall", 2, 3, kOddSeats, false, 0, true, Pennet::kAnnounceTeamBlue,
+         "Blue team wins!"},
+        {"traitors, five seats: nobody betrays", 3, 5, kOddSeats, false, 0, true, Pennet::kAnnounceTeamBlue,
+         "Blue team wins!"},
+        {"the traitor outlives everyone", 3, 6, kAllButTheTraitor, true, 15, false, Pennet::kAnnounceTraitorTeam,
+         "Traitor wins!"},
+        {"the even army outlives the traitor", 3, 6, kTheTraitorAndOddSeats, true, 0, true, Pennet::kAnnounceTeamBlue,
+         "Blue team wins!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,6 +92,21 @@ TEST_F(PennetModule, ArmiesAndTraitorsDecideTheWinner) {
             if (k == traitor) anim = c.winner == 15 ? Anim::kWinning : Anim::kLosingTraitor;
             EXPECT_EQ(p.GetEndAnimation(), anim) << k;
         }
+
+        // What the screen shows: a traitor's seat, the banner and the confetti
+        // take the traitor colour (1) in this mode, every other seat its army's.
+        const int shownWinner = c.winner == 15 ? 1 : c.winner;
+        const Pennet::Graphics::GameState& state = G()->GetState();
+        for (int k = 0; k < c.seats; ++k)
+            EXPECT_EQ(state.seats[k].colour, k == traitor ? 1 : (k % 2 ? 4 : 0)) << k;
+        EXPECT_EQ(state.winningColour, shownWinner);
+        const Pennet::Graphics::Graphics& graphics = G()->GetGraphics();
+        for (int i = 0; i < 40 && graphics.ShownBanner() != post.GetBanner(); ++i) Frame(0.05);
+        EXPECT_EQ(graphics.ShownBanner(), post.GetBanner());
+        EXPECT_EQ(graphics.ShownBannerColour(), shownWinner);
+        EXPECT_EQ(graphics.BannerLine(c.teams), c.banner);
+        EXPECT_TRUE(graphics.ConfettiActive());
+        EXPECT_EQ(graphics.ConfettiColourId(), shownWinner);
         End();
     }
 }

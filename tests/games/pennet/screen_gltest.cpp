@@ -20,6 +20,9 @@ class PennetProgram : public testsupport::ProgramFixture {
 protected:
     // The save record back to its defaults, before and after each test.
     void ResetModule() override { *Common::Save::Get() = Common::Save::Game(); }
+    // The team mode the next Start plays, set once the settings are loaded.
+    int teams = 0;
+    void PrepareSession() override { Common::Save::Get()->pennet.teams = unsigned(teams); }
 
     // Starts the program on Pennet with `padCount` virtual pads plugged in and
     // runs the loop until the module's files and sounds have loaded.
@@ -40,6 +43,21 @@ protected:
         return Game()->GetPhaseIndex() == phase;
     }
     Pennet::Game* Game() { return Pennet::GetGame(); }
+    // Keyboard seats 0 to n - 1 switched on (digit with C) and joined (digit with G).
+    void JoinKeyboardSeats(int n) {
+        for (int k = 0; k < n; ++k) {
+            const SDL_Keycode digit = SDL_Keycode(SDLK_1 + k);
+            testsupport::PushKey(digit, true);
+            testsupport::PushKey(SDLK_c, true);
+            Pass(0.05);
+            testsupport::PushKey(SDLK_c, false);
+            testsupport::PushKey(SDLK_g, true);
+            Pass(0.05);
+            testsupport::PushKey(SDLK_g, false);
+            testsupport::PushKey(digit, false);
+            Pass(0.05);
+        }
+    }
     static void Keep(const Canvas& c, const char* name) { ProgramFixture::Keep("pennet", c, name); }
 };
 
@@ -82,6 +100,61 @@ TEST_F(PennetProgram, AScriptedRoundEndsWithTheWinnersMusicianBannerAndConfetti)
     Keep(win, "pennet_winner.png");
     // The banner's panel across the middle of its row.
     EXPECT_GT(win.lit(760, 250, 1160, 350, 40), 4000);
+}
+
+// Six keyboard seats in the traitors mode; every seat but the traitor falls.
+// The winner's seat, the banner and the confetti take the traitor colour (1,
+// whose banner key is "Traitor"), not the traitor's army colour.
+TEST_F(PennetProgram, ATraitorsWinShowsTheTraitorColourOnSeatBannerAndConfetti) {
+    teams = Pennet::kTeamsTraitors;
+    Start(0);
+    ASSERT_EQ(Game()->GetSetup().teamMode, Pennet::kTeamsTraitors);
+    ASSERT_TRUE(RunUntilPhase(Pennet::kPhaseRegistration, 100));
+    JoinKeyboardSeats(6);
+    ASSERT_TRUE(RunUntilPhase(Pennet::kPhaseMidRound, 200));
+    int traitor = -1;
+    for (int k = 0; k < 6; ++k)
+        if (Game()->GetPlayer(k).IsTraitor()) traitor = k;
+    ASSERT_GE(traitor, 0);
+    const int armyColour = Game()->GetPlayer(traitor).GetPlayerColor();
+    ASSERT_NE(armyColour, 1);
+
+    for (int i = 0; i < 10; ++i) Pass(0.05);  // past the samples that are only recorded
+    for (int k = 0; k < 6; ++k)
+        if (k != traitor) testsupport::PushKey(SDL_Keycode(SDLK_1 + k), true);
+    testsupport::PushKey(SDLK_k, true);
+    for (int i = 0; i < 10; ++i) Pass(0.05);
+    testsupport::PushKey(SDLK_k, false);
+    for (int k = 0; k < 6; ++k)
+        if (k != traitor) testsupport::PushKey(SDL_Keycode(SDLK_1 + k), false);
+    ASSERT_TRUE(RunUntilPhase(Pennet::kPhasePostRound, 40));
+
+    for (int i = 0; i < 80 && Game()->GetState().seats[traitor].state != Pennet::Graphics::kWinner; ++i) Pass();
+    const Pennet::Graphics::Graphics& graphics = Game()->GetGraphics();
+    for (int i = 0; i < 30 && graphics.BannerFade() < 1.0f; ++i) Pass();
+    const Pennet::Graphics::GameState& state = Game()->GetState();
+    EXPECT_EQ(state.seats[traitor].state, Pennet::Graphics::kWinner);
+    EXPECT_EQ(state.seats[traitor].colour, 1);
+    EXPECT_EQ(state.winningColour, 1);
+    EXPECT_EQ(graphics.ShownBanner(), 2);
+    EXPECT_EQ(graphics.BannerLine(Pennet::kTeamsTraitors), "Traitor wins!");
+    EXPECT_TRUE(graphics.ConfettiActive());
+    EXPECT_EQ(graphics.ConfettiColourId(), 1);
+
+    Canvas win = ReadCanvas();
+    Keep(win, "pennet_traitor.png");
+    EXPECT_GT(win.lit(760, 250, 1160, 350, 40), 4000) << "the banner's panel";
+    // Confetti in the traitor colour's greens, none in the army's blue.
+    int green = 0, blue = 0;
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            const brisvel::u32 c = win.at(x, y);
+            const int r = Canvas::R(c), g = Canvas::G(c), b = Canvas::B(c);
+            if (g > 200 && r < 220 && b < 130) ++green;
+            if (b > 180 && r < 80 && g > 110 && g < 160) ++blue;
+        }
+    EXPECT_GT(green, 500);
+    EXPECT_LT(blue, green / 20);
 }
 
 TEST_F(PennetProgram, NoPadsOrSevenKeyboardSeatsRunWithoutHarm) {
