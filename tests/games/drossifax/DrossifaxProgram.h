@@ -37,6 +37,8 @@ protected:
             s->players[i].controller = i;
             s->players[i].character = i;
         }
+        // No partners left over from an earlier two against two.
+        for (int i = 2; i < 4; ++i) s->players[i].side = Common::Session::kSideNone;
     }
     // Shows the test's own view of the arena: the match camera and the display stand aside.
     static void HoldView(const int view[4]) {

@@ -107,6 +107,32 @@ TEST_F(DrossifaxMatch, ScoresShowInTheirTeamsColoursOverTheArena) {
     EXPECT_GT(white, 200);
 }
 
+TEST_F(DrossifaxMatch, TheArrowsOfTheBallsHalfMoveTheirWholeShift) {
+    Drossifax::GameStateManager* m = Play(1);
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 300 && !m->ball; ++i) Passes(1);
+    ASSERT_NE(m->ball, nullptr);
+    // The ball over the left half: the left (orange) arrows move, the right ones stand.
+    m->ball->x = 700;
+    for (int i = 0; i < 30 && m->display->leftArrowShift > -12; ++i) Passes(1);
+    ASSERT_LT(m->ball->x, m->room->width / 2.0f);
+    const int shift = m->display->leftArrowShift;
+    ASSERT_LE(shift, -12);
+    EXPECT_EQ(m->display->rightArrowShift, 0);
+    testsupport::Picture c = ReadCanvas();
+    Keep("drossifax", c, "drossifax_arrows.png");
+    auto orange = [](int r, int g, int b) { return r > 200 && g > 80 && g < 180 && b < 70; };
+    auto green = [](int r, int g, int) { return g > 200 && r < 70; };
+    // The outermost left arrow's tip stands at 832 + the shift: just inside it the arrow
+    // is drawn, and half the shift would leave it 6 or more pixels further in.
+    const int tip = 832 + shift;
+    EXPECT_GT(Count(c, tip + 1, 98, tip + 4, 110, orange), 6) << "tip at " << tip;
+    EXPECT_EQ(Count(c, tip - 6, 80, tip - 1, 128, orange), 0) << "nothing beyond the tip";
+    // The right group at rest: its outermost tip at 1122 + 32.
+    EXPECT_GT(Count(c, 1150, 98, 1153, 110, green), 6);
+    EXPECT_EQ(Count(c, 1156, 80, 1162, 128, green), 0);
+}
+
 TEST_F(DrossifaxMatch, DragonHeadsBreatheFireOnceTheCountIsOver) {
     Drossifax::GameStateManager* m = Play(6);
     ASSERT_NE(m, nullptr);
