@@ -38,14 +38,22 @@ protected:
         EXPECT_TRUE(m->screen.hudVisible);
         return m;
     }
-    // Two SARI partners, one a side on controllers 2 and 3, for a two against two.
-    static void Partners() {
+    // A two against two on the arena, SARI partners one a side on controllers 2 and 3,
+    // once the loading curtain has opened.
+    Drossifax::GameStateManager* PlayTwoAgainstTwo(int arena) {
+        Session(arena);
         Common::Session::Data* sd = Common::Session::Get();
         for (int i = 2; i < 4; ++i) {
             sd->players[i].side = i == 2 ? Common::Session::kSideLeft : Common::Session::kSideRight;
             sd->players[i].controller = i;
             sd->players[i].character = 1;
         }
+        Start(Main::SelectGame::Drossifax, 4);
+        Passes(60);
+        Drossifax::GameStateManager* m = Drossifax::GameStateManager::m_Instance;
+        EXPECT_NE(m, nullptr);
+        EXPECT_TRUE(m && m->teams2v2);
+        return m;
     }
 };
 
@@ -202,21 +210,16 @@ TEST_F(DrossifaxMatch, TheTallyShowsTheWinnersAtTheStartUpArtsSize) {
 }
 
 TEST_F(DrossifaxMatch, TheFutureArenasHalvesShowTheirScorersColoursAndTwoAgainstTwoAlternatesShades) {
-    Session(5);
-    Partners();
-    Start(Main::SelectGame::Drossifax, 4);
-    Passes(60);
-    Drossifax::GameStateManager* m = Drossifax::GameStateManager::m_Instance;
-    ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(m->teams2v2);
+    Drossifax::GameStateManager* m = PlayTwoAgainstTwo(5);
+    ASSERT_TRUE(m && m->teams2v2);
     // The whole arena in view: 4800 x 2700 world pixels, 0.4 canvas pixels each.
     const int view[4] = {-200, -300, 4600, 2400};
     HoldView(view);
     Passes(2);
     testsupport::Picture c = ReadCanvas();
     Keep("drossifax", c, "drossifax_future.png");
-    auto cx = [&](float wx) { return int((wx - view[0]) * 1920.0f / float(view[2] - view[0])); };
-    auto cy = [&](float wy) { return int((wy - view[1]) * 1080.0f / float(view[3] - view[1])); };
+    auto cx = [&](float wx) { return CanvasX(view, wx); };
+    auto cy = [&](float wy) { return CanvasY(view, wy); };
     auto orange = [](int r, int g, int b) { return r > 180 && g > 60 && g < 200 && b < 110 && r > g + 50; };
     auto green = [](int r, int g, int b) { return g > 170 && r < 90 && g > b + 40; };
     // The spikes' guides along their top edges: orange (the right team, scoring on the
@@ -275,8 +278,8 @@ TEST_F(DrossifaxMatch, TheLagoonsEyeWatchesFromTheMiddleOfTheArena) {
     Passes(2);
     testsupport::Picture c = ReadCanvas();
     Keep("drossifax", c, "drossifax_flatness_eye.png");
-    auto cx = [&](float wx) { return int((wx - view[0]) * 1920.0f / float(view[2] - view[0])); };
-    auto cy = [&](float wy) { return int((wy - view[1]) * 1080.0f / float(view[3] - view[1])); };
+    auto cx = [&](float wx) { return CanvasX(view, wx); };
+    auto cy = [&](float wy) { return CanvasY(view, wy); };
     // Drawn 128 world pixels wide at the room's centre: a purple rim round a pale eye
     // with its iris, thousands of canvas pixels.
     const int x0 = cx(1436), x1 = cx(1564), y0 = cy(836), y1 = cy(964);
@@ -290,13 +293,8 @@ TEST_F(DrossifaxMatch, TheLagoonsEyeWatchesFromTheMiddleOfTheArena) {
 
 
 TEST_F(DrossifaxMatch, TheTwoAgainstTwoCardShowsThePartnerTauntingAtTheCardsSize) {
-    Session(1);
-    Partners();
-    Start(Main::SelectGame::Drossifax, 4);
-    Passes(60);
-    Drossifax::GameStateManager* m = Drossifax::GameStateManager::m_Instance;
-    ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(m->teams2v2);
+    Drossifax::GameStateManager* m = PlayTwoAgainstTwo(1);
+    ASSERT_TRUE(m && m->teams2v2);
     ASSERT_NE(m->display, nullptr);
     // The left team's card held on screen.
     m->camera->active = 0;
