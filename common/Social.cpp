@@ -39,9 +39,17 @@ void InitConfig(SocialConfig* config) {
     config->achievementKeys = AchievementKeys;
 }
 
-void UnlockAchievement(Achievements, int) {}
+namespace {
+UnlockListener sListener = nullptr;
+}
 
-void UnlockAchievementDefaultUser(Achievements) {}
+void SetUnlockListener(UnlockListener listener) { sListener = listener; }
+
+void UnlockAchievement(Achievements id, int controller) {
+    if (sListener) sListener(id, controller);
+}
+
+void UnlockAchievementDefaultUser(Achievements id) { UnlockAchievement(id, -1); }
 
 }  // namespace Achievements
 

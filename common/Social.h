@@ -57,10 +57,14 @@ extern int AchievementKeys[kAchievementCount];
 void InitConfig(brisvel::SocialConfig* config);
 
 // Unlocks the achievement for the user playing on the controller. The
-// platform has no achievement service: nothing happens.
+// platform has no achievement service: only the listener (if any) hears of it.
 void UnlockAchievement(Achievements id, int controller);
-// Unlocks the achievement for the default user; nothing happens here either.
+// Unlocks the achievement for the default user (controller -1 to the listener).
 void UnlockAchievementDefaultUser(Achievements id);
+
+// Hears every unlock with its id and controller; null for none (the default).
+using UnlockListener = void (*)(Achievements id, int controller);
+void SetUnlockListener(UnlockListener listener);
 
 }  // namespace Achievements
 

@@ -167,7 +167,10 @@ RoomFlatness::RoomFlatness() {
     Eye* eye = new Eye(this, 900, 1400);
     eye->xscale = eye->yscale = 0.2f;
     eye->imageIndex = static_cast<float>(2 % Sprites::sEye.frameCount);
-    eye->placed = 1;
+    eye->imageSpeed = 0;
+    // Open from the start, looking where the whale turns it; no close pending.
+    eye->heldOpen = 1;
+    eye->openAlarm = -1;
     SetupStartPositions();
 }
 void RoomFlatness::SetupStartPositions() { Starts(this, 1100, 1900, 1000, 1800, 972, 1500, 500); }

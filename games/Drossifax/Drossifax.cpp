@@ -52,6 +52,12 @@ brisvel::Color32 SlotBlend(int slot, int shade) {
     return shade ? Constants::PlayerBlend[entry].shade : Constants::PlayerBlend[entry].main;
 }
 
+bool TwoAgainstTwo() {
+    int fighters = 0;
+    for (int c : CurrentSettings.character) fighters += c != -1;
+    return fighters > 2;
+}
+
 namespace {
 const float kStep = 1.0f / 60.0f;
 

@@ -189,7 +189,7 @@ Eye::Eye(Room* r, float px, float py) : GameObject(r, px, py) {
 }
 
 void Eye::OpenEye(const GameObject* scorer) {
-    if (imageIndex >= 1) return;
+    if (heldOpen || imageIndex >= 1) return;
     opening = 1;
     closing = 0;
     scorerLeft = scorer && room && scorer->x < room->width / 2.0f;
@@ -220,7 +220,7 @@ void Eye::Process() {
 
 void Eye::Draw() {
     if (!visible) return;
-    if (placed || !room) {
+    if (!room) {
         GameObject::Draw();
         return;
     }

@@ -72,9 +72,9 @@ public:
     void Draw() override;
     void OpenEye(const GameObject* scorer);
 
-    // Set where an arena places the eye to watch from its own spot (drawn there at its
-    // own scale, driven by its owner) rather than from the room's centre.
-    brisvel::u8 placed = 0;
+    // Held open by an owner that sets its frame itself (the whale's eye): a goal's
+    // opening leaves it alone. Like every eye it is drawn large at the room's centre.
+    brisvel::u8 heldOpen = 0;
     int openAlarm = -1;
     brisvel::u8 opening = 0;
     brisvel::u8 closing = 0;

@@ -6,6 +6,7 @@
 
 #include "DrxSprites.h"
 #include "Input.h"
+#include "Social.h"
 #include "brisvel/util/Random.h"
 #include "games/Drossifax/Audio.h"
 #include "games/Drossifax/Ball.h"
@@ -77,12 +78,10 @@ int GameStateManager::FighterCount() const {
 }
 
 void GameStateManager::MakePlayers() {
-    int fighters = 0;
     for (int slot = 0; slot < 4; ++slot) {
         const int character = CurrentSettings.character[slot];
         if (character == -1) continue;
         characters[slot] = character;
-        ++fighters;
         if (!room) continue;
         const Room::Point start = room->start[slot];
         const int c = character >= 0 && character < Constants::BALL ? character : Constants::MONK;
@@ -109,7 +108,7 @@ void GameStateManager::MakePlayers() {
         if (playerFX) room->RemoveObject(playerFX);
         playerFX = new PlayerFX(room, 0, 0);
     }
-    teams2v2 = fighters > 2;
+    teams2v2 = TwoAgainstTwo();
     if (suddenDeath) scoreLimit = 1;
     else scoreLimit = teams2v2 ? CurrentSettings.scoreLimit2v2 : CurrentSettings.scoreLimit1v1;
     minutes = teams2v2 ? CurrentSettings.duration2v2 : CurrentSettings.duration1v1;
@@ -190,6 +189,13 @@ void GameStateManager::EndRound() {
     }
     SoundManager::PlaySound(kSoundRoundEnd);
     if (camera) camera->active = 0;
+    // A round played to its end on the lagoon at dusk, for everyone who fought in it.
+    if (CurrentSettings.arena == kArenaFlatness)
+        for (int slot = 0; slot < 4; ++slot) {
+            const Player* p = Fighter(slot);
+            if (p && p->gamepad && p->gamepad->controller >= 0)
+                Common::Achievements::UnlockAchievement(Common::Achievements::kAchievement12, p->gamepad->controller);
+        }
     if (room) {
         for (GameObject*& p : players) {
             room->RemoveObject(p);

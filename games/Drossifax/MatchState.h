@@ -135,5 +135,7 @@ public:
 
 // The room of an arena id (ids above 10 build the same room as 8 and 9).
 Room* MakeRoom(int arena);
+// The lagoon at dusk, whose rounds earn an achievement.
+enum { kArenaFlatness = 7 };
 
 }  // namespace Drossifax

@@ -10,6 +10,7 @@
 #include "games/Drossifax/Ball.h"
 #include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/Camera.h"
+#include "games/Drossifax/DrawManager.h"
 #include "games/Drossifax/Gamepad.h"
 #include "games/Drossifax/LivingProps.h"
 #include "games/Drossifax/MatchState.h"
@@ -244,10 +245,12 @@ void Player::StartGoal() {
         SoundManager::PlaySound(kSoundScores);
         DoMessaging(right ? 1 : 2, &Sprites::sTextGoal, -2, 702);
         m->goalFlash = {100, x, SlotBlend(right ? 0 : 1, 0)};
-        // The water of the ball's half ripples out from the middle.
+        // The water of the ball's half turns orange and ripples out from the middle;
+        // each tile's white flash brings back its team colour as the ripple passes.
         for (GameObject* o : room->Objects())
             if ((o->kind & kKindWater) && ((o->x > mid) == right)) {
                 Water* wt = static_cast<Water*>(o);
+                wt->Tint(Rgb(255, 101, 0));
                 wt->flashDelay = 1 + 0.025f * std::fabs(wt->x - mid);
             }
     }

@@ -36,13 +36,16 @@ Water::Water(Room* r, float px, float py) : GameObject(r, px, py) {
 void Water::Process() {
     GameObject::Process();
     if (flashDelay >= 0 && TickAlarm(flashDelay)) {
-        ownColour = colour;
         colour = Colors::White;
         whiteSteps = 5;
         return;
     }
     if (whiteSteps > 0 && --whiteSteps == 0) colour = ownColour;
 }
+
+void Water::SetOwnColour(brisvel::Color32 c) { colour = ownColour = c; }
+
+void Water::Tint(brisvel::Color32 rgb) { colour = (colour & 0xFF000000u) | (rgb & 0x00FFFFFFu); }
 
 WaterFill::WaterFill(Room* r, float px, float py) : GameObject(r, px, py) {
     SetSprite(&Sprites::sWaterFill);
@@ -273,11 +276,13 @@ Future::Future(Room* r, float px, float py) : Solid(r, px, py) {
     FutureTop* rt = new FutureTop(r, px + 1500, half, 1);
     rt->SetSprite(&Sprites::sFutureRightTop);
     rt->xscale = rt->yscale = 10;
+    // Each half's spike carries the colour of the team that scores there, as its top
+    // and its water do: side 2 (the slot-1 colour) on the left, side 1 on the right.
     const struct {
         float dx;
         int side;
         float scale;
-    } spikes[] = {{-1100, 1, 4}, {0, 3, 4.5f}, {1100, 2, 4}};
+    } spikes[] = {{-1100, 2, 4}, {0, 3, 4.5f}, {1100, 1, 4}};
     for (const auto& sp : spikes) {
         FutureSpike* s = new FutureSpike(r, px + sp.dx, py + 900, sp.side);
         s->SetSprite(&Sprites::sFutureBigSpike);

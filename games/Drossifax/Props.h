@@ -22,11 +22,15 @@ class Water : public GameObject {
 public:
     Water(Room* room, float x, float y);
     void Process() override;
+    // Its team colour, which every white flash returns to.
+    void SetOwnColour(brisvel::Color32 c);
+    // A passing colour (a goal's), kept only until the next white flash passes.
+    void Tint(brisvel::Color32 rgb);
 
-    float flashDelay = -1;  // the camera's intro starts the white flash
+    float flashDelay = -1;  // the camera's intro and goals start the white flash
     brisvel::u8 edge = 0;
     int whiteSteps = 0;
-    brisvel::Color32 ownColour = 0;
+    brisvel::Color32 ownColour = 0xFFFFFFFFu;
 };
 
 // The water body: splash particles and splash sounds.

@@ -55,19 +55,19 @@ void Room::Init() {
 
 void Room::MakeWater() {
     const float y = static_cast<float>(height + waterOffsetY);
-    GameStateManager* s = GameStateManager::m_Instance;
-    const bool twoOnTwo = s && s->teams2v2;
+    // Built before the fighters, so two against two is read from the match settings.
+    const bool twoOnTwo = TwoAgainstTwo();
     // Each half shows the colour of the team that scores there; two against two
     // alternates the colour's shades, starting with the second.
     int tile = 0;
     for (int x = width / 2 + 16; x >= -511; x -= 64, ++tile) {
         Water* w = new Water(this, static_cast<float>(waterOffsetX + x), y);
-        w->colour = SlotBlend(1, twoOnTwo ? (tile % 2 == 0 ? 1 : 0) : 0);
+        w->SetOwnColour(SlotBlend(1, twoOnTwo ? (tile % 2 == 0 ? 1 : 0) : 0));
     }
     tile = 0;
     for (int x = width / 2 + 80; x <= width + 511; x += 64, ++tile) {
         Water* w = new Water(this, static_cast<float>(waterOffsetX + x), y);
-        w->colour = SlotBlend(0, twoOnTwo ? (tile % 2 == 0 ? 1 : 0) : 0);
+        w->SetOwnColour(SlotBlend(0, twoOnTwo ? (tile % 2 == 0 ? 1 : 0) : 0));
     }
     waterFill = new WaterFill(this, -16, y + 7.5f - 4);
     waterFill->waterOffsetX = waterOffsetX;

@@ -24,6 +24,11 @@ const brisvel::Color32 kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu, kRed = 0xFFFF
 
 GameStateManager* Match() { return GameStateManager::m_Instance; }
 
+// The two tally panels stand 920 apart, the left team's from x 60, the right team's from
+// 980; a figure placed on the right panel takes the same place on the left one.
+const float kTallyPanelLeft[2] = {60.0f, 980.0f};
+const float kTallyOutsX = 1352.0f - 980.0f;
+
 HudState& NoFlags() {
     static HudState none;
     return none;
@@ -421,7 +426,7 @@ void Screen::DrawInGame() {
     }
     if (f.tallyVisible) {
         for (int side = 0; side < 2; ++side) {
-            const float left = side == 0 ? 60.0f : 980.0f;
+            const float left = kTallyPanelLeft[side];
             Rect(left, 160, left + 880, 940, Colour(kGrey, 0xBF));
             Rect(left, 160, left + 880, 940, Colour(SlotBlend(side, 0), 0x33));
             DrawTally(side);
@@ -464,16 +469,17 @@ void Screen::DrawHud() {
             Sprite(&Sprites::sAharoni64, std::max(0, score->scores[1]) % 10, 992, 104, 1, SlotBlend(0, 0), 1);
         }
     }
-    // Ball-side arrows pointing outward: three a side, 16 apart.
+    // Ball-side arrows pointing outward: three a side, 16 apart, the right group the
+    // left one mirrored about the middle.
     DrawManager* dm = DrawManager::m_Instance;
     if (dm) {
         const brisvel::Color32 keep = dm->colour;
         for (int i = 0; i < 3; ++i) {
             dm->colour = SlotBlend(1, 0);
-            const float lx = 880 - 16.0f * i + leftArrowShift * 0.5f;
+            const float lx = 880 - 16.0f * i + leftArrowShift;
             DrawManager::DrawTriangle(lx, 80, lx, 128, lx - 16, 104, false);
             dm->colour = SlotBlend(0, 0);
-            const float rx = 1122 + 16.0f * i - rightArrowShift * 0.5f;
+            const float rx = 1122 + 16.0f * i - rightArrowShift;
             DrawManager::DrawTriangle(rx - 16, 80, rx - 16, 128, rx, 104, false);
         }
         dm->colour = keep;
@@ -501,7 +507,7 @@ void Screen::DrawHud() {
 void Screen::DrawTally(int side) {
     const ScoreManager* score = ScoreManager::m_Instance;
     if (!score) return;
-    const float left = side == 0 ? 60.0f : 980.0f, mid = left + 440;
+    const float left = kTallyPanelLeft[side == 0 ? 0 : 1], mid = left + 440;
     const brisvel::Color32 colour = SlotBlend(side, 0);
     if (side + 1 != score->winner) Sprite(&Sprites::sTeamWins, 0, mid, 220, 1, colour, 1);
     // Its fighters.
@@ -520,10 +526,12 @@ void Screen::DrawTally(int side) {
     char text[8];
     std::snprintf(text, sizeof text, "%d", share);
     Sprite(&Sprites::sAharoni64, 12, left + 560 + 22 * (static_cast<float>(std::strlen(text)) + 1), 700, 1, kWhite, 1);
+    // The outs, digits 30 apart from x 1352 on the right team's panel, and from the same
+    // place in its own panel (x 432) on the left team's.
     Sprite(&Sprites::sTallyText, 1, left + 60, 820, 1, kWhite, 1);
     std::snprintf(text, sizeof text, "%d", score->outs[side == 0 ? 1 : 0]);
     for (int i = 0; text[i]; ++i)
-        Sprite(&Sprites::sAharoni64, text[i] - '0', left + 560 + 30.0f * i, 820, 1, kWhite, 1);
+        Sprite(&Sprites::sAharoni64, text[i] - '0', left + kTallyOutsX + 30.0f * i, 820, 1, kWhite, 1);
 }
 
 }  // namespace Drossifax

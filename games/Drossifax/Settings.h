@@ -42,4 +42,7 @@ extern int BlendIndex[5];
 // The colour of slot s in shade 0 (main) or 1.
 brisvel::Color32 SlotBlend(int slot, int shade);
 
+// More than two slots of the match settings hold a fighter: two against two.
+bool TwoAgainstTwo();
+
 }  // namespace Drossifax

@@ -1,10 +1,13 @@
 // The program's social glue: the social layer starts with the fourteen
 // achievement keys (key i = id i) and the program's delegate, the unlock calls
 // are safe for every id and controller on a platform without an achievement
-// service, and shutting down empties the layer.
+// service, a listener hears each unlock with its controller, and shutting down
+// empties the layer.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Social.h"
 #include "TestSupport.h"
@@ -39,4 +42,20 @@ TEST(SocialGlue, StartsWithTheAchievementKeysAndUnlockingIsHarmless) {
     EXPECT_EQ(brisvel::Social_GetDelegateList()->count, 0);  // and the delegate deleted (no leak)
     folder.reset();
     brisvel::Kernel_End();
+}
+
+namespace {
+std::vector<std::pair<int, int>> heard;
+void Hear(A::Achievements id, int controller) { heard.emplace_back(int(id), controller); }
+}  // namespace
+
+TEST(SocialGlue, TheListenerHearsEveryUnlockWithItsController) {
+    heard.clear();
+    A::SetUnlockListener(&Hear);
+    A::UnlockAchievement(A::kAchievement12, 3);
+    A::UnlockAchievementDefaultUser(A::kAchievementBackersRoll);
+    A::SetUnlockListener(nullptr);
+    A::UnlockAchievement(A::kAchievement12, 1);  // no one listening: nothing heard
+    const std::vector<std::pair<int, int>> expected = {{12, 3}, {1, -1}};
+    EXPECT_EQ(heard, expected);
 }

@@ -8,6 +8,7 @@
 #include "../../support/ModuleHarness.h"
 #include "Save.h"
 #include "games/Drossifax/Boxes.h"
+#include "games/Drossifax/Camera.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/Gamepad.h"
 #include "games/Drossifax/MatchState.h"
@@ -63,6 +64,18 @@ protected:
         Match()->playing = 1;
         Match()->pauseAllowed = 1;
         Match()->clockStep = 1;
+    }
+    // Cuts the intro to its last pan and plays until the display shows the scores and a
+    // ball is in play.
+    void PlayToBall() {
+        Drossifax::Camera* cam = Match()->camera;
+        ASSERT_NE(cam, nullptr);
+        cam->introPhase = 2;
+        cam->introWait = 1;
+        cam->panSpeed = 100;
+        for (int i = 0; i < 400 && !(Match()->ball && Match()->screen.hudVisible); ++i) Step();
+        ASSERT_NE(Match()->ball, nullptr);
+        ASSERT_TRUE(Match()->screen.hudVisible);
     }
     // What a spawn throne does when its ring closes: every fighter active and drawn.
     void ReleaseFighters() {

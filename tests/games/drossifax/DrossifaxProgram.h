@@ -16,6 +16,10 @@ inline int Red(const testsupport::Picture& p, int x, int y) { return testsupport
 inline int Green(const testsupport::Picture& p, int x, int y) { return testsupport::Picture::G(p.at(x, y)); }
 inline int Blue(const testsupport::Picture& p, int x, int y) { return testsupport::Picture::B(p.at(x, y)); }
 
+// Where a world point stands on the 1920 x 1080 canvas under a view held by HoldView.
+inline int CanvasX(const int view[4], float wx) { return int((wx - view[0]) * 1920.0f / float(view[2] - view[0])); }
+inline int CanvasY(const int view[4], float wy) { return int((wy - view[1]) * 1080.0f / float(view[3] - view[1])); }
+
 class DrossifaxProgram : public testsupport::ProgramFixture {
 protected:
     void SetUp() override {
@@ -37,6 +41,8 @@ protected:
             s->players[i].controller = i;
             s->players[i].character = i;
         }
+        // No partners left over from an earlier two against two.
+        for (int i = 2; i < 4; ++i) s->players[i].side = Common::Session::kSideNone;
     }
     // Shows the test's own view of the arena: the match camera and the display stand aside.
     static void HoldView(const int view[4]) {

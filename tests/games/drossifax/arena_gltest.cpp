@@ -24,8 +24,8 @@ TEST_F(DrossifaxProgram, ArenaThreeShowsItsTerrainAndTeamColouredWater) {
     Passes(2);
     testsupport::Picture c = ReadCanvas();
     Keep("drossifax", c, "drossifax_arena3.png");
-    auto cx = [&](float wx) { return int((wx - view[0]) * 1920.0f / float(view[2] - view[0])); };
-    auto cy = [&](float wy) { return int((wy - view[1]) * 1080.0f / float(view[3] - view[1])); };
+    auto cx = [&](float wx) { return CanvasX(view, wx); };
+    auto cy = [&](float wy) { return CanvasY(view, wy); };
 
     // The column's terrain in its deep blue under the fighters' starts, against the
     // cave beyond its edge at the same height.
@@ -64,8 +64,8 @@ TEST_F(DrossifaxProgram, SpritesMirrorAboutTheirOriginAndClampTheirAlpha) {
     Passes(3);
     testsupport::Picture c = ReadCanvas();
     Keep("drossifax", c, "drossifax_sprites.png");
-    auto cx = [&](float wx) { return int((wx - view[0]) * 1920.0f / float(view[2] - view[0])); };
-    auto cy = [&](float wy) { return int((wy - view[1]) * 1080.0f / float(view[3] - view[1])); };
+    auto cx = [&](float wx) { return CanvasX(view, wx); };
+    auto cy = [&](float wy) { return CanvasY(view, wy); };
     // sCorner's wide top row lies at the origin's side: mirrored it runs left.
     const int y = cy(510);
     EXPECT_GT(Red(c, cx(1400), y), 200);

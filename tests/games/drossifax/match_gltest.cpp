@@ -9,6 +9,7 @@
 #include "games/Drossifax/LivingProps.h"
 #include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Particles.h"
+#include "games/Drossifax/Props.h"
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/Screen.h"
@@ -37,7 +38,34 @@ protected:
         EXPECT_TRUE(m->screen.hudVisible);
         return m;
     }
+    // A two against two on the arena, SARI partners one a side on controllers 2 and 3,
+    // once the loading curtain has opened.
+    Drossifax::GameStateManager* PlayTwoAgainstTwo(int arena) {
+        Session(arena);
+        Common::Session::Data* sd = Common::Session::Get();
+        for (int i = 2; i < 4; ++i) {
+            sd->players[i].side = i == 2 ? Common::Session::kSideLeft : Common::Session::kSideRight;
+            sd->players[i].controller = i;
+            sd->players[i].character = 1;
+        }
+        Start(Main::SelectGame::Drossifax, 4);
+        Passes(60);
+        Drossifax::GameStateManager* m = Drossifax::GameStateManager::m_Instance;
+        EXPECT_NE(m, nullptr);
+        EXPECT_TRUE(m && m->teams2v2);
+        return m;
+    }
 };
+
+// Pixels of a box of the canvas that pass a test of their red, green and blue.
+template <typename Test>
+int Count(const testsupport::Picture& p, int x0, int y0, int x1, int y1, Test test) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(p.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(p.width, x1); ++x) n += test(Red(p, x, y), Green(p, x, y), Blue(p, x, y));
+    return n;
+}
+bool White(int r, int g, int b) { return r > 230 && g > 230 && b > 230; }
 
 // The most saturated pixel's colour in a box of the canvas.
 brisvel::u32 Strongest(const testsupport::Picture& p, int x0, int y0, int x1, int y1) {
@@ -87,6 +115,32 @@ TEST_F(DrossifaxMatch, ScoresShowInTheirTeamsColoursOverTheArena) {
     EXPECT_GT(white, 200);
 }
 
+TEST_F(DrossifaxMatch, TheArrowsOfTheBallsHalfMoveTheirWholeShift) {
+    Drossifax::GameStateManager* m = Play(1);
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 300 && !m->ball; ++i) Passes(1);
+    ASSERT_NE(m->ball, nullptr);
+    // The ball over the left half: the left (orange) arrows move, the right ones stand.
+    m->ball->x = 700;
+    for (int i = 0; i < 30 && m->display->leftArrowShift > -12; ++i) Passes(1);
+    ASSERT_LT(m->ball->x, m->room->width / 2.0f);
+    const int shift = m->display->leftArrowShift;
+    ASSERT_LE(shift, -12);
+    EXPECT_EQ(m->display->rightArrowShift, 0);
+    testsupport::Picture c = ReadCanvas();
+    Keep("drossifax", c, "drossifax_arrows.png");
+    auto orange = [](int r, int g, int b) { return r > 200 && g > 80 && g < 180 && b < 70; };
+    auto green = [](int r, int g, int) { return g > 200 && r < 70; };
+    // The outermost left arrow's tip stands at 832 + the shift: just inside it the arrow
+    // is drawn, and half the shift would leave it 6 or more pixels further in.
+    const int tip = 832 + shift;
+    EXPECT_GT(Count(c, tip + 1, 98, tip + 4, 110, orange), 6) << "tip at " << tip;
+    EXPECT_EQ(Count(c, tip - 6, 80, tip - 1, 128, orange), 0) << "nothing beyond the tip";
+    // The right group at rest: its outermost tip at 1122 + 32.
+    EXPECT_GT(Count(c, 1150, 98, 1153, 110, green), 6);
+    EXPECT_EQ(Count(c, 1156, 80, 1162, 128, green), 0);
+}
+
 TEST_F(DrossifaxMatch, DragonHeadsBreatheFireOnceTheCountIsOver) {
     Drossifax::GameStateManager* m = Play(6);
     ASSERT_NE(m, nullptr);
@@ -122,6 +176,9 @@ TEST_F(DrossifaxMatch, TheTallyShowsTheWinnersAtTheStartUpArtsSize) {
     Drossifax::GameStateManager* m = Play(1);
     ASSERT_NE(m, nullptr);
     for (int i = 0; i < 300 && !m->ball; ++i) Passes(1);
+    // Outs of each team, as ring-outs leave them: the left team's 7, the right team's 4.
+    Drossifax::ScoreManager::m_Instance->outs[1] = 7;
+    Drossifax::ScoreManager::m_Instance->outs[0] = 4;
     // The left team reaches the limit, as a goal leaves it; the ball check that follows a
     // goal ends the round into the tally.
     Drossifax::ScoreManager::m_Instance->scores[1] = m->scoreLimit;
@@ -144,22 +201,100 @@ TEST_F(DrossifaxMatch, TheTallyShowsTheWinnersAtTheStartUpArtsSize) {
         }
     EXPECT_GT(green, 2000);
     EXPECT_GT(orange, 2000);
+    // Each team's outs in white digits on the "OUTS" row (y 820): from x 1352 on the right
+    // team's panel, and from the same place in its own panel, x 432, on the left team's.
+    for (int x : {432, 1352}) EXPECT_GT(Count(c, x - 24, 790, x + 24, 850, White), 150) << "outs at " << x;
+    for (int x : {620, 1540}) EXPECT_LT(Count(c, x - 24, 790, x + 24, 850, White), 10) << x;
+    // The two digits differ: a 7 and a 4.
+    EXPECT_NE(Count(c, 408, 790, 456, 850, White), Count(c, 1328, 790, 1376, 850, White));
+}
+
+TEST_F(DrossifaxMatch, TheFutureArenasHalvesShowTheirScorersColoursAndTwoAgainstTwoAlternatesShades) {
+    Drossifax::GameStateManager* m = PlayTwoAgainstTwo(5);
+    ASSERT_TRUE(m && m->teams2v2);
+    // The whole arena in view: 4800 x 2700 world pixels, 0.4 canvas pixels each.
+    const int view[4] = {-200, -300, 4600, 2400};
+    HoldView(view);
+    Passes(2);
+    testsupport::Picture c = ReadCanvas();
+    Keep("drossifax", c, "drossifax_future.png");
+    auto cx = [&](float wx) { return CanvasX(view, wx); };
+    auto cy = [&](float wy) { return CanvasY(view, wy); };
+    auto orange = [](int r, int g, int b) { return r > 180 && g > 60 && g < 200 && b < 110 && r > g + 50; };
+    auto green = [](int r, int g, int b) { return g > 170 && r < 90 && g > b + 40; };
+    // The spikes' guides along their top edges: orange (the right team, scoring on the
+    // left) on the left spike, green on the right one, both on the centre spike.
+    const float mid = m->room->width / 2.0f;
+    for (Drossifax::GameObject* o : m->room->Objects()) {
+        if (!dynamic_cast<Drossifax::FutureSpike*>(o)) continue;
+        const int x0 = cx(o->x - 200), x1 = cx(o->x + 200), y0 = cy(o->y - 8), y1 = cy(o->y + 16);
+        const int o1 = Count(c, x0, y0, x1, y1, orange), g1 = Count(c, x0, y0, x1, y1, green);
+        if (o->x < mid) {
+            EXPECT_GT(o1, 40) << "left spike";
+            EXPECT_EQ(g1, 0) << "left spike";
+        } else if (o->x > mid) {
+            EXPECT_GT(g1, 40) << "right spike";
+            EXPECT_EQ(o1, 0) << "right spike";
+        } else {
+            EXPECT_GT(o1, 20) << "centre spike";
+            EXPECT_GT(g1, 20) << "centre spike";
+        }
+    }
+    // The water's tiles, 64 world pixels wide, from the centre outward: the blue of the
+    // second shade (first at the centre) stands out from the main shade at every tile.
+    const float waterY = float(m->room->height + m->room->waterOffsetY) + 24;
+    for (int half = 0; half < 2; ++half) {
+        int blue[6];
+        for (int i = 0; i < 6; ++i) {
+            // Tile i's left edge.
+            const float wx = half == 0 ? mid + 16 - 48 - 64.0f * i : mid + 80 - 48 + 64.0f * i;
+            long sum = 0;
+            int n = 0;
+            for (int x = cx(wx + 12); x < cx(wx + 52); ++x, ++n) sum += Blue(c, x, cy(waterY));
+            blue[i] = int(sum / std::max(1, n));
+        }
+        for (int i = 0; i + 1 < 6; ++i) {
+            if (i % 2 == 0) {
+                EXPECT_GT(blue[i], blue[i + 1] + 15) << "half " << half << " tile " << i;
+            } else {
+                EXPECT_LT(blue[i] + 15, blue[i + 1]) << "half " << half << " tile " << i;
+            }
+        }
+    }
+    // Each half's water in its scorer's colour: orange on the left, green on the right.
+    const int wy = cy(waterY);
+    EXPECT_GT(Count(c, cx(400), wy - 2, cx(1800), wy + 2, orange), 100);
+    EXPECT_EQ(Count(c, cx(400), wy - 2, cx(1800), wy + 2, green), 0);
+    EXPECT_GT(Count(c, cx(2600), wy - 2, cx(4000), wy + 2, green), 100);
+    EXPECT_EQ(Count(c, cx(2600), wy - 2, cx(4000), wy + 2, orange), 0);
+}
+
+TEST_F(DrossifaxMatch, TheLagoonsEyeWatchesFromTheMiddleOfTheArena) {
+    Drossifax::GameStateManager* m = Play(7);
+    ASSERT_NE(m, nullptr);
+    Passes(240);  // the ball comes down and settles on the whale
+    const int view[4] = {-100, 0, 3100, 1800};
+    HoldView(view);
+    Passes(2);
+    testsupport::Picture c = ReadCanvas();
+    Keep("drossifax", c, "drossifax_flatness_eye.png");
+    auto cx = [&](float wx) { return CanvasX(view, wx); };
+    auto cy = [&](float wy) { return CanvasY(view, wy); };
+    // Drawn 128 world pixels wide at the room's centre: a purple rim round a pale eye
+    // with its iris, thousands of canvas pixels.
+    const int x0 = cx(1436), x1 = cx(1564), y0 = cy(836), y1 = cy(964);
+    const int pale = Count(c, x0, y0, x1, y1, [](int r, int g, int b) { return r > 200 && g > 200 && b > 180; });
+    const int purple = Count(c, x0, y0, x1, y1, [](int r, int g, int b) { return r > 70 && b > 90 && g < 60; });
+    const int iris = Count(c, x0, y0, x1, y1, [](int r, int g, int b) { return b > 150 && r < 80 && g > 70; });
+    EXPECT_GT(pale, 800);
+    EXPECT_GT(purple, 300);
+    EXPECT_GT(iris, 50);
 }
 
 
 TEST_F(DrossifaxMatch, TheTwoAgainstTwoCardShowsThePartnerTauntingAtTheCardsSize) {
-    Session(1);
-    Common::Session::Data* sd = Common::Session::Get();
-    for (int i = 2; i < 4; ++i) {
-        sd->players[i].side = i == 2 ? Common::Session::kSideLeft : Common::Session::kSideRight;
-        sd->players[i].controller = i;
-        sd->players[i].character = 1;  // SARI partners
-    }
-    Start(Main::SelectGame::Drossifax, 4);
-    Passes(60);
-    Drossifax::GameStateManager* m = Drossifax::GameStateManager::m_Instance;
-    ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(m->teams2v2);
+    Drossifax::GameStateManager* m = PlayTwoAgainstTwo(1);
+    ASSERT_TRUE(m && m->teams2v2);
     ASSERT_NE(m->display, nullptr);
     // The left team's card held on screen.
     m->camera->active = 0;

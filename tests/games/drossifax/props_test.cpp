@@ -190,7 +190,7 @@ TEST(Props, CloudsAndWhaleFadeWhileSomeoneIsHighOrBelow) {
     whale->xscale = 28;
     whale->yscale = 7;
     Eye* eye = new Eye(&s.room, 900, 1400);
-    eye->placed = 1;
+    eye->heldOpen = 1;
     s.owner->x = 1500;
     s.owner->y = 300;  // high over the arena
     s.Steps(60);
