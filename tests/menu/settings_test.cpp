@@ -321,8 +321,9 @@ TEST_F(SettingsScreen, AnUnreadableConfigAtTheStartIsKeptAsideAndReplacedOnSave)
             EXPECT_EQ(testsupport::ReadFile(kept), huge);
         } else {
             EXPECT_EQ(testsupport::ReadFile(kept + "/note"), "mine");
-            if (kind == kFolderBesideABakFile)
+            if (kind == kFolderBesideABakFile) {
                 EXPECT_EQ(testsupport::ReadFile(UserFile("config.ini.bak")), "an older file");
+            }
         }
         S::Init();
         S::Load();
