@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -185,24 +186,62 @@ void BuildPaths() {
     }
 }
 
-// Moves a file that was not loaded out of the way of the new one.
-void KeepAside(const char* path) {
-    if (!brisvel::File_DoesLocalFileExist(path)) return;
-    char kept[kPathSize + 8];
+// Moves a file that was not loaded out of the way of the new one: to
+// "<path>.bak", or, when that name is held by something a rename cannot
+// replace (a folder, or a file where the unread one is a folder), to the
+// first free "<path>.bak.<n>". False when it stays where it is.
+bool KeepAside(const char* path) {
+    if (!brisvel::File_DoesLocalFileExist(path)) return true;
+    char kept[kPathSize + 16];
     std::snprintf(kept, sizeof(kept), "%s.bak", path);
-    if (os::RenameFile(path, kept))
-        brisvel::Kernel_Log("Kept the unread file %s as %s", path, kept);
-    else
-        brisvel::Kernel_Log("Could not keep the unread file %s as %s", path, kept);
+    for (int n = 1; !os::RenameFile(path, kept); n++) {
+        if (n > 99) {
+            brisvel::Kernel_Log("Could not keep the unread file %s aside", path);
+            return false;
+        }
+        std::snprintf(kept, sizeof(kept), "%s.bak.%d", path, n);
+    }
+    brisvel::Kernel_Log("Kept the unread file %s as %s", path, kept);
+    return true;
 }
 
 // Puts a finished replacement in place of the file, keeping the file it
 // replaces aside first when it was never loaded. False (the temporary file
-// removed) when the new file could not be finished or put in place.
+// removed) when the new file could not be finished or put in place; an unread
+// file that cannot be kept aside is never written over.
 bool ReplaceFile(os::FileReplacement* replacement, const char* path, bool keepOld) {
     if (!os::FileReplacement_Finish(replacement)) return false;
-    if (keepOld) KeepAside(path);
+    if (keepOld && !KeepAside(path)) {
+        os::FileReplacement_Abort(replacement);
+        return false;
+    }
     return os::FileReplacement_Commit(replacement);
+}
+
+// A settings file is a few kilobytes; the reader's time grows with the square
+// of its key count, so a larger one is refused unread.
+enum { kMaxConfigBytes = 1 << 20 };
+
+// Whether a stored file can be read: it exists, is a regular file (a folder
+// opens but never reads; a pipe could block the start) and is at most
+// maxBytes long (0: any size). *exists says whether anything is at the path.
+bool IsReadableFile(const char* path, uint64_t maxBytes, bool* exists) {
+    os::FileStatus status;
+    if (!os::GetFileStatus(path, &status)) {
+        // Something that cannot even be queried is not taken for missing.
+        *exists = errno != ENOENT;
+        return false;
+    }
+    *exists = true;
+    if (!status.isRegularFile) {
+        brisvel::Kernel_Log("%s is not a regular file", path);
+        return false;
+    }
+    if (maxBytes && status.size > maxBytes) {
+        brisvel::Kernel_Log("%s is too large (%llu bytes)", path, static_cast<unsigned long long>(status.size));
+        return false;
+    }
+    return true;
 }
 
 // --- config.ini ---------------------------------------------------------------
@@ -318,8 +357,8 @@ void _SaveConfig() {
 
 void _LoadConfig() {
     if (!_configPath[0]) return;
-    bool exists = brisvel::File_DoesLocalFileExist(_configPath);
-    dictionary* d = exists ? iniparser_load(_configPath) : nullptr;
+    bool exists = false;
+    dictionary* d = IsReadableFile(_configPath, kMaxConfigBytes, &exists) ? iniparser_load(_configPath) : nullptr;
     if (!d) {
         brisvel::Kernel_Log("Unsuccesful load of config file %s", _configPath);
         if (!exists) {
@@ -491,11 +530,11 @@ bool ReadPart(FILE* f, void* out, size_t size, const char* what) {
 
 void _LoadSecret() {
     if (!_savePath[0]) return;
-    FILE* f = std::fopen(_savePath, "rb");
+    bool exists = false;
+    FILE* f = IsReadableFile(_savePath, 0, &exists) ? std::fopen(_savePath, "rb") : nullptr;
     if (!f) {
-        int error = errno;
         brisvel::Kernel_Log("Cannot open %s for load", _savePath);
-        if (error == ENOENT)
+        if (!exists)
             _SaveSecret();  // a first run: the file is made
         else
             Reject(kStateLoadFailed);

@@ -4,6 +4,8 @@
 // page, the record that reaches config.ini and save.dat, and what the sliders
 // show for config.ini values out of range or garbled.
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "MenuHarness.h"
 #include "menu/settings/Elements.h"
@@ -279,4 +281,53 @@ TEST_F(SettingsScreen, OutOfRangeAndGarbledConfigValuesShowClampedOnAStep) {
         EXPECT_EQ(*slider->value, slider->ValueAt(slider->index)) << "row " << c.id << " shows its step";
     }
     End();
+}
+
+// A config.ini the menu cannot read at its start (a folder, or a file far too
+// large to be settings) is not parsed: the menu opens on the defaults, and the
+// first save keeps the old one aside and writes a good file that reads back.
+TEST_F(SettingsScreen, AnUnreadableConfigAtTheStartIsKeptAsideAndReplacedOnSave) {
+    // Far over 1 MiB of keys; a parsed one would set the music volume to 3.
+    std::string huge = "[menu]\nmusic_volume = 3\n[drx]\n";
+    for (int i = 0; huge.size() <= (2u << 20); i++) huge += "key" + std::to_string(i) + " = 1\n";
+    enum Kind { kFolder, kFolderBesideABakFile, kHuge };
+    for (Kind kind : {kFolder, kFolderBesideABakFile, kHuge}) {
+        SCOPED_TRACE(int(kind));
+        Menu::ResetModule();
+        for (const char* name : {"config.ini", "config.ini.bak", "config.ini.bak.1"})
+            std::filesystem::remove_all(UserFile(name));
+        std::string kept = UserFile("config.ini.bak");
+        if (kind == kHuge) {
+            WriteUserFile("config.ini", huge);
+        } else {
+            std::filesystem::create_directory(UserFile("config.ini"));
+            WriteUserFile("config.ini/note", "mine");
+            if (kind == kFolderBesideABakFile) {
+                WriteUserFile("config.ini.bak", "an older file");
+                kept = UserFile("config.ini.bak.1");
+            }
+        }
+        OpenSettings(Main::SelectGame::Drossifax);
+        EXPECT_EQ(S::Get()->menuMusicVolume, 10.0f) << "the menu starts on the defaults";
+        EXPECT_EQ(S::Get()->drxChooseJumps, 0);
+        SelectRow(39);
+        Press(SDLK_RETURN);  // choose jumps on
+        Press(SDLK_ESCAPE);
+        ASSERT_TRUE(RunTo(Menu::kScreenCarousel));
+        End();
+
+        EXPECT_TRUE(std::filesystem::is_regular_file(UserFile("config.ini")));
+        if (kind == kHuge) {
+            EXPECT_EQ(testsupport::ReadFile(kept), huge);
+        } else {
+            EXPECT_EQ(testsupport::ReadFile(kept + "/note"), "mine");
+            if (kind == kFolderBesideABakFile) {
+                EXPECT_EQ(testsupport::ReadFile(UserFile("config.ini.bak")), "an older file");
+            }
+        }
+        S::Init();
+        S::Load();
+        EXPECT_EQ(S::Get()->drxChooseJumps, 1);
+        EXPECT_EQ(S::Get()->menuMusicVolume, 10.0f);
+    }
 }

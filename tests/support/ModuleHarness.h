@@ -17,6 +17,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FakeMice.h"
 #include "Input.h"
@@ -157,6 +158,7 @@ protected:
     // asks to leave.
     bool Frame(double seconds = 0.016) {
         ModuleClock() += brisvel::i64(std::lround(seconds * 1000000.0));
+        if (mixing) MixSound(seconds);
         brisvel::Kernel_Update();
         Common::Sound::Update();
         bool leave = Main::SelectGame::Update();
@@ -183,11 +185,23 @@ protected:
         return n;
     }
 
+    // Mixes the frame's length of sound on the offline output, so that
+    // sounds play on (and end) with the clock, as the real output plays them.
+    static void MixSound(double seconds) {
+        sound::System* s = Common::Sound::GetSystem();
+        int rate = 0;
+        if (!s || sound::System_GetSoftwareFormat(s, &rate) != sound::kOk || rate <= 0) return;
+        std::vector<float> out(2 * size_t(std::lround(seconds * rate)));
+        if (!out.empty()) sound::System_RenderOffline(s, out.data(), int(out.size() / 2));
+    }
+
     Main::SelectGame::Game game;
     const char* applicationName;
     brisvel::KernelConfig config;
     brisvel::RenderDeviceWinDX9* device = nullptr;
     bool drawing = true;
+    // Off: the offline output mixes nothing, and sounds never advance.
+    bool mixing = false;
     std::deque<testsupport::VirtualPad> pads;
     bool started = false;
     bool begun = false;

@@ -1,6 +1,7 @@
 #include "brisvel/anim/AnimCurves.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "brisvel/anim/AnimBlob.h"
@@ -278,6 +279,16 @@ int AnimRaw::getSize() const { return int(sizeof(AnimRaw)) + numKeys * (4 + valu
 int AnimRaw::getValueIndexForFrame(int frame) const {
     if (numKeys <= 0 || frame < frames[0]) return 0;
     return Anim_GetKeyframeIndex(frames, int(sizeof(i32)), numKeys, frame);
+}
+
+int AnimRaw::getFrameForPosition(f32 position) const {
+    const f32 f = ClampFrame(position, f32(startFrame), f32(endFrame));
+    // A frame number a float rounds beyond the int range is held at the
+    // track's end it came from.
+    const f64 whole = std::trunc(f64(f));
+    if (!(whole > f64(INT32_MIN))) return startFrame;
+    if (whole >= f64(INT32_MAX)) return endFrame;
+    return int(whole);
 }
 
 void AnimRaw::getValueAtFrame(unsigned char* buffer, int size, int frame) const {

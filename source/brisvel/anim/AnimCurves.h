@@ -141,6 +141,9 @@ public:
     AnimRaw& operator=(const AnimRaw&) = delete;
 
     int getValueIndexForFrame(int frame) const;
+    // The whole frame a player's position falls on, within the track: a NaN
+    // position reads as the start frame, one beyond either end as that end.
+    int getFrameForPosition(f32 position) const;
     // Copies the value at the frame (clamped to the track) into the buffer of
     // `size` bytes: at most `size` bytes, and zeros where the value is shorter.
     void getValueAtFrame(unsigned char* buffer, int size, int frame) const;

@@ -176,9 +176,9 @@ bool AnimResource::initFromData(const AnimSetData* headerPointer, const unsigned
 
 // ---------------------------------------------------------------------------
 
-void Anim_Begin() {
+ResourceTypeManager* Anim_Begin() {
     const char* extensions[] = {"qzanim"};
-    Resource_RegisterType(kResourceTypeAnim, AnimResource::CreateEmpty, extensions, 1);
+    return Resource_RegisterType(kResourceTypeAnim, AnimResource::CreateEmpty, extensions, 1);
 }
 
 void Anim_End() { Resource_UnregisterType(kResourceTypeAnim); }

@@ -125,8 +125,9 @@ private:
     FlexArray<Animation*> animations;
 };
 
-// Register and unregister resource type 7 for "qzanim" files.
-void Anim_Begin();
+// Register and unregister resource type 7 for "qzanim" files; Anim_Begin
+// returns the type's manager.
+ResourceTypeManager* Anim_Begin();
 void Anim_End();
 
 }  // namespace brisvel

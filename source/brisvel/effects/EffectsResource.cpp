@@ -239,9 +239,9 @@ int EffectsResource::getWorldEffectIndexWithName(const char* name) const {
     return -1;
 }
 
-void Effects_Begin() {
+ResourceTypeManager* Effects_Begin() {
     const char* extensions[] = {"qzefx"};
-    Resource_RegisterType(kResourceTypeEffects, EffectsResource::CreateEmpty, extensions, 1);
+    return Resource_RegisterType(kResourceTypeEffects, EffectsResource::CreateEmpty, extensions, 1);
 }
 
 void Effects_End() { Resource_UnregisterType(kResourceTypeEffects); }

@@ -80,8 +80,9 @@ private:
     FlexArray<Material*> materials;  // one reference each
 };
 
-// Register and unregister resource type 8 for "qzefx" files.
-void Effects_Begin();
+// Register and unregister resource type 8 for "qzefx" files; Effects_Begin
+// returns the type's manager.
+ResourceTypeManager* Effects_Begin();
 void Effects_End();
 
 }  // namespace brisvel

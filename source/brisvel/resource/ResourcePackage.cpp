@@ -50,6 +50,13 @@ struct PendingRecord {
 
 bool IsBasePackageName(const char* name) { return String_AreEqualCI(name, "base"); }
 
+// True when a cleaned relative path climbs above the folder it is read from:
+// it is "..", alone or followed by a separator. A name that only begins with
+// two dots ("..x") is an ordinary folder name.
+bool ClimbsAbove(const char* path) {
+    return path[0] == '.' && path[1] == '.' && (path[2] == '\0' || path[2] == '/' || path[2] == '\\');
+}
+
 [[noreturn]] void PanicBadToc(ResourceTocStatus status, const u8* bytes, u32 size, const char* path, const char* reason) {
     if (status == kResourceTocVersionMismatch)
         Kernel_Panic("ResourcePackage: version mismatch (%d != %d)", int(LittleEndian_ReadU32(bytes + 4)),
@@ -193,7 +200,7 @@ ResourceDirectory* ResourcePackage::findDirectoryForFile(const char* path) {
     char directory[kFilePathMax];
     FilePath_MustGetDirectory(directory, sizeof(directory), cleaned);
     if (std::strcmp(directory, ".") == 0) return root;
-    if (directory[0] == '.' && directory[1] == '.') return nullptr;  // above the package
+    if (ClimbsAbove(directory)) return nullptr;  // above the package
     return root->getDirectoryAtRelativePath(directory);
 }
 
@@ -300,7 +307,7 @@ bool Resource_GetPathAtLocation(FilePath* out, const char* name, const char* loc
     if (!String_Copy(cleaned, relative, sizeof(cleaned)) || !FilePath_Cleanup(cleaned)) return false;
     ResourceDirectory* directory = root;
     if (cleaned[0] != '\0' && std::strcmp(cleaned, ".") != 0) {
-        if (cleaned[0] == '.' && cleaned[1] == '.') return false;
+        if (ClimbsAbove(cleaned)) return false;
         directory = root->getDirectoryAtRelativePath(cleaned);
     }
     if (!directory) return false;
@@ -310,7 +317,7 @@ bool Resource_GetPathAtLocation(FilePath* out, const char* name, const char* loc
         if (!FilePath_Cleanup(cleaned)) return false;
         FilePath_MustGetDirectory(nameDirectory, sizeof(nameDirectory), cleaned);
         if (std::strcmp(nameDirectory, ".") != 0) {
-            if (nameDirectory[0] == '.' && nameDirectory[1] == '.') return false;
+            if (ClimbsAbove(nameDirectory)) return false;
             directory = directory->getDirectoryAtRelativePath(nameDirectory);
             if (!directory) return false;
         }

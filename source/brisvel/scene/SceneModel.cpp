@@ -315,7 +315,7 @@ void SceneModel::applyVisibilityAnim() {
     const AnimRaw* raw = c->getPlayer().getAnimation()->getRaw();
     if (!raw) return;
     unsigned char bits[kMaxSections / 8] = {};
-    raw->getValueAtFrame(bits, int(sizeof bits), int(c->getPlayer().getFrame()));
+    raw->getValueAtFrame(bits, int(sizeof bits), raw->getFrameForPosition(c->getPlayer().getFrame()));
     IndexSet visible(kMaxSections);
     visible.setFromRawData(bits, sizeof bits);
     for (int i = 0; i < model->getNumSections(); ++i) model->getSectionAt(i)->setHidden(!visible.isSet(unsigned(i)));

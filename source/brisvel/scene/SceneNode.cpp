@@ -136,7 +136,7 @@ void SceneNode::update(f32 seconds) {
         const SceneAnimController* c = getAnimController(kSceneAnimVisibility);
         const AnimRaw* raw = c->getPlayer().getAnimation()->getRaw();
         unsigned char visible = 0;
-        if (raw) raw->getValueAtFrame(&visible, 1, int(c->getPlayer().getFrame()));
+        if (raw) raw->getValueAtFrame(&visible, 1, raw->getFrameForPosition(c->getPlayer().getFrame()));
         if (visible) flags &= ~u32(kFlagHidden);
         else flags |= kFlagHidden;
     }

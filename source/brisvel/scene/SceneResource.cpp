@@ -431,9 +431,9 @@ bool SceneResource::dependenciesLoaded() {
     return loaded;
 }
 
-void Scene_Begin() {
+ResourceTypeManager* Scene_Begin() {
     const char* extensions[] = {"qzscn"};
-    Resource_RegisterType(kResourceTypeScene, SceneResource::CreateEmpty, extensions, 1);
+    return Resource_RegisterType(kResourceTypeScene, SceneResource::CreateEmpty, extensions, 1);
 }
 
 void Scene_End() { Resource_UnregisterType(kResourceTypeScene); }

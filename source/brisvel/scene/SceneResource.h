@@ -114,8 +114,9 @@ private:
     FlexArray<Material*> materials;
 };
 
-// Register and unregister resource type 6 for "qzscn" files.
-void Scene_Begin();
+// Register and unregister resource type 6 for "qzscn" files; Scene_Begin
+// returns the type's manager.
+ResourceTypeManager* Scene_Begin();
 void Scene_End();
 
 }  // namespace brisvel

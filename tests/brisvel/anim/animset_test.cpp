@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -196,14 +197,14 @@ TEST_F(AnimSet, ScrambledSetsLoadAndSampleSafelyOrAreRefused) {
         FlexArray<TransformMatrix> matrices;
         for (int i = 0; i < set->getNumAnimations(); ++i) {
             Animation* a = set->getAnimationAt(i);
-            for (f32 frame : {-5.0f, 0.0f, 3.5f, 10.5f, 1e9f}) {
+            for (f32 frame : {-5.0f, 0.0f, 3.5f, 10.5f, 1e9f, std::numeric_limits<f32>::quiet_NaN(), -1e30f}) {
                 Transform t;
                 unsigned char value[64];
                 if (a->getValue()) a->getValue()->getValueAtFrame(frame);
                 if (a->getVector()) a->getVector()->getVectorAtFrame(frame);
                 if (a->getTransform()) a->getTransform()->getTransformAtFrame(&t, frame);
                 if (a->getSkeleton()) a->getSkeleton()->getJointMatricesAtFrame(&matrices, frame, gIdentityMatrix);
-                if (a->getRaw()) a->getRaw()->getValueAtFrame(value, int(sizeof value), int(frame));
+                if (a->getRaw()) a->getRaw()->getValueAtFrame(value, int(sizeof value), a->getRaw()->getFrameForPosition(frame));
             }
         }
         set->release();

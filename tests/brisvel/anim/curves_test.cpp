@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "AnimTestUtil.h"
@@ -205,4 +206,28 @@ TEST_F(AnimCurves, RawReadsCopyWhatFitsAndZeroTheRest) {
     big->getValueAtFrame(buffer, 64, 1);
     EXPECT_EQ(buffer[0], 1) << "before the first key: the first value";
     EXPECT_EQ(buffer[63], 64);
+}
+
+// A player's frame position becomes a whole frame of the track: truncated
+// within it, a NaN at the start frame, anything beyond an end at that end.
+TEST_F(AnimCurves, RawFramesForPlayerPositions) {
+    SetWriter w;
+    w.rawAnim({"late"}, {3, 5, 9}, 1, {1, 2, 3}, 3, 9);
+    w.rawAnim({"wide"}, {-2147483647 - 1, 2147483647}, 1, {1, 2}, -2147483647 - 1, 2147483647);
+    LoadSet(w);
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
+    struct Case {
+        int anim;
+        f32 position;
+        int frame;
+    } cases[] = {
+        {0, 4.9f, 4}, {0, 5.0f, 5}, {0, 0.0f, 3}, {0, -7.5f, 3}, {0, 9.99f, 9}, {0, 1e30f, 9},
+        {0, nan, 3},  {0, inf, 9},  {0, -inf, 3},
+        {1, nan, -2147483647 - 1},  {1, 3e9f, 2147483647}, {1, -3e9f, -2147483647 - 1}, {1, 12.5f, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "anim " << c.anim << " at " << c.position);
+        AnimRaw* raw = set->getAnimationAt(c.anim)->getRaw();
+        EXPECT_EQ(raw->getFrameForPosition(c.position), c.frame);
+    }
 }

@@ -41,8 +41,12 @@ protected:
         c.shaderDirectory = shaderDirectory.c_str();
         Render_Begin(c);
         renderStarted = true;
-        Anim_Begin();
-        Effects_Begin();
+        ResourceTypeManager* anims = Anim_Begin();
+        ResourceTypeManager* effects = Effects_Begin();
+        // Each registration hands back the manager of its type.
+        EXPECT_EQ(anims, Resource_GetTypeManager(kResourceTypeAnim));
+        EXPECT_NE(effects, nullptr);
+        EXPECT_EQ(effects, Resource_GetTypeManager(kResourceTypeEffects));
     }
     void TearDown() override {
         if (renderStarted) {

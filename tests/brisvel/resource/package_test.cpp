@@ -164,6 +164,45 @@ TEST_F(Packages, DirectoryLookups) {
     EXPECT_FALSE(Resource_GetPathAtLocation(&path, "a.tst", "/elsewhere"));
 }
 
+// Only ".." itself climbs above the package; folders whose names merely
+// begin with dots are found like any other, through every path query.
+TEST_F(Packages, FolderNamesBeginningWithTwoDots) {
+    TocDir root;
+    root.files = {"top.tst"};
+    root.dirs = {TocDir{"..x", {TocDir{"...", {}, {"deep.tst"}}}, {"a.tst"}}};
+    Start(root);
+    ResourcePackage* base = Resource_GetBasePackage();
+    FilePath path;
+    struct Case {
+        const char* name;
+        const char* found;
+    } cases[] = {
+        {"..x/a.tst", "/..x/a.tst"},
+        {"..X\\A.TST", "/..x/a.tst"},
+        {"..x/.../deep.tst", "/..x/.../deep.tst"},
+        {"..x/../top.tst", "/top.tst"},
+        {"../top.tst", nullptr},
+        {"../..x/a.tst", nullptr},
+        {"..\\top.tst", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Resource_GetFilePath(&path, c.name), c.found != nullptr);
+        if (c.found) {
+            EXPECT_EQ(std::string(path.c_str()), folder + c.found);
+            EXPECT_TRUE(base->containsFile(c.name));
+            EXPECT_NE(base->getDirectoryForFile(c.name), nullptr);
+        } else {
+            EXPECT_FALSE(base->containsFile(c.name));
+        }
+    }
+    EXPECT_TRUE(Resource_GetPathAtLocation(&path, "deep.tst", "..x/..."));
+    EXPECT_EQ(std::string(path.c_str()), folder + "/..x/.../deep.tst");
+    EXPECT_TRUE(Resource_GetPathAtLocation(&path, ".../deep.tst", "..x"));
+    EXPECT_FALSE(Resource_GetPathAtLocation(&path, "top.tst", ".."));
+    EXPECT_FALSE(Resource_GetPathAtLocation(&path, "../top.tst", "..x"));
+}
+
 TEST_F(Packages, DlcPackages) {
     TocDir root = SmallTree();
     Start(root);

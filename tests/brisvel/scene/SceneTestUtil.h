@@ -56,8 +56,13 @@ protected:
         Resource_Begin(config);
         const char* shaderExtensions[] = {"qzshader"};
         Resource_RegisterType(kResourceTypeShader, ShaderResource::CreateEmpty, shaderExtensions, 1);
-        Anim_Begin();
-        Scene_Begin();
+        // Each registration hands back the manager of its type.
+        ResourceTypeManager* anims = Anim_Begin();
+        ResourceTypeManager* scenes = Scene_Begin();
+        EXPECT_NE(anims, nullptr);
+        EXPECT_EQ(anims, Resource_GetTypeManager(kResourceTypeAnim));
+        EXPECT_EQ(scenes, Resource_GetTypeManager(kResourceTypeScene));
+        EXPECT_EQ(scenes ? scenes->getType() : ResourceType(0), kResourceTypeScene);
         started = true;
     }
 

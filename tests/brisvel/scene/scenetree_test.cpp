@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "../effects/EffectsTestUtil.h"
 #include "SceneTestUtil.h"
@@ -255,6 +256,49 @@ TEST_F(SceneFixture, VisibilityAnimationShowsAndHides) {
     EXPECT_TRUE(node->isAnimActive(kSceneAnimVisibility));
     node->release();
     resource->release();
+}
+
+// A frame rate that makes the player's position NaN (directly, or an endless
+// one looping) shows the track's start frame, as every other track reads it.
+TEST_F(SceneFixture, VisibilityAtANaNFrameIsTheStartFrame) {
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
+    const struct {
+        const char* file;
+        f32 fps;
+        i16 flags;
+    } cases[] = {
+        {"nan.qzscn", nan, kAnimFlagAutoPlay},
+        {"inf.qzscn", inf, i16(kAnimFlagAutoPlay | kAnimFlagLoop)},
+    };
+    for (const auto& c : cases) {
+        SceneWriter s;
+        s.models = 0;
+        s.anims = animfile::SetWriter();
+        s.anims.rawAnim({"blink", 0, 2, c.fps, c.flags}, {0, 1, 2}, 1, {1, 0, 0}, 0, 2);
+        Node root = Named("root");
+        root.bindings = {Bind(0, kSceneAnimVisibility)};
+        s.add(root);
+        files[c.file] = s.write().bytes;
+    }
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SceneResource* resource = LoadScene(c.file);
+        ASSERT_TRUE(resource->isLoaded());
+        SceneNode* node = TreeOf(resource);
+        const AnimPlayer& player = node->getAnimController(kSceneAnimVisibility)->getPlayer();
+        bool sawNaN = false;
+        for (int i = 0; i < 3; ++i) {
+            node->update(0.5f);
+            sawNaN = sawNaN || std::isnan(player.getFrame());
+            if (std::isnan(player.getFrame())) {
+                EXPECT_FALSE(node->isHidden()) << "update " << i;
+            }
+        }
+        EXPECT_TRUE(sawNaN) << "the position never became NaN: the case tests nothing";
+        node->release();
+        resource->release();
+    }
 }
 
 TEST_F(SceneFixture, JointsAreComputedOncePerUnchangedFrame) {

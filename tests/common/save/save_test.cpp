@@ -575,3 +575,48 @@ TEST_F(SaveData, TheSettingsTable) {
 }
 
 }  // namespace
+
+// Neither file is opened unless it is a regular file: a pipe would block the
+// start until something wrote to it. Each is taken for unreadable, kept aside
+// at the next save and replaced by a good file.
+TEST_F(SaveData, APipeIsNeverOpenedAndIsKeptAsideOnSave) {
+    for (const char* name : {"config.ini", "save.dat"}) {
+        SCOPED_TRACE(name);
+        Save::Init();
+        std::filesystem::remove(Path("config.ini"));
+        std::filesystem::remove(Path("save.dat"));
+        ASSERT_EQ(mkfifo(Path(name).c_str(), 0600), 0);
+        Save::Load();
+        EXPECT_TRUE(LogCapture::Contains(Path(name) + " is not a regular file"));
+        EXPECT_EQ(std::filesystem::is_fifo(Path(name)), true);
+        SetProgress(Save::Get(), 'p');
+        Save::Get()->menuMusicVolume = 4.0f;
+        Save::Save();
+        EXPECT_TRUE(std::filesystem::is_fifo(Path(name) + ".bak"));
+        std::filesystem::remove(Path(name) + ".bak");
+        Save::Init();
+        Save::Load();
+        EXPECT_EQ(Save::Get()->menuMusicVolume, 4.0f);
+        EXPECT_EQ(Save::Get()->arenaSlots[53].name[7], 'p');
+    }
+}
+
+// A config.ini over 1 MiB is refused without being read; one just under is
+// read.
+TEST_F(SaveData, AConfigOverOneMebibyteIsRefusedUnread) {
+    for (size_t size : {size_t(1) << 20, (size_t(1) << 20) + 1}) {
+        SCOPED_TRACE(size);
+        std::string text = "[menu]\nmusic_volume = 3\n";
+        // Short comment lines up to the size.
+        while (text.size() + 64 < size) text += "; " + std::string(61, 'x') + "\n";
+        text += "; " + std::string(size - text.size() - 3, 'x') + "\n";
+        ASSERT_EQ(text.size(), size);
+        WriteConfig(text);
+        Save::Init();
+        Save::Load();
+        const bool read = size <= (size_t(1) << 20);
+        EXPECT_EQ(Save::Get()->menuMusicVolume, read ? 3.0f : 10.0f);
+        EXPECT_EQ(ReadFile(Path("config.ini")), text) << "left as it is until the next save";
+        std::filesystem::remove(Path("config.ini.bak"));
+    }
+}

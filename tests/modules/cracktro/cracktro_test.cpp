@@ -2,6 +2,7 @@
 // buttons are held as it starts; presses count once they have been let go;
 // the logo splash follows either way.
 #include <cstring>
+#include <string>
 
 #include "../../support/ModuleHarness.h"
 #include "Loading.h"
@@ -97,6 +98,24 @@ TEST(CracktroFont, CharactersMapToTheirFramesAndOthersToTheBlank) {
         EXPECT_EQ(Cracktro::FontIndex(c.c), c.frame) << int(c.c);
     }
     EXPECT_EQ(std::strlen(Cracktro::kScrollText), size_t(Cracktro::kScrollLength));
+}
+
+// The scroll text is written for its font: every character has a frame of its
+// own (blanks and tabs show the blank), no passage is said twice, and it ends
+// on a whole word.
+TEST(CracktroFont, TheScrollTextIsAllInTheFontWithoutRepeats) {
+    const std::string text = Cracktro::kScrollText;
+    ASSERT_EQ(text.size(), size_t(Cracktro::kScrollLength));
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        EXPECT_TRUE(c == ' ' || c == '\t' || Cracktro::FontIndex(c) != 0) << "character " << i << ": " << int(c);
+    }
+    EXPECT_EQ(text.rfind("VELMORACK PRESENTS", 0), 0u);
+    EXPECT_NE(text.find("GREETINGS"), std::string::npos);
+    const size_t kRun = 32;
+    for (size_t i = 0; i + kRun <= text.size(); ++i)
+        ASSERT_EQ(text.find(text.substr(i, kRun), i + 1), std::string::npos) << "repeated: " << text.substr(i, kRun);
+    EXPECT_EQ(text.back(), '!');
 }
 
 }  // namespace

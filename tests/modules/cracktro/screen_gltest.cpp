@@ -23,7 +23,7 @@ TEST_F(CracktroProgram, TheScrollerThenTheLogoSplash) {
     ASSERT_TRUE(Cracktro::GetPlayState()->Loaded());
     Passes(180);
     Picture scroller = ReadCanvas();
-    Keep("cracktro", scroller, "cracktro_scroller.png");
+    Keep("cracktro", scroller, "cracktro_scroller_start.png");
     EXPECT_GT(scroller.lit(180, 330, 1700, 700, 60), 5000) << "the logo";
     EXPECT_GT(Cracktro::GetPlayState()->CharactersDrawn(), 5);
 
@@ -50,6 +50,29 @@ TEST_F(CracktroProgram, TheScrollerThenTheLogoSplash) {
     Picture credits = ReadCanvas();
     Keep("logos", credits, "logos_credits.png");
     EXPECT_GT(credits.lit(0, 0, 200, 200, 230), 30000) << "white";
+}
+
+// Far into the text (120 s of scroller time, the clock moving on 0.1 s a
+// pass): the greetings wave across the screen.
+TEST_F(CracktroProgram, TheScrollerFarIntoTheText) {
+    Start(Main::SelectGame::Cracktro, 1);
+    pads[0].button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+    pads[0].button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+    for (int i = 0; i < 300 && !(Cracktro::GetPlayState() && Cracktro::GetPlayState()->Loaded()); ++i)
+        ASSERT_TRUE(loop->Pass());
+    ASSERT_NE(Cracktro::GetPlayState(), nullptr);
+    ASSERT_TRUE(Cracktro::GetPlayState()->Loaded());
+    for (int i = 0; i < 1500 && Cracktro::GetPlayState()->Time() < 120.0f; ++i) {
+        testsupport::ProgramClock() += 100000;
+        ASSERT_TRUE(loop->Pass());
+    }
+    ASSERT_GE(Cracktro::GetPlayState()->Time(), 120.0f);
+    Picture scroller = ReadCanvas();
+    Keep("cracktro", scroller, "cracktro_scroller.png");
+    // About 22 characters fit across the screen; the blanks draw too.
+    EXPECT_GE(Cracktro::GetPlayState()->CharactersDrawn(), 20);
+    EXPECT_LE(Cracktro::GetPlayState()->CharactersDrawn(), 24);
+    EXPECT_GT(scroller.lit(0, 400, 1920, 900, 60), 5000) << "letters along the wave";
 }
 
 }  // namespace

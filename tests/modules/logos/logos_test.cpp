@@ -56,6 +56,27 @@ TEST_F(LogosModule, StagesRunElevenAndFiveSecondsAndTheCreditsDropInAndOut) {
     EXPECT_EQ(Main::SelectGame::GetCurrentGame(), Main::SelectGame::kBootGame) << "the selector's fallback";
 }
 
+// With the sound mixed as time passes, the jingle plays through the whole
+// first stage at full volume and on through stage 2's one-second fade.
+TEST_F(LogosModule, TheJingleLastsTheFirstStageAndItsFade) {
+    mixing = true;
+    Begin();
+    ASSERT_EQ(ChannelsPlaying(), 1);
+    RunTo(10.9);
+    EXPECT_EQ(Logos::GetStage(), 1);
+    EXPECT_EQ(Logos::GetVolume(), 1.0f) << "the jingle still plays";
+    RunTo(11.5);
+    EXPECT_EQ(Logos::GetStage(), 2);
+    const float half = Logos::GetVolume();
+    EXPECT_GT(half, 0.4f);
+    EXPECT_LT(half, 0.7f);
+    RunTo(11.9);
+    EXPECT_GT(Logos::GetVolume(), 0.0f) << "the fade runs its course";
+    EXPECT_LT(Logos::GetVolume(), half);
+    RunTo(12.3);
+    EXPECT_EQ(Logos::GetVolume(), 0.0f);
+}
+
 TEST_F(LogosModule, TwoPressesSkipToTheLastStageButTheJingleFadesFirst) {
     Begin();
     for (int i = 0; i < 2; ++i) {
