@@ -1,23 +1,20 @@
-// The physics debug drawer of Skelvanti: Box2D's shapes and joints as
-// half-transparent flat meshes over the match, placed by the camera's
-// transform. The drawing is the one Zonq's drawer does; this one hands its
-// meshes to the current render scene.
+// The physics debug drawer of Skelvanti: the shared drawer, handing Box2D's
+// shapes and joints as half-transparent flat meshes to the current render
+// scene, placed by the camera's transform.
 #pragma once
 
-#include "modules/Zonq/DebugRender.h"
+#include "common/DebugRender.h"
 
 namespace Skelvanti {
 
-class DebugRender : public Zonq::DebugRender {
+class DebugRender : public Common::DebugRender {
 public:
-    DebugRender();
-    ~DebugRender() override;
+    DebugRender() { SetSink(&sceneSink); }
     // Meshes drawn since construction (tests read it).
-    int MeshCount() const;
+    int MeshCount() const { return sceneSink.Count(); }
 
 private:
-    class SceneSink;
-    SceneSink* sceneSink;
+    Common::SceneMeshSink sceneSink;
 };
 
 }  // namespace Skelvanti

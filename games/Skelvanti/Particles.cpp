@@ -8,7 +8,7 @@
 #include "brisvel/util/Random.h"
 #include "games/Skelvanti/Assets.h"
 #include "games/Skelvanti/Render.h"
-#include "modules/Zonq/Render.h"
+#include "common/ModuleRender.h"
 
 namespace Skelvanti {
 
@@ -243,9 +243,9 @@ void Sparks::Draw(brisvel::Transform t) {
         if (p.life < 0.0f || p.startLife <= 0.0f) continue;
         float k = Progress(p);
         TextureDraw::DrawOptions o;
-        if (!Zonq::Render::SpriteOptions(&o, p.x - 6.0f / 64.0f, p.y - 6.0f / 64.0f, f, t, TextureDraw::kFlipNone,
-                                         p.angle, -1, -1, (k + 1.0f / 12.0f) * 3.0f, 0.25f,
-                                         Pack(p.red, p.green, p.blue, p.alpha)))
+        if (!Common::Render::SpriteOptions(&o, p.x - 6.0f / 64.0f, p.y - 6.0f / 64.0f, f, t, TextureDraw::kFlipNone,
+                                           p.angle, -1, -1, (k + 1.0f / 12.0f) * 3.0f, 0.25f,
+                                           Pack(p.red, p.green, p.blue, p.alpha)))
             continue;
         batch->Draw(&o);
     }
@@ -298,9 +298,9 @@ void Flare::Draw(brisvel::Transform t) {
         if (p.life < 0.0f || p.startLife <= 0.0f) continue;
         float s = std::sin(kPi * Progress(p));
         TextureDraw::DrawOptions o;
-        if (!Zonq::Render::SpriteOptions(&o, p.x + shift, p.y, f, t, TextureDraw::kFlipNone, 0.0f, -1, -1,
-                                         0.5f * p.scale, 0.5f * p.scale,
-                                         Pack(p.red, p.green, p.blue, int(float(p.alpha) * s * s))))
+        if (!Common::Render::SpriteOptions(&o, p.x + shift, p.y, f, t, TextureDraw::kFlipNone, 0.0f, -1, -1,
+                                           0.5f * p.scale, 0.5f * p.scale,
+                                           Pack(p.red, p.green, p.blue, int(float(p.alpha) * s * s))))
             continue;
         batch->Draw(&o);
     }

@@ -7,7 +7,7 @@
 #include "brisvel/render/Render.h"
 #include "brisvel/render/RenderMesh.h"
 #include "brisvel/render/RenderScene.h"
-#include "modules/Zonq/Render.h"
+#include "common/ModuleRender.h"
 
 using namespace brisvel;
 
@@ -33,28 +33,28 @@ void FlatShape(const FlatVertex* v, int vertexCount, const u16* indices, int ind
 
 }  // namespace
 
-// The placement is the same as Zonq's: one piece serves both games.
+// Placement, numbers and tints are the shared ones.
 void DrawTransformedSprite(float x, float y, const SpriteFrame* frame, Transform t, TextureDraw::Flip flip,
                            float rotation, int pivotX, int pivotY, Color32 colour) {
-    Zonq::Render::DrawTransformedSprite(x, y, frame, t, flip, rotation, pivotX, pivotY, colour);
+    Common::Render::DrawTransformedSprite(x, y, frame, t, flip, rotation, pivotX, pivotY, colour);
 }
 
 void DrawTransformedSprite(float x, float y, const SpriteFrame* frame, Transform t, TextureDraw::Flip flip,
                            float rotation, int pivotX, int pivotY, float scaleX, float scaleY, Color32 colour) {
-    Zonq::Render::DrawTransformedSprite(x, y, frame, t, flip, rotation, pivotX, pivotY, scaleX, scaleY, colour);
+    Common::Render::DrawTransformedSprite(x, y, frame, t, flip, rotation, pivotX, pivotY, scaleX, scaleY, colour);
 }
 
 void DrawTransformedSprite(float x, float y, float depth, const SpriteFrame* frame, Transform t,
                            TextureDraw::Flip flip, float rotation, int pivotX, int pivotY, Color32 colour) {
     TextureDraw::DrawOptions o;
-    if (!Zonq::Render::SpriteOptions(&o, x, y, frame, t, flip, rotation, pivotX, pivotY, 1.0f, 1.0f, colour))
+    if (!Common::Render::SpriteOptions(&o, x, y, frame, t, flip, rotation, pivotX, pivotY, 1.0f, 1.0f, colour))
         return;
     o.depth = depth;
     TextureDraw::Draw(&o);
 }
 
 void DrawNumber(int value, int style, float x, float y, float spacing, SpriteSheet* sheet) {
-    Zonq::Render::DrawNumber(value, style, x, y, spacing, sheet);
+    Common::Render::DrawNumber(value, style, x, y, spacing, sheet);
 }
 
 Color32 RainbowColour(int index, float alpha) {
@@ -91,9 +91,9 @@ void RainbowTransition(float t) {
     }
 }
 
-void TintScreen(RealColor c) { Zonq::Render::TintScreen(c); }
+void TintScreen(RealColor c) { Common::Render::TintScreen(c); }
 
-void FadeScreen(float alpha) { Zonq::Render::FadeScreen(alpha); }
+void FadeScreen(float alpha) { Common::Render::FadeScreen(alpha); }
 
 }  // namespace Render
 }  // namespace Skelvanti

@@ -1,19 +1,12 @@
-// Physics drawing for SecretGame: the same drawer as Zonq's (every shape, joint
-// and point of a Box2D world as a small flat mesh), here handing its meshes to
-// the current render scene.
+// Physics drawing for SecretGame: the shared drawer, whose meshes the play
+// state hands to the current render scene while the world draws.
 #pragma once
 
-#include "modules/Zonq/DebugRender.h"
+#include "common/DebugRender.h"
 
 namespace SecretGame {
 
-using DebugRender = Zonq::DebugRender;
-
-// Queues the drawer's meshes on the current render scene, untextured.
-class SceneMeshSink : public Zonq::FlatMeshSink {
-public:
-    void Submit(const Zonq::FlatVertex* vertices, int vertexCount, const brisvel::u16* indices, int indexCount,
-                Primitive primitive) override;
-};
+using Common::DebugRender;
+using Common::SceneMeshSink;
 
 }  // namespace SecretGame

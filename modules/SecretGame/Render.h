@@ -1,16 +1,10 @@
-// Sprite helpers of the SecretGame module: sprite frames placed by a
-// world-to-frame transform (sizes in metres, 256 frame pixels a metre), tinted
-// numbers drawn from a digit sheet of fixed 100 by 100 cells, and tints over the
-// whole frame. All draw on the current render scene; a missing frame or sheet
-// draws nothing.
+// Sprite helpers of the SecretGame module: the shared ones with this module's
+// differences. Sprite frames are sized at 256 frame pixels a metre, and numbers
+// are tinted and drawn as fixed 100 by 100 cells of the digit sheet. All draw
+// on the current render scene; a missing frame or sheet draws nothing.
 #pragma once
 
-#include "TextureDraw.h"
-#include "brisvel/kernel/Types.h"
-#include "brisvel/math/Transform.h"
-
-class SpriteFrame;
-class SpriteSheet;
+#include "common/ModuleRender.h"
 
 namespace SecretGame {
 namespace Render {
@@ -26,10 +20,8 @@ void DrawTransformedSprite(float x, float y, const SpriteFrame* frame, brisvel::
 // 10s to 10s + 9 for the digits 1 to 9 and then 0), in the colour.
 void DrawNumber(int value, int style, float x, float y, float spacing, SpriteSheet* sheet, brisvel::Color32 color);
 
-// A flat colour (components 0-1) over the whole frame.
-void TintScreen(const brisvel::RealColor& color);
-// Black at the given opacity over the whole frame.
-void FadeScreen(float alpha);
+using Common::Render::FadeScreen;
+using Common::Render::TintScreen;
 
 }  // namespace Render
 }  // namespace SecretGame

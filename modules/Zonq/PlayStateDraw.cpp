@@ -18,24 +18,6 @@ namespace Zonq {
 namespace {
 
 static_assert(sizeof(BatVertex) == sizeof(brisvel::TextureVertex), "bat records are textured vertices");
-static_assert(sizeof(FlatVertex) == sizeof(brisvel::FlatVertex), "debug vertices are flat vertices");
-
-// Hands the physics drawer's meshes to the current render scene, untextured.
-class SceneMeshSink : public FlatMeshSink {
-public:
-    void Submit(const FlatVertex* vertices, int vertexCount, const brisvel::u16* indices, int indexCount,
-                Primitive primitive) override {
-        brisvel::RenderScene* scene = brisvel::gRenderScene;
-        if (!scene || !brisvel::gNullMaterial || vertexCount <= 0) return;
-        brisvel::FlatRenderMesh* mesh =
-            scene->getFlatMesh(brisvel::gNullMaterial, vertexCount, indices ? indexCount : 0, primitive);
-        if (!mesh) return;
-        std::memcpy(mesh->getVertices(), vertices, sizeof(FlatVertex) * size_t(vertexCount));
-        mesh->numVertices = vertexCount;
-        if (indices && indexCount > 0) mesh->addIndices(indices, indexCount);
-        scene->releaseMesh(mesh);
-    }
-};
 
 }  // namespace
 

@@ -426,8 +426,8 @@ namespace {
 
 // ---------------------------------------------------------------- debug drawer
 
-struct CountingSink : Zonq::FlatMeshSink {
-    void Submit(const Zonq::FlatVertex* v, int vertexCount, const brisvel::u16*, int indexCount,
+struct CountingSink : Common::FlatMeshSink {
+    void Submit(const brisvel::FlatVertex* v, int vertexCount, const brisvel::u16*, int indexCount,
                 Primitive primitive) override {
         ++meshes;
         vertices = vertexCount;
@@ -451,7 +451,7 @@ TEST(DebugRenderTest, EveryCallbackBox2DMakesIsDrawn) {
     EXPECT_EQ(sink.colour, 0x7FFF007Fu) << "channels clamped, alpha 127";
     drawer.DrawPolygon(tri, 3, b2Color(1, 1, 1));
     EXPECT_EQ(sink.vertices, 4) << "closed outline";
-    EXPECT_EQ(sink.last, Zonq::FlatMeshSink::kLineStrip);
+    EXPECT_EQ(sink.last, Common::FlatMeshSink::kLineStrip);
     drawer.DrawSolidCircle(b2Vec2(0, 0), 1.0f, b2Vec2(1, 0), b2Color(1, 1, 1));
     // Joints and body frames, which Box2D 2.4 draws with these, do not stop the program.
     int before = sink.meshes;

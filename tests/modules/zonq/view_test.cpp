@@ -29,29 +29,29 @@ struct RecordingSink : Zonq::FlatMeshSink {
 
 TEST_F(ZonqTest, CameraFocusWidensToTheAspectOfItsBottom) {
     Zonq::Camera cam(-15.0f, 15.0f);
-    EXPECT_EQ(cam.ViewMin(), -15.0f);
-    EXPECT_EQ(cam.ViewMax(), 15.0f);
-    EXPECT_EQ(cam.FocusMin(), 15.0f);
-    EXPECT_EQ(cam.FocusMax(), -15.0f);
+    EXPECT_EQ(cam.ViewLeft(), -15.0f);
+    EXPECT_EQ(cam.ViewRight(), 15.0f);
+    EXPECT_EQ(cam.FocusMinX(), 15.0f);
+    EXPECT_EQ(cam.FocusMaxX(), -15.0f);
     EXPECT_EQ(cam.DefaultYOffset(), 1080.0f);
     cam.ClearFocus();
     cam.AddFocus(0.0f, 0.0f);
-    EXPECT_EQ(cam.FocusMin(), -1.0f);
-    EXPECT_EQ(cam.FocusMax(), 1.0f);
-    EXPECT_EQ(cam.FocusBottom(), -4.0f);
+    EXPECT_EQ(cam.FocusMinX(), -1.0f);
+    EXPECT_EQ(cam.FocusMaxX(), 1.0f);
+    EXPECT_EQ(cam.FocusTop(), -4.0f);
     cam.Update(0.002f);
     float required = 2.0f * 4.0f * 1920.0f / 1080.0f;
     EXPECT_NEAR(cam.RequiredWidth(), required, 1e-4f);
     EXPECT_NEAR(cam._Width(), required, 1e-4f);
     EXPECT_NEAR(cam._AmountTooSmall(), 0.0f, 1e-4f);
     // The view follows the focus by 7.5% a call.
-    EXPECT_NEAR(cam.ViewMin(), 0.925f * -15.0f + 0.075f * cam.FocusMin(), 1e-4f);
+    EXPECT_NEAR(cam.ViewLeft(), 0.925f * -15.0f + 0.075f * cam.FocusMinX(), 1e-4f);
 
     // Focus bottoms stop at -25; points beyond the range are clamped.
     cam.ClearFocus();
     cam.AddFocus(40.0f, -100.0f);
-    EXPECT_EQ(cam.FocusMax(), 15.0f);
-    EXPECT_EQ(cam.FocusBottom(), -25.0f);
+    EXPECT_EQ(cam.FocusMaxX(), 15.0f);
+    EXPECT_EQ(cam.FocusTop(), -25.0f);
 }
 
 TEST_F(ZonqTest, CameraTransformPlacesMetresAndShakes) {

@@ -1,4 +1,4 @@
-#include "modules/Zonq/Render.h"
+#include "common/ModuleRender.h"
 
 #include <cstring>
 
@@ -11,12 +11,11 @@
 
 using namespace brisvel;
 
-namespace Zonq {
+namespace Common {
 namespace Render {
 
 namespace {
 
-const float kPixelsPerMetre = 64.0f;
 const float kFrameWidth = 1920.0f;
 const float kFrameHeight = 1080.0f;
 
@@ -24,11 +23,11 @@ const float kFrameHeight = 1080.0f;
 
 bool SpriteOptions(TextureDraw::DrawOptions* out, float x, float y, const SpriteFrame* frame,
                    const Transform& transform, TextureDraw::Flip flip, float rotation, int pivotX, int pivotY,
-                   float scaleX, float scaleY, Color32 color) {
+                   float scaleX, float scaleY, Color32 color, float pixelsPerMetre) {
     if (!frame || !frame->record) return false;
     const SpriteRecord* r = frame->record;
-    float w = float(r->width) / kPixelsPerMetre * scaleX;
-    float h = float(r->height) / kPixelsPerMetre * scaleY;
+    float w = float(r->width) / pixelsPerMetre * scaleX;
+    float h = float(r->height) / pixelsPerMetre * scaleY;
     Vector3 corner;
     transform.transform(&corner, Vector3(x - w * 0.5f, y - h * 0.5f, 0.0f));
 
@@ -83,22 +82,29 @@ int NumberFrame(char c, int row) {
     return row * 10 + (code - 39) % 10;
 }
 
-void DrawNumber(int value, int row, float x, float y, float spacing, SpriteSheet* sheet) {
-    if (!sheet) return;
-    char text[32];
+int LayOutNumber(int value, int row, float x, float spacing, SpriteSheet* sheet, Digit out[kMaxDigits]) {
+    if (!sheet) return 0;
+    char text[kMaxDigits + 1];
     String_Printf(text, sizeof text, "%d", value);
     int n = int(std::strlen(text));
-    if (n <= 0) return;
-    // The last character's index, not the length, spans the spacing.
+    // The last character's index, not the length, spans the spacing. Truncating
+    // before or after halving gives the same whole number.
     int half = int(float(n - 1) * spacing) / 2;
+    int count = 0;
     for (int i = 0; i < n; ++i) {
         char name[32];
         String_Printf(name, sizeof name, "numbers_%03d", NumberFrame(text[i], row));
         const SpriteFrame* frame = sheet->GetSpriteFrame(name);
         if (!frame || !frame->record) continue;
-        float px = float(i) * spacing + x - float(half) - float(frame->record->width / 2);
-        TextureDraw::Draw(frame, px, y, 0.5f, 1.0f, TextureDraw::kFlipNone);
+        out[count++] = Digit{frame, float(i) * spacing + x - float(half) - float(frame->record->width / 2)};
     }
+    return count;
+}
+
+void DrawNumber(int value, int row, float x, float y, float spacing, SpriteSheet* sheet) {
+    Digit digits[kMaxDigits];
+    int n = LayOutNumber(value, row, x, spacing, sheet, digits);
+    for (int i = 0; i < n; ++i) TextureDraw::Draw(digits[i].frame, digits[i].x, y, 0.5f, 1.0f, TextureDraw::kFlipNone);
 }
 
 void TintScreen(const RealColor& color) {
@@ -106,7 +112,7 @@ void TintScreen(const RealColor& color) {
     if (!scene || !gNullMaterial) return;
     FlatRenderMesh* mesh = scene->getFlatMesh(gNullMaterial, 4, 6, kPrimitiveIndexedTriangles);
     if (!mesh) return;
-    Color32 c = Common::Render::PackColor(color);
+    Color32 c = PackColor(color);
     FlatVertex* v = mesh->getVertices();
     v[0] = FlatVertex{0.0f, 0.0f, 0.0f, c};
     v[1] = FlatVertex{kFrameWidth, 0.0f, 0.0f, c};
@@ -121,4 +127,4 @@ void TintScreen(const RealColor& color) {
 void FadeScreen(float alpha) { TintScreen(RealColor{0.0f, 0.0f, 0.0f, alpha}); }
 
 }  // namespace Render
-}  // namespace Zonq
+}  // namespace Common
