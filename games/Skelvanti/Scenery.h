@@ -31,6 +31,9 @@ namespace Backdrop {
 // pixels already scaled.
 brisvel::Transform Parallax(const brisvel::Transform& camera, float groundRow, float a, float b, float c,
                             float drift);
+// The alpha of arena 5's pulsing tile layer at the given phase: 0.3 plus 0.7
+// of the square of sin(layer x phase / 1024).
+float PulseAlpha(int layer, float phase);
 // The grass sway after one step with the fresh draw u in [0, 1].
 float NextSway(float sway, float u);
 // A drift counter after growing by step, wrapped to [0, width).
