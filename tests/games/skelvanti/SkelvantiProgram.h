@@ -11,6 +11,7 @@
 #include "games/Skelvanti/Camera.h"
 #include "games/Skelvanti/PlayState.h"
 #include "games/Skelvanti/Skelvanti.h"
+#include "SkelvantiStage.h"
 
 namespace skelvantitest {
 

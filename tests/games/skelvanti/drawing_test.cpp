@@ -83,3 +83,18 @@ TEST(SkelvantiBackdropAlpha, ArenaFivesFarLayerStaysAtThreeTenths) {
         EXPECT_FLOAT_EQ(Skelvanti::Backdrop::PulseAlpha(0, phase), 0.3f) << phase;
     EXPECT_NEAR(Skelvanti::Backdrop::PulseAlpha(2, 512.0f * 3.14159265f / 2.0f), 1.0f, 1e-4f);
 }
+
+// Every arena's skies are asked for with its sheets, so the match's
+// LoadComplete finds them loaded and queues nothing while frames are drawn.
+TEST_F(SkelvantiModule, EachArenasSkiesAreLoadedByLoadComplete) {
+    for (int arena = 1; arena <= 5; ++arena) {
+        SCOPED_TRACE(arena);
+        if (arena == 5) Common::Save::Get()->skelvantiLevel5Unlocked = 1;
+        Arena(arena);
+        Begin();
+        ASSERT_NE(Play(), nullptr);
+        ASSERT_EQ(Play()->Level(), arena);
+        EXPECT_FALSE(brisvel::Resource_IsLoading());
+        End();
+    }
+}
