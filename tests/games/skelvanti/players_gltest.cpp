@@ -192,3 +192,26 @@ TEST_F(SkelvantiProgram, AStretchedArmIsDrawnFromElbowToHand) {
     Keep(Zoom(c, x0, y0, 240, 180, 4), "skelvanti_arms.png");
     EXPECT_GT(ArmGrey(c, x0, y0, 240, 180), before + 400) << "the arm shows between the shoulder and the pole";
 }
+
+// On arena 4 a player far out towards an edge gets a marker high over it:
+// the icon with the number inside its ring, the digit clear of the ring.
+TEST_F(SkelvantiProgram, AFarPlayerOnArenaFourIsMarkedWithItsNumberInsideTheIcon) {
+    arenaIndex = 3;
+    Start();
+    Skelvanti::PlayState* ps = Skelvanti::GetPlayState();
+    ASSERT_NE(ps, nullptr);
+    Passes(60);
+    MovePlayer(ps->GetPlayer(0), 34.5f, -0.7f);
+    Passes(60);
+    ps->DisableScreenShake();
+    Passes(1);
+    Canvas c = ReadCanvas();
+    Keep(c, "skelvanti_marker_far.png");
+    Skelvanti::Player* p = ps->GetPlayer(0);
+    const b2Vec2 marker = OnCanvas(ps, b2Vec2(p->Body()->GetPosition().x + (p->PoleLeft() ? 5.0f : -5.0f) / 64.0f,
+                                              -480.0f / 64.0f));
+    ASSERT_LT(marker.x, 1880.0f);
+    Keep(Zoom(c, int(marker.x) - 40, int(marker.y) - 40, 80, 80, 6), "skelvanti_marker.png");
+    const int beside = int(OnCanvas(ps, b2Vec2(p->Body()->GetPosition().x - 1.5f, 0.0f)).x);
+    EXPECT_LT(Darkest(c, int(marker.x), int(marker.y) - 6, 3, 3), Darkest(c, beside, int(marker.y), 3, 3) - 20);
+}
