@@ -176,11 +176,19 @@ void Background::DrawSky(int sky, float width, float srcSize, float depth, float
 
 void Background::DrawLayer(brisvel::Transform t, int layer, float alpha, const char* pattern) {
     const TileGrid& g = GridOf(arena);
-    char name[64];
-    for (int i = 0; i < g.columns * g.rows; ++i) {
-        std::snprintf(name, sizeof name, pattern, layer, i + 1);
+    // A layer's tiles are looked up by name once, on its first drawing (the
+    // sheets are loaded by then); a tile the sheets lack stays empty.
+    std::vector<const SpriteFrame*>& tiles = tileFrames[std::make_pair(pattern, layer)];
+    if (tiles.empty()) {
+        char name[64];
+        for (int i = 0; i < g.columns * g.rows; ++i) {
+            std::snprintf(name, sizeof name, pattern, layer, i + 1);
+            tiles.push_back(Find(name));
+        }
+    }
+    for (int i = 0; i < int(tiles.size()); ++i) {
         const b2Vec2 at = Backdrop::TileCorner(g, i);
-        DrawTile(Find(name), at.x, at.y, t, alpha);
+        DrawTile(tiles[size_t(i)], at.x, at.y, t, alpha);
     }
 }
 

@@ -4,7 +4,9 @@
 #include <box2d/box2d.h>
 
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Session.h"
@@ -111,6 +113,8 @@ protected:
     float volume = 0.0f, gain = 0.0f, loopVolume = 0.0f, wrap = 3136.0f;
     float scroll[2] = {0.0f, 0.0f};
     std::unique_ptr<Animation> animation;
+    // The frames of each drawn layer's tiles, by name pattern (a literal) and layer.
+    std::map<std::pair<const char*, int>, std::vector<const SpriteFrame*>> tileFrames;
 
 private:
     void _DrawGeese(brisvel::Transform t);
