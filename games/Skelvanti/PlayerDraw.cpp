@@ -74,7 +74,6 @@ const float kPx = 1.0f / 64.0f;
 // the 64-pixel icon.
 const float kNumberBeside = 44.0f * kPx;
 
-
 int Byte(float v) { return int(std::max(0.0f, std::min(255.0f, v))); }
 
 brisvel::Color32 Pack(int a, int r, int g, int b) {
