@@ -5,9 +5,12 @@
 
 #include "SpriteSheet.h"
 #include "TextureDraw.h"
+#include "brisvel/kernel/Kernel.h"
 #include "brisvel/render/Material.h"
 #include "brisvel/render/Texture.h"
+#include "brisvel/resource/Resource.h"
 #include "brisvel/util/Random.h"
+#include "games/Skelvanti/Band.h"
 #include "games/Skelvanti/Render.h"
 #include "games/Skelvanti/Scenery.h"
 
@@ -74,6 +77,11 @@ brisvel::Transform Parallax(const brisvel::Transform& camera, float groundRow, f
     return t;
 }
 
+float PulseAlpha(int layer, float phase) {
+    const float s = std::sin(float(layer) * phase / 1024.0f);
+    return 0.3f + 0.7f * s * s;
+}
+
 float NextSway(float sway, float u) {
     float s = 0.95f * sway + 0.05f * (1.2f * u - 1.0f);
     if (s > 0.2f) return 0.2f;
@@ -108,6 +116,10 @@ Background::Background(int arena_, std::initializer_list<const char*> sheetNames
         std::snprintf(path, sizeof path, "Textures/skelvanti/%s", name);
         sheets.push_back(new SpriteSheet(path));
     }
+    // The skies load with the sheets, so that they are ready by LoadComplete;
+    // a sky marked synchronous is read here and now.
+    for (Sky& sky : skies)
+        sky.resource = sky.async ? brisvel::Resource_LoadFromFileAsync(sky.path) : brisvel::Resource_LoadFromFile(sky.path);
     ambience.reset(new Common::Sound::Persistent(loop, true, true, Common::Sound::kPriorityNormal, false));
     ambience->SetVolume(0.0f);
     ambience->Play();
@@ -121,16 +133,23 @@ Background::~Background() {
     for (Sky& s : skies) {
         if (s.material) s.material->release();
         if (s.texture) s.texture->release();
+        if (s.resource) s.resource->release();
     }
     for (SpriteSheet* s : sheets) delete s;
 }
 
 void Background::LoadComplete() {
     for (Sky& s : skies) {
-        if (s.texture) continue;
-        s.texture = brisvel::Texture::LoadFromFile(s.path);
-        s.material = s.texture ? brisvel::Material::CreateFromTexture(s.texture, brisvel::FragmentBlendMode(s.blend))
-                               : nullptr;
+        if (s.texture || !s.resource) continue;
+        if (s.resource->getType() == brisvel::kResourceTypeTexture) {
+            s.texture = brisvel::Texture::LoadFromResource(static_cast<brisvel::TextureResource*>(s.resource), 0);
+            s.material = brisvel::Material::CreateFromTexture(s.texture, brisvel::FragmentBlendMode(s.blend));
+        } else {
+            brisvel::Kernel_Log("Skelvanti: %s is not a texture", s.path);
+        }
+        // The texture holds the resource from here on.
+        s.resource->release();
+        s.resource = nullptr;
     }
 }
 
@@ -157,11 +176,19 @@ void Background::DrawSky(int sky, float width, float srcSize, float depth, float
 
 void Background::DrawLayer(brisvel::Transform t, int layer, float alpha, const char* pattern) {
     const TileGrid& g = GridOf(arena);
-    char name[64];
-    for (int i = 0; i < g.columns * g.rows; ++i) {
-        std::snprintf(name, sizeof name, pattern, layer, i + 1);
+    // A layer's tiles are looked up by name once, on its first drawing (the
+    // sheets are loaded by then); a tile the sheets lack stays empty.
+    std::vector<const SpriteFrame*>& tiles = tileFrames[std::make_pair(pattern, layer)];
+    if (tiles.empty()) {
+        char name[64];
+        for (int i = 0; i < g.columns * g.rows; ++i) {
+            std::snprintf(name, sizeof name, pattern, layer, i + 1);
+            tiles.push_back(Find(name));
+        }
+    }
+    for (int i = 0; i < int(tiles.size()); ++i) {
         const b2Vec2 at = Backdrop::TileCorner(g, i);
-        DrawTile(Find(name), at.x, at.y, t, alpha);
+        DrawTile(tiles[size_t(i)], at.x, at.y, t, alpha);
     }
 }
 
@@ -227,12 +254,16 @@ void Background::_DrawGrass(brisvel::Transform t) {
         std::snprintf(name, sizeof name, "grass%d", kFrames[i]);
         const SpriteFrame* f = Find(name);
         if (!f || !f->record) continue;
-        // The tuft's picture lies at its trim below the tuft's line; it leans
-        // by half its top edge's shift.
+        // The tuft's picture lies at its trim below the tuft's line; its top
+        // edge leans sideways by the sway while its foot stays put.
         const SpriteRecord* r = f->record;
-        const b2Vec2 c = Backdrop::TileCentre((kX[i] + sway * 10.0f) / 64.0f, ((i == 0 || i == 5) ? 18.0f : 164.0f) / 64.0f,
-                                              r->offsetX, r->offsetY, r->width, r->height);
-        Render::DrawTransformedSprite(c.x, c.y, f, t, TextureDraw::kFlipNone, sway * 0.05f, 0, 0, 0xFFFFFFFFu);
+        const float left = kX[i] / 64.0f + float(r->offsetX) / 64.0f;
+        const float top = ((i == 0 || i == 5) ? 18.0f : 164.0f) / 64.0f + float(r->offsetY) / 64.0f;
+        const float w = float(r->width) / 64.0f, h = float(r->height) / 64.0f, lean = sway * 20.0f / 64.0f;
+        const brisvel::Vector2 upper[2] = {Render::ToScreen(t, left + lean, top), Render::ToScreen(t, left + w + lean, top)};
+        const brisvel::Vector2 lower[2] = {Render::ToScreen(t, left, top + h), Render::ToScreen(t, left + w, top + h)};
+        const float u[2] = {0.0f, 1.0f};
+        Render::DrawBand(f, sheets[0]->GetMaterial(), upper, lower, u, 2, false, 0.5f, 0xFFFFFFFFu);
     }
 }
 
@@ -396,7 +427,7 @@ void Background_Level5::Draw(brisvel::Transform t, float groundRow) {
     if (skies[1].material)
         TextureDraw::Draw(skies[1].material, &dest, 0.5f, &src, 1.0f, 6, -phase * 1.5f, -phase * 3.0f);
     const brisvel::Transform far = Backdrop::Parallax(t, groundRow, 0.5f, 480.0f, 1.2f, 0.0f);
-    DrawLayer(far, 0, 0.3f + 0.7f * std::pow(std::sin(phase / 1024.0f), 2.0f));
+    DrawLayer(far, 0, Backdrop::PulseAlpha(0, phase));
     // The ring the players stand on: the rainbow stretched over its band of
     // the world, adding light.
     if (skies.size() > 2 && skies[2].material) {

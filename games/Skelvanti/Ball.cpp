@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "SpriteSheet.h"
-#include "Tween.h"
 #include "games/Skelvanti/Assets.h"
 #include "games/Skelvanti/Render.h"
 
@@ -128,6 +127,14 @@ void Ball::Ghost() {
             for (b2Fixture* fx = b->GetFixtureList(); fx; fx = fx->GetNext()) fx->SetFilterData(f);
 }
 
+float Ball::PopIn(float spin) {
+    // An elastic ease out from 0 to 1 whose swing is measured in the width's
+    // own units: the quarter period (0.075 s) makes it start at exactly 0.
+    if (spin <= 0.0f) return 0.0f;
+    const float period = 0.3f;
+    return 1.0f + std::exp2(-10.0f * spin) * std::sin((spin - period / 4.0f) * kTwoPi / period);
+}
+
 brisvel::Color32 Ball::Tint(float spin, bool faint) {
     float p = std::sin(8.0f * spin);
     brisvel::u32 r = brisvel::u32(Channel(127.5f * (0.95f + 0.05f * p)));
@@ -156,10 +163,12 @@ void Ball::Draw(brisvel::Transform transform, bool faint) {
     if (frame && frame->record) {
         float w = float(frame->record->width) / 64.0f * scale;
         float h = float(frame->record->height) / 64.0f;
-        if (appear < 1.0f) w *= Common::Tween::ElasticEaseOut(spin, 100.0f, 1.0f, 1.0f, 1.0f, 0.3f);
-        Render::DrawTransformedSprite(pos.x, pos.y, frame, transform, TextureDraw::kFlipNone, 0.0f, -1, -1,
-                                      w * 64.0f / float(frame->record->width), h * 64.0f / float(frame->record->height),
-                                      tint);
+        if (appear < 1.0f) w *= PopIn(spin);
+        drawnWidth = w;
+        if (w > 0.0f)
+            Render::DrawTransformedSprite(pos.x, pos.y, frame, transform, TextureDraw::kFlipNone, 0.0f, -1, -1,
+                                          w * 64.0f / float(frame->record->width),
+                                          h * 64.0f / float(frame->record->height), tint);
     }
     Render::DrawTransformedSprite(pos.x, pos.y, ballSheet->GetSpriteFrame("BallRig"), transform,
                                   TextureDraw::kFlipNone, 0.0f, -1, -1,

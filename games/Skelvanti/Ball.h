@@ -38,6 +38,11 @@ public:
     float CentringForce(float x) const;
     // The ball's tint at the given spin and faintness, packed 0xAARRGGBB.
     static brisvel::Color32 Tint(float spin, bool faint);
+    // The width factor of a new ball while it appears, by its spin: 0 at
+    // first, swinging out to about 1.37 at 0.13 s and settling at 1.
+    static float PopIn(float spin);
+    // The width in metres of the "Ball" quad as the last Draw placed it.
+    float DrawnWidth() const { return drawnWidth; }
 
 private:
     b2Body* ball = nullptr;
@@ -49,6 +54,7 @@ private:
     SpriteSheet* glowSheet;
     float spin = 0.0f, appear = 0.0f;
     float width;
+    float drawnWidth = 0.0f;
     bool frozen = false;
 };
 

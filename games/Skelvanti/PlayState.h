@@ -148,6 +148,8 @@ private:
     void _GhostOverlaps();
     void _UpdateStatistics(float dt);
     void _DrawWire(const brisvel::Transform& t);
+    void _DrawReflections(const brisvel::Transform& t);
+    void _DrawGull(const brisvel::Transform& t);
     void _DrawHud();
 
     void BeginContactInner(b2Contact* contact, int b1, int f1, int b2, int f2);

@@ -132,25 +132,43 @@ void PlayState::_DrawHud() {
         Centred(Frame(m, "suddenDeath"), 960.0f, SuddenDeathCaptionY(captions[kCaptionSuddenDeath]), true);
 }
 
+void PlayState::_DrawReflections(const brisvel::Transform& t) {
+    // The pool mirrors what stands over it: a dark copy of each player near
+    // the middle and a faint ball, a little right and below.
+    brisvel::Transform mirror = t;
+    mirror.translation.x += 10.0f;
+    mirror.translation.y += 50.0f;
+    for (std::unique_ptr<Player>& p : players) {
+        if (!p || !p->Body()) continue;
+        const b2Vec2 at = p->Body()->GetPosition();
+        if (std::fabs(at.x) * 64.0f < levelWidth / 3.0f && at.y > -8.0f) p->Draw(mirror, true, false);
+    }
+    if (ball && ball->Body() && std::fabs(ball->Body()->GetPosition().x) * 64.0f < levelWidth / 2.5f)
+        ball->Draw(mirror, true);
+}
+
+void PlayState::_DrawGull(const brisvel::Transform& t) {
+    if (gull.IsFinished() && float(brisvel::rand()) / 32767.0f < 0.0006f) gull.Play(&gullTurn, true);
+    char name[16];
+    brisvel::String_Printf(name, sizeof name, "gull%d", gull.GetFrame());
+    if (const SpriteFrame* f = Frame(spritesSheet.get(), name))
+        Render::DrawTransformedSprite(5.9375f, -4.28125f, f, t, TextureDraw::kFlipNone, 0.0f, -1, -1, 0xff808080u);
+}
+
 void PlayState::Draw() {
     brisvel::Transform t = camera->Transform();
     background->Draw(t, camera->DefaultYOffset());
-    if (level == 2) background->DrawMid(t, camera->DefaultYOffset());
+    if (level == 2) {
+        _DrawReflections(t);
+        background->DrawMid(t, camera->DefaultYOffset());
+    }
+    if (level == 3) _DrawGull(t);
     dust->Draw(t);
     sparks->Draw(t);
     for (std::unique_ptr<Target>& target : targets) target->Draw(t);
     _DrawWire(t);
     ball->Draw(t, false);
 
-    if (level == 3) {
-        if (gull.IsFinished() && float(brisvel::rand()) / 32767.0f < 0.0006f) gull.Play(&gullTurn, true);
-        char name[16];
-        brisvel::String_Printf(name, sizeof name, "gull%d", gull.GetFrame());
-        if (const SpriteFrame* f = spritesSheet->GetSpriteFrame(name))
-            if (f->record)
-                Render::DrawTransformedSprite(5.9375f, -4.28125f, f, t, TextureDraw::kFlipNone, 0.0f, -1, -1,
-                                              0xff808080u);
-    }
     bool icons = Assets::showIcons && playerCount == 4;
     for (std::unique_ptr<ShockWave>& s : shockWaves) s->Draw(t, false);
     for (std::unique_ptr<Player>& p : players) {

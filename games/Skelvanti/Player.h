@@ -183,7 +183,11 @@ private:
     void _GripPoints(b2Vec2 out[2], float* angle) const;
     void _DrawHands(const brisvel::Transform& t, brisvel::Color32 colour);
     void _DrawForeArm(const brisvel::Transform& t, b2Vec2 from, b2Vec2 to, bool flip, brisvel::Color32 tint);
-    void _DrawNumberIcon(const brisvel::Transform& t, float x, float y, brisvel::Color32 colour);
+    void _DrawUpperArm(const brisvel::Transform& t, b2Vec2 shoulder, b2Vec2 elbow, brisvel::Color32 tint);
+    // The player's icon at (x, y) metres and its number moved from there by
+    // (numberDx, numberDy) metres.
+    void _DrawNumberIcon(const brisvel::Transform& t, float x, float y, float numberDx, float numberDy,
+                         brisvel::Color32 colour);
     void _OffPole();
     void _SetBallCollisionFilters();
     void _CreateGripJoints(bool farEnd);

@@ -8,6 +8,7 @@
 #include "brisvel/resource/Resource.h"
 #include "brisvel/util/String.h"
 #include "games/Skelvanti/Assets.h"
+#include "games/Skelvanti/Band.h"
 #include "games/Skelvanti/Player.h"
 #include "games/Skelvanti/Pole.h"
 #include "games/Skelvanti/Render.h"
@@ -69,6 +70,9 @@ const BodyPose kPoses[40] = {
 };
 
 const float kPx = 1.0f / 64.0f;
+// How far right of its icon a player's number stands in the match: clear of
+// the 64-pixel icon.
+const float kNumberBeside = 44.0f * kPx;
 
 int Byte(float v) { return int(std::max(0.0f, std::min(255.0f, v))); }
 
@@ -157,15 +161,34 @@ void Player::_DrawHands(const brisvel::Transform& t, brisvel::Color32 colour) {
 void Player::_DrawForeArm(const brisvel::Transform& t, b2Vec2 from, b2Vec2 to, bool flip, brisvel::Color32 tint) {
     const SpriteFrame* arm = FrameOf(headSheet.get(), "forearm_white");
     if (!arm) return;
-    b2Vec2 d = to - from;
-    float length = d.Length() + 12.0f * kPx;
-    b2Vec2 mid = 0.5f * (from + to);
-    float scale = length / (float(arm->record->width) * kPx);
-    Render::DrawTransformedSprite(mid.x, mid.y, arm, t, flip ? TextureDraw::kFlipVertical : TextureDraw::kFlipNone,
-                                  std::atan2(d.y, d.x), -1, -1, scale, 1.0f, tint);
+    b2Vec2 along = to - from;
+    if (along.Normalize() < 1.1920929e-07f) along.Set(1.0f, 0.0f);
+    const b2Vec2 across(-along.y * 6.5f * kPx, along.x * 6.5f * kPx);
+    // Four columns: the two ends reach 6 pixels past the elbow and the hand
+    // and keep their size; only the middle stretches.
+    const b2Vec2 columns[4] = {from - 6.0f * kPx * along, from, to, to + 6.0f * kPx * along};
+    const float u[4] = {1.0f / 47.0f, 9.0f / 47.0f, 41.0f / 47.0f, 46.0f / 47.0f};
+    brisvel::Vector2 top[4], bottom[4];
+    for (int k = 0; k < 4; ++k) {
+        const b2Vec2 a = columns[k] - across, b = columns[k] + across;
+        top[k] = Render::ToScreen(t, a.x, a.y);
+        bottom[k] = Render::ToScreen(t, b.x, b.y);
+    }
+    Render::DrawBand(arm, headSheet->GetMaterial(), top, bottom, u, 4, flip, 0.5f, tint);
 }
 
-void Player::_DrawNumberIcon(const brisvel::Transform& t, float x, float y, brisvel::Color32 colour) {
+void Player::_DrawUpperArm(const brisvel::Transform& t, b2Vec2 shoulder, b2Vec2 elbow, brisvel::Color32 tint) {
+    const SpriteFrame* upper = FrameOf(headSheet.get(), "upperarm_white");
+    if (!upper) return;
+    // The frame's shoulder end turns about its pixel (6, 6); the arm reaches
+    // the elbow without stretching.
+    const b2Vec2 d = elbow - shoulder;
+    Render::DrawTransformedSprite(shoulder.x + 12.0f * kPx, shoulder.y + 2.0f * kPx, upper, t, TextureDraw::kFlipNone,
+                                  std::atan2(d.y, d.x), 6, 6, tint);
+}
+
+void Player::_DrawNumberIcon(const brisvel::Transform& t, float x, float y, float numberDx, float numberDy,
+                             brisvel::Color32 colour) {
     char name[32];
     brisvel::String_Printf(name, sizeof name, "playericon%d", index);
     if (const SpriteFrame* icon = FrameOf(sheet, name))
@@ -174,7 +197,8 @@ void Player::_DrawNumberIcon(const brisvel::Transform& t, float x, float y, bris
     brisvel::String_Printf(name, sizeof name, "playernumbers_%03d", index * 9 + controllerNum);
     if (controllerNum >= 0)
         if (const SpriteFrame* n = FrameOf(numberSheet.get(), name))
-            Render::DrawTransformedSprite(x + 30.0f * kPx, y, n, t, TextureDraw::kFlipNone, 0.0f, -1, -1, colour);
+            Render::DrawTransformedSprite(x + numberDx, y + numberDy, n, t, TextureDraw::kFlipNone, 0.0f, -1, -1,
+                                          colour);
 }
 
 void Player::Draw(brisvel::Transform t, bool dark, bool icons) {
@@ -205,7 +229,8 @@ void Player::Draw(brisvel::Transform t, bool dark, bool icons) {
     // Icon and number above the player.
     if (icons && !dark && ghostTimer <= 0.0f) {
         int a = Byte(200.0f * (1.0f - std::max(0.0f, fade)));
-        _DrawNumberIcon(t, at.x + (poleLeft ? 5.0f : -5.0f) * kPx, at.y - 1.25f - 1.0f,
+        // The number stands beside the icon.
+        _DrawNumberIcon(t, at.x + (poleLeft ? 5.0f : -5.0f) * kPx, at.y - 1.25f, kNumberBeside, 0.0f,
                         Pack(a, 0x80, 0x80, 0x80));
     }
     // Body.
@@ -231,7 +256,6 @@ void Player::Draw(brisvel::Transform t, bool dark, bool icons) {
         b2Vec2 poleDir(std::cos(poleAngle), std::sin(poleAngle));
         const bool slack = rightStick.Length() < _deadZone;
         float sag = slack ? 2.5f * std::fabs(std::sin(float(index) + 5.0f * clock)) * kPx : 0.0f;
-        const SpriteFrame* upper = FrameOf(headSheet.get(), "upperarm_white");
         for (int i = 0; i < 2; ++i) {
             b2Vec2 old(elbows[2 * i], elbows[2 * i + 1]);
             b2Vec2 dir = old - shoulder[i];
@@ -242,13 +266,7 @@ void Player::Draw(brisvel::Transform t, bool dark, bool icons) {
             b2Vec2 elbow = shoulder[i] + 0.40625f * dir + b2Vec2(0.0f, sag);
             elbows[2 * i] = elbow.x;
             elbows[2 * i + 1] = elbow.y;
-            if (upper) {
-                b2Vec2 d = elbow - shoulder[i];
-                b2Vec2 mid = 0.5f * (shoulder[i] + elbow);
-                float scale = (d.Length() + 12.0f * kPx) / (float(upper->record->width) * kPx);
-                Render::DrawTransformedSprite(mid.x, mid.y, upper, t, TextureDraw::kFlipNone, std::atan2(d.y, d.x),
-                                              -1, -1, scale, 1.0f, tint);
-            }
+            _DrawUpperArm(t, shoulder[i], elbow, tint);
             _DrawForeArm(t, grip[i], elbow, i == 1, tint);
         }
     }
@@ -282,7 +300,9 @@ void Player::DrawIconsFront(brisvel::Transform t) {
     const float x = body->GetPosition().x;
     if (std::fabs(x) <= bound) return;
     int alpha = Byte(200.0f * std::min(1.0f, (std::fabs(x) - bound) / 10.0f));
-    _DrawNumberIcon(t, x + (poleLeft ? 5.0f : -5.0f) * kPx, -480.0f * kPx, Pack(alpha, 0x80, 0x80, 0x80));
+    // The number sits in the marker's ring, one pixel further and 5 lower.
+    _DrawNumberIcon(t, x + (poleLeft ? 5.0f : -5.0f) * kPx, -480.0f * kPx, (poleLeft ? 1.0f : -1.0f) * kPx, 5.0f * kPx,
+                    Pack(alpha, 0x80, 0x80, 0x80));
 }
 
 }  // namespace Skelvanti

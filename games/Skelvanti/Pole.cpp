@@ -1,16 +1,12 @@
 #include "games/Skelvanti/Pole.h"
 
 #include <cmath>
-#include <vector>
 
 #include "SpriteSheet.h"
 #include "brisvel/kernel/Kernel.h"
-#include "brisvel/render/Render.h"
-#include "brisvel/render/RenderMesh.h"
-#include "brisvel/render/RenderScene.h"
-#include "brisvel/render/Texture.h"
 #include "brisvel/util/String.h"
 #include "games/Skelvanti/Assets.h"
+#include "games/Skelvanti/Band.h"
 
 namespace Skelvanti {
 
@@ -181,21 +177,13 @@ void Pole::Draw(brisvel::Transform transform, brisvel::Color32 tint, TextureDraw
     if (!sheet) return;
     char name[16];
     const SpriteFrame* frame = sheet->GetSpriteFrame(FrameName(name, sizeof name));
-    brisvel::RenderScene* scene = brisvel::gRenderScene;
-    if (!frame || !frame->record || !frame->texture || !scene) return;
-    brisvel::Material* material = frame->material ? frame->material : sheet->GetMaterial();
-    if (!material) return;
-    brisvel::Vector2 size = TextureDraw::TextureSize(frame);
-    float tw = size.x, th = size.y;
-    if (tw <= 0.0f || th <= 0.0f) return;
-    float uLeft = float(frame->record->x) / tw, vTop = float(frame->record->y) / th;
-    float uWidth = float(frame->record->width) / tw, vHeight = float(frame->record->height) / th;
+    if (!frame || !frame->record) return;
     const float p = length / 1280.0f;
 
-    std::vector<b2Vec2> pts(42);
+    b2Vec2 pts[2][21];
     for (int row = 0; row < 2; ++row) {
         float across = row == 0 ? -0.25f : 0.25f;
-        b2Vec2* r = &pts[size_t(row) * 21];
+        b2Vec2* r = pts[row];
         r[0] = segments[0]->GetWorldPoint(b2Vec2(-p, across));
         r[20] = segments[9]->GetWorldPoint(b2Vec2(p, across));
         for (int k = 0; k < 10; ++k) r[2 * k + 1] = segments[k]->GetWorldPoint(b2Vec2(0.0f, across));
@@ -205,39 +193,13 @@ void Pole::Draw(brisvel::Transform transform, brisvel::Color32 tint, TextureDraw
             r[2 * k] = _PointOnCurve(a, r[2 * k - 1], r[2 * k + 1], d);
         }
     }
-    brisvel::TextureRenderMesh* mesh =
-        scene->getTextureMesh(material, 42, 120, brisvel::kPrimitiveIndexedTriangles);
-    if (!mesh) return;
-    brisvel::TextureVertex* v = mesh->getVertices();
-    for (int row = 0; row < 2; ++row) {
-        for (int j = 0; j <= 20; ++j) {
-            brisvel::Vector3 out;
-            const b2Vec2& q = pts[size_t(row) * 21 + size_t(j)];
-            transform.transform(&out, brisvel::Vector3(q.x, q.y, 0.0f));
-            float u = j == 0 ? uLeft : j == 20 ? uLeft + uWidth : uLeft + uWidth * float(j + 1) / 22.0f;
-            v[row * 21 + j] = brisvel::TextureVertex{out.x, out.y, 0.5f, tint, u, row == 0 ? vTop : vTop + vHeight};
-        }
+    brisvel::Vector2 screen[2][21];
+    float u[21];
+    for (int j = 0; j <= 20; ++j) {
+        for (int row = 0; row < 2; ++row) screen[row][j] = Render::ToScreen(transform, pts[row][j].x, pts[row][j].y);
+        u[j] = j == 0 ? 0.0f : j == 20 ? 1.0f : float(j + 1) / 22.0f;
     }
-    mesh->numVertices = 42;
-    // Triangles are wound as the 2D quads are (clockwise on the screen, y
-    // down), or culling drops them; a mirrored placement reverses the rows.
-    float ex = v[1].x - v[0].x, ey = v[1].y - v[0].y;
-    float fx = v[21].x - v[0].x, fy = v[21].y - v[0].y;
-    bool swap = ex * fy - ey * fx < 0.0f;
-    brisvel::u16 idx[120];
-    for (int j = 0; j < 20; ++j) {
-        brisvel::u16 a = brisvel::u16(j), b = brisvel::u16(j + 1), c = brisvel::u16(21 + j), d = brisvel::u16(22 + j);
-        brisvel::u16* o = idx + 6 * j;
-        if (swap) {
-            o[0] = a; o[1] = c; o[2] = b;
-            o[3] = b; o[4] = c; o[5] = d;
-        } else {
-            o[0] = a; o[1] = b; o[2] = c;
-            o[3] = b; o[4] = d; o[5] = c;
-        }
-    }
-    mesh->addIndices(idx, 120);
-    scene->releaseMesh(mesh);
+    Render::DrawBand(frame, sheet->GetMaterial(), screen[0], screen[1], u, 21, false, 0.5f, tint);
 }
 
 }  // namespace Skelvanti

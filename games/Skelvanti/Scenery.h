@@ -4,7 +4,9 @@
 #include <box2d/box2d.h>
 
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Session.h"
@@ -31,6 +33,9 @@ namespace Backdrop {
 // pixels already scaled.
 brisvel::Transform Parallax(const brisvel::Transform& camera, float groundRow, float a, float b, float c,
                             float drift);
+// The alpha of arena 5's pulsing tile layer at the given phase: 0.3 plus 0.7
+// of the square of sin(layer x phase / 1024).
+float PulseAlpha(int layer, float phase);
 // The grass sway after one step with the fresh draw u in [0, 1].
 float NextSway(float sway, float u);
 // A drift counter after growing by step, wrapped to [0, width).
@@ -108,6 +113,8 @@ protected:
     float volume = 0.0f, gain = 0.0f, loopVolume = 0.0f, wrap = 3136.0f;
     float scroll[2] = {0.0f, 0.0f};
     std::unique_ptr<Animation> animation;
+    // The frames of each drawn layer's tiles, by name pattern (a literal) and layer.
+    std::map<std::pair<const char*, int>, std::vector<const SpriteFrame*>> tileFrames;
 
 private:
     void _DrawGeese(brisvel::Transform t);

@@ -202,12 +202,12 @@ void VictoryScene::_DrawTexts() {
     const int loseScore = right ? result.leftScore : result.rightScore;
     Render::DrawNumber(winScore, right ? 1 : 0, 1249.0f - (eased - 1.0f) * 200.0f, 232.0f, 204.0f, numbers);
     Render::DrawNumber(loseScore, right ? 0 : 1, 423.0f - (eased - 1.0f) * 200.0f, 232.0f, 204.0f, numbers);
-    // The streak as stars, rows of ten.
+    // The streak as stars, rows of ten, sliding in from the left.
     const int streak = Assets::winStreak;
     const int stars = std::min(10, std::abs(streak));
     for (int i = 0; i < stars; ++i)
         _Place(elements, streak > 0 ? "Team0Star" : "Team1Star", 1010.0f + 42.0f * float(i % 10),
-               83.0f + 42.0f * float(i / 10), -220.0f);
+               83.0f + 42.0f * float(i / 10), 220.0f);
     // Names and ratings: the winners' on the podium's face, the losers' beside
     // them.
     const int n = four ? 4 : 2;

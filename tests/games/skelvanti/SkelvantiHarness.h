@@ -14,6 +14,7 @@
 #include "games/Skelvanti/PlayState.h"
 #include "games/Skelvanti/Pole.h"
 #include "games/Skelvanti/Skelvanti.h"
+#include "SkelvantiStage.h"
 
 namespace skelvantitest {
 
@@ -74,18 +75,7 @@ protected:
         b->SetAwake(true);
     }
     // Puts a player's body (and its pole, moved alike) at (x, y) metres.
-    void PlayerTo(int slot, float x, float y) {
-        Skelvanti::Player* p = Play()->GetPlayer(slot);
-        b2Vec2 d = b2Vec2(x, y) - p->Body()->GetPosition();
-        auto move = [&](b2Body* b) {
-            if (b) b->SetTransform(b->GetPosition() + d, b->GetAngle());
-        };
-        move(p->Body());
-        if (Skelvanti::Pole* pole = p->GetPole()) {
-            for (int i = 0; i < Skelvanti::Pole::kSegments; ++i) move(pole->Segment(i));
-            move(pole->Hammer());
-        }
-    }
+    void PlayerTo(int slot, float x, float y) { MovePlayer(Play()->GetPlayer(slot), x, y); }
     // Runs steps until the condition holds or the limit passes; the steps run.
     template <typename Fn>
     int StepUntil(Fn fn, int limit) {

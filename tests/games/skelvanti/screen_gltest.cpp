@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
-#include "ProgramHarness.h"
+#include "SkelvantiProgram.h"
 #include "MainLoop.h"
 #include "Program.h"
 #include "Save.h"
@@ -40,42 +40,9 @@
 using namespace brisvel;
 using testsupport::FakeMice;
 
-namespace {
-
-using Canvas = testsupport::Picture;
-using testsupport::ProgramFixture;
-
-// A world point on the canvas through the match camera (no shake running).
-b2Vec2 OnCanvas(Skelvanti::PlayState* ps, b2Vec2 world) {
-    Transform t = ps->GetCamera()->Transform();
-    Vector3 out;
-    t.transform(&out, Vector3(world.x, world.y, 0.0f));
-    return b2Vec2(out.x, out.y);
-}
-
-class SkelvantiProgram : public ProgramFixture {
-protected:
-    void ResetModule() override { Skelvanti::ResetModule(); }
-    // A 1v1 on the chosen arena, as the menu leaves the session.
-    void PrepareSession() override {
-        if (scoreLimit > 0.0f) Common::Save::Get()->skelvantiScoreLimit = scoreLimit;
-        if (arenaIndex == 4) Common::Save::Get()->skelvantiLevel5Unlocked = 1;
-        Common::Session::Data* s = Common::Session::Get();
-        s->skelvantiArena = arenaIndex;
-        for (int i = 0; i < 2; ++i) {
-            s->players[i].side = i == 0 ? Common::Session::kSideLeft : Common::Session::kSideRight;
-            s->players[i].controller = i;
-            s->players[i].character = i;
-        }
-    }
-    void Start() { ProgramFixture::Start(Main::SelectGame::Skelvanti, 2); }
-    static void Keep(const Canvas& c, const char* name) { ProgramFixture::Keep("skelvanti", c, name); }
-
-    float scoreLimit = 0.0f;
-    int arenaIndex = 0;
-};
-
-}  // namespace
+using skelvantitest::Canvas;
+using skelvantitest::OnCanvas;
+using skelvantitest::SkelvantiProgram;
 
 TEST_F(SkelvantiProgram, TheMatchDrawsItsBallPolesAndPhysicsShapes) {
     Skelvanti::Assets::debug = true;
