@@ -65,9 +65,14 @@ void Player::CheckHitPause() {
     }
 }
 
+void Player::RestartStunCount(int value) {
+    stunCounter = value;
+    pulseShown80 = sparkShown100 = 0;
+}
+
 void Player::ResetHitStun() {
     hitDamage = 0;
-    stunCounter = 0;
+    RestartStunCount(0);
     tumble = tumbleEntered = tumbleLanding = tumbleBounce = 0;
 }
 
@@ -155,6 +160,8 @@ void Player::CheckBeenHit() {
             yAcc *= 1.875f;
             SoundManager::PlaySound(8);
             SoundManager::PlaySoundRandom(9, 10);
+            if (GameStateManager* match = GameStateManager::m_Instance; match && match->camera)
+                match->camera->Shake(64, 99, 99);
             if (gamepad) gamepad->Shake(Gamepad::kShakeHeavy);
             if (by && by->gamepad) by->gamepad->Shake(Gamepad::kShakeHit);
             broken = 1;
@@ -408,6 +415,8 @@ void Player::DoClash(Player* other) {
     }
     dotPulse += ring / 3;
     freezeTimer = std::ceil(freeze);
+    // The white copy fades over the freeze: its alpha is the freeze left over this.
+    clashFreeze = freeze;
     clashRecovery = static_cast<int>(std::lround(total - freeze));
 
     if (const AttackRect* ob = other->attackRect) {

@@ -6,8 +6,10 @@
 #include "DrxSprites.h"
 #include "brisvel/kernel/Kernel.h"
 #include "games/Drossifax/Boxes.h"
+#include "games/Drossifax/Camera.h"
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/Gamepad.h"
+#include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/SoundManager.h"
@@ -264,6 +266,8 @@ void Player::PlayerEnterState(int id) {
                     helplessFlashStart = frameCounter;
                     SoundManager::PlaySound(2);
                     SoundManager::PlaySound(15);
+                    if (GameStateManager* match = GameStateManager::m_Instance; match && match->camera)
+                        match->camera->Shake(16, 36, 36);
                     if (gamepad && !isBall) gamepad->Shake(Gamepad::kShakeLight);
                 } else {
                     SoundManager::PlaySound(1);
@@ -327,7 +331,7 @@ void Player::PlayerEnterState(int id) {
                 hitDamage = 0;
             }
             clashFlag = 0;
-            stunCounter = 0;
+            RestartStunCount(0);
             rollDir = 0;
             ScrClearBuffer(kBufferLeftPressed);
             ScrClearBuffer(kBufferRightPressed);
