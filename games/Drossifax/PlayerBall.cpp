@@ -285,6 +285,8 @@ void Player::ResetState() {
     if (sndChargeLoop >= 0) SoundManager::StopSound(sndChargeLoop);
     inAttack = 0;
     beenHit = hitSomeone = 0;
+    // The stun of the life that ended does not carry over into the next.
+    ResetHitStun();
     colour = SlotBlend(slot, shade);
     if (Spawn* throne = dynamic_cast<Spawn*>(spawn)) throne->Respawn();
 }

@@ -7,6 +7,8 @@
 
 #include "../../support/ModuleHarness.h"
 #include "Save.h"
+#include "games/Drossifax/Ball.h"
+#include "games/Drossifax/Camera.h"
 #include "games/Drossifax/Drossifax.h"
 #include "games/Drossifax/Gamepad.h"
 #include "games/Drossifax/MatchState.h"
@@ -71,6 +73,39 @@ protected:
                 p->drawn = 1;
                 p->visible = 1;
             }
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Step();
+    }
+    // Steps until `done` holds, at most `most` steps; whether it came to hold.
+    template <class F>
+    bool StepUntil(F done, int most) {
+        for (int i = 0; i < most; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+    // Cuts the intro to its last pan and plays until the display shows the scores and a
+    // ball is in play: the match as the intro leaves it, fighters released by their thrones.
+    void PlayToBall() {
+        Drossifax::Camera* cam = Match()->camera;
+        ASSERT_NE(cam, nullptr);
+        cam->introPhase = 2;
+        cam->introWait = 1;
+        cam->panSpeed = 100;
+        for (int i = 0; i < 400 && !(Match()->ball && Match()->screen.hudVisible); ++i) Step();
+        ASSERT_NE(Match()->ball, nullptr);
+        ASSERT_TRUE(Match()->screen.hudVisible);
+    }
+    Drossifax::Ball* TheBall() { return static_cast<Drossifax::Ball*>(Match()->ball); }
+    // Holds a button of a pad down or lets it go.
+    void Hold(int pad, SDL_GameControllerButton b, bool down) { pads[size_t(pad)].pushButton(b, down); }
+    // Presses a button of a pad for one step.
+    void Tap(int pad, SDL_GameControllerButton b) {
+        Hold(pad, b, true);
+        Step();
+        Hold(pad, b, false);
     }
     void Press(SDL_Keycode key) {
         Key(key, true);

@@ -20,22 +20,7 @@
 namespace drossifaxtest {
 namespace {
 
-class DrossifaxFlow : public DrossifaxModule {
-protected:
-    // Cuts the intro to its last pan and plays until the display shows the scores and a
-    // ball is in play.
-    void PlayToBall() {
-        Drossifax::Camera* cam = Match()->camera;
-        ASSERT_NE(cam, nullptr);
-        cam->introPhase = 2;
-        cam->introWait = 1;
-        cam->panSpeed = 100;
-        for (int i = 0; i < 400 && !(Match()->ball && Match()->screen.hudVisible); ++i) Step();
-        ASSERT_NE(Match()->ball, nullptr);
-        ASSERT_TRUE(Match()->screen.hudVisible);
-    }
-    Drossifax::Ball* TheBall() { return static_cast<Drossifax::Ball*>(Match()->ball); }
-};
+using DrossifaxFlow = DrossifaxModule;
 
 TEST_F(DrossifaxFlow, AGoalScoresAndTheScoreLimitEndsTheMatchIntoARematch) {
     Start();
