@@ -221,6 +221,16 @@ TEST_F(FighterRules, TheViewShakesByEvent) {
     EXPECT_EQ(hit.time, 64);
     EXPECT_EQ(hit.amp, 99);
 
+    // Rung out while the break's stun still runs, it comes back without that stun.
+    ASSERT_TRUE(StepUntil([&] { return m->active && m->state == TUMBLING; }, 30));
+    ASSERT_GT(m->hitDamage, 20);
+    m->y = float(Match()->room->height) + 200;
+    Step();
+    ASSERT_FALSE(m->drawn) << "out";
+    ASSERT_TRUE(StepUntil([&] { return m->state == STANDING && m->drawn; }, 600));
+    EXPECT_EQ(m->hitDamage, 0);
+    EXPECT_EQ(m->stunCounter, 0);
+
     SCOPED_TRACE("a full charge");
     ASSERT_TRUE(StepUntil([&] { return m->state == STANDING; }, 400));
     quiet();
