@@ -162,6 +162,8 @@ public:
     void CheckBeenHit();
     void CheckHitPause();
     void ResetHitStun();
+    // Shakes the match's view for `steps` steps, as far each way.
+    void ShakeView(float steps, float amplitude);
     // Sets the stun counter where a stun ends or restarts; the 80- and 100-frame marks
     // show again in the next long stun.
     void RestartStunCount(int value);

@@ -7,11 +7,9 @@
 #include "DrxSprites.h"
 #include "brisvel/util/Random.h"
 #include "games/Drossifax/Boxes.h"
-#include "games/Drossifax/Camera.h"
 #include "games/Drossifax/DrxMath.h"
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/Gamepad.h"
-#include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/SoundManager.h"
@@ -527,8 +525,7 @@ void Player::UpdateCharge() {
         active = 0;
         chargeTimers[0] = -30;
         chargeTimers[1] = 9;
-        if (GameStateManager* match = GameStateManager::m_Instance; match && match->camera)
-            match->camera->Shake(16, 66, 66);
+        ShakeView(16, 66);
         if (gamepad) gamepad->Shake(Gamepad::kShakeMedium);
         StopCharging();
         EnterChargedAttack();

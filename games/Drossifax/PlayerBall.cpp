@@ -229,7 +229,7 @@ void Player::StartGoal() {
     GameStateManager* m = Match();
     if (!m || !room) return;
     const float mid = room->width / 2.0f;
-    if (m->camera) m->camera->Shake(60, 99, 99);
+    ShakeView(60, 99);
     if (!isBall) {
         SoundManager::PlaySound(kSoundPlayerOut);
         SoundManager::PlaySound(kSoundInvincible);

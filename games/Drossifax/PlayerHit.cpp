@@ -65,6 +65,11 @@ void Player::CheckHitPause() {
     }
 }
 
+void Player::ShakeView(float steps, float amplitude) {
+    GameStateManager* match = GameStateManager::m_Instance;
+    if (match && match->camera) match->camera->Shake(steps, amplitude, amplitude);
+}
+
 void Player::RestartStunCount(int value) {
     stunCounter = value;
     pulseShown80 = sparkShown100 = 0;
@@ -150,8 +155,7 @@ void Player::CheckBeenHit() {
         if (by) by->recoilPush = 0;
         const float used = maxJumps > 0 ? static_cast<float>(jumpsUsed) / maxJumps : 0;
         m = std::max(0.0f, eased - 0.5f) + 1 + 2 * EaseOutQuad(std::min(1.0f, std::max(0.0f, used)), 0, 1, 1);
-        if (GameStateManager* match = GameStateManager::m_Instance; match && match->camera)
-            match->camera->Shake(24, 36, 36);
+        ShakeView(24, 36);
         if (gamepad) gamepad->Shake(Gamepad::kShakeLight);
         if (lastJump) {
             // Broken: the hit on the last jump.
@@ -160,8 +164,7 @@ void Player::CheckBeenHit() {
             yAcc *= 1.875f;
             SoundManager::PlaySound(8);
             SoundManager::PlaySoundRandom(9, 10);
-            if (GameStateManager* match = GameStateManager::m_Instance; match && match->camera)
-                match->camera->Shake(64, 99, 99);
+            ShakeView(64, 99);
             if (gamepad) gamepad->Shake(Gamepad::kShakeHeavy);
             if (by && by->gamepad) by->gamepad->Shake(Gamepad::kShakeHit);
             broken = 1;
@@ -174,8 +177,7 @@ void Player::CheckBeenHit() {
         m = eased - 0.1f;
         if (!box->carriesBall) {
             m += 1;
-            if (GameStateManager* match = GameStateManager::m_Instance; match && match->camera)
-                match->camera->Shake(15, 36, 36);
+            ShakeView(15, 36);
         } else {
             float pushBack;
             if (m <= 0.2f) {

@@ -6,10 +6,8 @@
 #include "DrxSprites.h"
 #include "brisvel/kernel/Kernel.h"
 #include "games/Drossifax/Boxes.h"
-#include "games/Drossifax/Camera.h"
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/Gamepad.h"
-#include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Player.h"
 #include "games/Drossifax/Room.h"
 #include "games/Drossifax/SoundManager.h"
@@ -266,8 +264,7 @@ void Player::PlayerEnterState(int id) {
                     helplessFlashStart = frameCounter;
                     SoundManager::PlaySound(2);
                     SoundManager::PlaySound(15);
-                    if (GameStateManager* match = GameStateManager::m_Instance; match && match->camera)
-                        match->camera->Shake(16, 36, 36);
+                    ShakeView(16, 36);
                     if (gamepad && !isBall) gamepad->Shake(Gamepad::kShakeLight);
                 } else {
                     SoundManager::PlaySound(1);

@@ -158,7 +158,9 @@ TEST_F(FighterRules, AClashsWhiteCopyFadesOverTheFreeze) {
         Hold(1, kAttack, false);
         for (int i = 0; i < 30 && m->state != CLASH && m->hitDamage <= 0 && v->hitDamage <= 0; ++i) Step();
         clashed = m->state == CLASH;
-        if (!clashed) ASSERT_TRUE(StepUntil([&] { return m->state == STANDING && v->state == STANDING; }, 300));
+        if (!clashed) {
+            ASSERT_TRUE(StepUntil([&] { return m->state == STANDING && v->state == STANDING; }, 300));
+        }
     }
     ASSERT_TRUE(clashed) << "two jabs at some gap clash";
     ASSERT_EQ(v->state, CLASH);
@@ -176,7 +178,8 @@ TEST_F(FighterRules, AClashsWhiteCopyFadesOverTheFreeze) {
     EXPECT_NEAR(m->whiteAlpha, 0.1f, 1e-4) << "faint as it ends";
     EXPECT_EQ(m->state, CLASH) << "the recovery is still to come";
     Step();
-    if (m->state == CLASH) EXPECT_LE(m->whiteAlpha, 0.0f) << "nothing drawn once the freeze is over";
+    ASSERT_EQ(m->state, CLASH);
+    EXPECT_LE(m->whiteAlpha, 0.0f) << "nothing drawn once the freeze is over";
 }
 
 TEST_F(FighterRules, TheViewShakesByEvent) {
@@ -346,7 +349,8 @@ TEST_F(FighterRules, ASteeringAttackTurnsAndLocksEveryTime) {
         Hold(0, dir < 0 ? kRight : kLeft, true);
         Step();
         Hold(0, dir < 0 ? kRight : kLeft, false);
-        if (m->inAttack) EXPECT_EQ(m->facing, dir) << "and locked";
+        ASSERT_TRUE(m->inAttack);
+        EXPECT_EQ(m->facing, dir) << "and locked";
     }
 }
 
