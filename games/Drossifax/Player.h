@@ -162,6 +162,11 @@ public:
     void CheckBeenHit();
     void CheckHitPause();
     void ResetHitStun();
+    // Shakes the match's view for `steps` steps, as far each way.
+    void ShakeView(float steps, float amplitude);
+    // Sets the stun counter where a stun ends or restarts; the 80- and 100-frame marks
+    // show again in the next long stun.
+    void RestartStunCount(int value);
     void DoDI();
     void ClearFDI(Player* p);
     void ClearAllFDI(Player* p);
@@ -293,7 +298,6 @@ public:
     brisvel::u8 fastFallStarted = 0;
     int frameCounter = 0;
     int leftHoldCounter = 0, rightHoldCounter = 0;
-    brisvel::u8 steerTurned = 0;
     float lastDustX = 0, lastDustY = 0;
     int steeringCounter = 1;
 

@@ -408,15 +408,13 @@ void Player::ClearCharge() {
 }
 
 int Player::GetThrowDirection() {
-    const bool side = leftHeld != rightHeld;
-    if (upHeld && !downHeld)
-        throwDirection = side ? 5 : 3;
-    else if (downHeld && !upHeld)
-        throwDirection = side ? 6 : 4;
-    else if (side)
-        throwDirection = leftHeld ? 1 : 2;
-    else
-        throwDirection = 0;
+    // Only a held ball is thrown by direction; left and right together keep the last one.
+    if (!heldBall || !(heldBall->kind & kKindBall)) return throwDirection;
+    const bool down = downHeld || Buffered(kRingDownPressed) > 0;
+    if (!leftHeld && !rightHeld)
+        throwDirection = down ? 4 : upHeld ? 3 : 0;
+    else if (leftHeld != rightHeld)
+        throwDirection = upHeld ? 5 : downHeld ? 6 : rightHeld ? 2 : 1;
     return throwDirection;
 }
 
@@ -474,6 +472,8 @@ void Player::UpdateCharge() {
         }
         charging = 1;
         ClearCharge();
+        // Each charge's white blinking starts from its own beginning.
+        flashTimer = 0;
         // The charge takes the press: it is not left in the buffer to start another.
         ScrClearBuffer(kBufferAttackPressed);
         throwCharge = heldBall ? 1 : 0;
@@ -525,6 +525,7 @@ void Player::UpdateCharge() {
         active = 0;
         chargeTimers[0] = -30;
         chargeTimers[1] = 9;
+        ShakeView(16, 66);
         if (gamepad) gamepad->Shake(Gamepad::kShakeMedium);
         StopCharging();
         EnterChargedAttack();
@@ -558,7 +559,7 @@ void Player::UpdateClash() {
     if (clashRecovery > 0) --clashRecovery;
     if (clashCancelPre < 0) {
         ++clashCancelPre;
-    } else if (CheckCancel()) {
+    } else if (cancelDelay >= 1 && CheckCancel()) {
         SoundManager::PlaySound(26);
         if (!comboHit && lastAttacker && lastAttacker->attackRect) lastAttacker->attackRect->damaged.clear();
         if (state != CLASH) return;

@@ -233,7 +233,7 @@ void Player::StartGoal() {
     GameStateManager* m = Match();
     if (!m || !room) return;
     const float mid = room->width / 2.0f;
-    if (m->camera) m->camera->Shake(30, 99, 99);
+    ShakeView(60, 99);
     if (!isBall) {
         SoundManager::PlaySound(kSoundPlayerOut);
         SoundManager::PlaySound(kSoundInvincible);
@@ -270,6 +270,7 @@ void Player::ResetState() {
     }
     xVel = yVel = xAcc = yAcc = push = 0;
     ClearAttackBox();
+    if (hitRect) hitRect->SetSprite(&Sprites::sNone);
     jumpsUsed = 0;
     liftReserve = 100;
     spiked = 0;
@@ -282,11 +283,16 @@ void Player::ResetState() {
         HoldingSanityCheck(heldBall);
     }
     trails.clear();
+    // The swing trail of an attack cut short by the out is not drawn on after the return.
+    swingSwitch = 0;
+    swingAlpha = 0.7f;
     StopCharging();
     ClearCharge();
     if (sndChargeLoop >= 0) SoundManager::StopSound(sndChargeLoop);
     inAttack = 0;
     beenHit = hitSomeone = 0;
+    // The stun of the life that ended does not carry over into the next.
+    ResetHitStun();
     colour = SlotBlend(slot, shade);
     if (Spawn* throne = dynamic_cast<Spawn*>(spawn)) throne->Respawn();
 }

@@ -66,9 +66,19 @@ void Player::CheckHitPause() {
     }
 }
 
+void Player::ShakeView(float steps, float amplitude) {
+    GameStateManager* match = GameStateManager::m_Instance;
+    if (match && match->camera) match->camera->Shake(steps, amplitude, amplitude);
+}
+
+void Player::RestartStunCount(int value) {
+    stunCounter = value;
+    pulseShown80 = sparkShown100 = 0;
+}
+
 void Player::ResetHitStun() {
     hitDamage = 0;
-    stunCounter = 0;
+    RestartStunCount(0);
     tumble = tumbleEntered = tumbleLanding = tumbleBounce = 0;
 }
 
@@ -154,8 +164,7 @@ void Player::CheckBeenHit() {
         if (by) by->recoilPush = 0;
         const float used = maxJumps > 0 ? static_cast<float>(jumpsUsed) / maxJumps : 0;
         m = std::max(0.0f, eased - 0.5f) + 1 + 2 * EaseOutQuad(std::min(1.0f, std::max(0.0f, used)), 0, 1, 1);
-        if (GameStateManager* match = GameStateManager::m_Instance; match && match->camera)
-            match->camera->Shake(24, 36, 36);
+        ShakeView(24, 36);
         if (gamepad) gamepad->Shake(Gamepad::kShakeLight);
         if (lastJump) {
             // Broken: the hit on the last jump.
@@ -164,6 +173,7 @@ void Player::CheckBeenHit() {
             yAcc *= 1.875f;
             SoundManager::PlaySound(8);
             SoundManager::PlaySoundRandom(9, 10);
+            ShakeView(64, 99);
             if (gamepad) gamepad->Shake(Gamepad::kShakeHeavy);
             if (by && by->gamepad) by->gamepad->Shake(Gamepad::kShakeHit);
             broken = 1;
@@ -176,8 +186,7 @@ void Player::CheckBeenHit() {
         m = eased - 0.1f;
         if (!box->carriesBall) {
             m += 1;
-            if (GameStateManager* match = GameStateManager::m_Instance; match && match->camera)
-                match->camera->Shake(15, 36, 36);
+            ShakeView(15, 36);
         } else {
             float pushBack;
             if (m <= 0.2f) {
@@ -430,6 +439,8 @@ void Player::DoClash(Player* other) {
     }
     dotPulse += ring / 3;
     freezeTimer = std::ceil(freeze);
+    // The white copy fades over the freeze: its alpha is the freeze left over this.
+    clashFreeze = freeze;
     clashRecovery = static_cast<int>(std::lround(total - freeze));
 
     if (const AttackRect* ob = other->attackRect) {

@@ -274,18 +274,18 @@ void Player::RunControl() {
     if (inAttack) {
         // Steering during an attack.
         if (attack && attack->steering && state != CLASH) {
+            // The first steered frame of each attack turns the fighter and locks its
+            // facing; an attack that starts locked never turns.
             if (leftAlone) {
-                if (!steerTurned) {
+                if (!facingLock) {
                     facing = -1;
                     facingLock = 1;
-                    steerTurned = 1;
                 }
                 xAcc -= 0.3f * run - 0.2f * facing;
             } else if (rightAlone) {
-                if (!steerTurned) {
+                if (!facingLock) {
                     facing = 1;
                     facingLock = 1;
-                    steerTurned = 1;
                 }
                 xAcc += 0.3f * run + 0.2f * facing;
             }

@@ -264,6 +264,7 @@ void Player::PlayerEnterState(int id) {
                     helplessFlashStart = frameCounter;
                     SoundManager::PlaySound(2);
                     SoundManager::PlaySound(15);
+                    ShakeView(16, 36);
                     if (gamepad && !isBall) gamepad->Shake(Gamepad::kShakeLight);
                 } else {
                     SoundManager::PlaySound(1);
@@ -327,7 +328,7 @@ void Player::PlayerEnterState(int id) {
                 hitDamage = 0;
             }
             clashFlag = 0;
-            stunCounter = 0;
+            RestartStunCount(0);
             rollDir = 0;
             ScrClearBuffer(kBufferLeftPressed);
             ScrClearBuffer(kBufferRightPressed);

@@ -32,6 +32,8 @@ void Player::UpdateAlarms() {
     if (TickAlarm(freezeTimer)) PlayerRecover();
     if (TickAlarm(catchDelay) && !isBall) {
         if (!inAttack) canCatch = 1;
+        // A finished throw's box carries the ball no longer: later hits knock back again.
+        if (attackRect) attackRect->carriesBall = 0;
     }
 }
 
@@ -175,7 +177,7 @@ void Player::WaterTech() {
     yVel = yAcc = 0;
     hitDamage = 0;
     cancelDone = whiteOverlay = clashFlag = tumbleCancellable = 0;
-    stunCounter = 0;
+    RestartStunCount(0);
     previousState = state;
     rollDir = 3;
     state = ROLLING;
@@ -194,6 +196,8 @@ void Player::PlayerStep() {
         return;
     }
     GetCollisions();
+    // A hit late in a long stun holds cancelling back until this has counted up to 1.
+    if (cancelDelay < 1) ++cancelDelay;
 
     // Time in the air while the match runs.
     GameStateManager* match = GameStateManager::m_Instance;
@@ -366,7 +370,7 @@ void Player::UpdateStun() {
             afterNext = frameCounter + afterSpacing;
             clashFlag = 1;
         }
-        if (past80) {
+        if (past80 && cancelDelay >= 1) {
             const bool wasComboHit = comboHit != 0;
             comboHit = cancelAllowed = 0;
             if (CheckCancel()) {
@@ -411,7 +415,7 @@ void Player::UpdateStun() {
                         k == 0 ? -4.0f : 4.0f);
         tumbleLanding = 1;
         hitDamage = 0;
-        stunCounter = -1;
+        RestartStunCount(-1);
         jumpPressed = jumpHeld = jumpPressedNow = 0;
         ScrClearBuffer(kBufferJumpFiltered);
         yVel = yAcc = 0;

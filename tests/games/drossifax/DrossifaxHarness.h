@@ -7,6 +7,7 @@
 
 #include "../../support/ModuleHarness.h"
 #include "Save.h"
+#include "games/Drossifax/Ball.h"
 #include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/Camera.h"
 #include "games/Drossifax/Drossifax.h"
@@ -65,8 +66,29 @@ protected:
         Match()->pauseAllowed = 1;
         Match()->clockStep = 1;
     }
+    // What a spawn throne does when its ring closes: every fighter active and drawn.
+    void ReleaseFighters() {
+        for (int slot = 0; slot < 4; ++slot)
+            if (Drossifax::Player* p = Match()->Fighter(slot)) {
+                p->active = 1;
+                p->drawn = 1;
+                p->visible = 1;
+            }
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Step();
+    }
+    // Steps until `done` holds, at most `most` steps; whether it came to hold.
+    template <class F>
+    bool StepUntil(F done, int most) {
+        for (int i = 0; i < most; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
     // Cuts the intro to its last pan and plays until the display shows the scores and a
-    // ball is in play.
+    // ball is in play: the match as the intro leaves it, fighters released by their thrones.
     void PlayToBall() {
         Drossifax::Camera* cam = Match()->camera;
         ASSERT_NE(cam, nullptr);
@@ -77,14 +99,14 @@ protected:
         ASSERT_NE(Match()->ball, nullptr);
         ASSERT_TRUE(Match()->screen.hudVisible);
     }
-    // What a spawn throne does when its ring closes: every fighter active and drawn.
-    void ReleaseFighters() {
-        for (int slot = 0; slot < 4; ++slot)
-            if (Drossifax::Player* p = Match()->Fighter(slot)) {
-                p->active = 1;
-                p->drawn = 1;
-                p->visible = 1;
-            }
+    Drossifax::Ball* TheBall() { return static_cast<Drossifax::Ball*>(Match()->ball); }
+    // Holds a button of a pad down or lets it go.
+    void Hold(int pad, SDL_GameControllerButton b, bool down) { pads[size_t(pad)].pushButton(b, down); }
+    // Presses a button of a pad for one step.
+    void Tap(int pad, SDL_GameControllerButton b) {
+        Hold(pad, b, true);
+        Step();
+        Hold(pad, b, false);
     }
     void Press(SDL_Keycode key) {
         Key(key, true);

@@ -378,7 +378,9 @@ TEST_F(Outs, AHitShakesTheViewAndABreakOnTheLastJumpSaysSo) {
         s->camera->shakeTime = 0;
         s->display->messages[1] = Screen::Message();
         victim.p->CheckBeenHit();
-        EXPECT_EQ(s->camera->shakeTime, 24) << last;
+        // A break shakes harder and longer than the hit's own shake.
+        EXPECT_EQ(s->camera->shakeTime, last ? 64 : 24) << last;
+        EXPECT_EQ(s->camera->shakeAmpX, last ? 99 : 36) << last;
         EXPECT_EQ(s->display->messages[1].sprite, last ? &Sprites::sTextBreak : nullptr) << "the right team's victim";
     }
 }

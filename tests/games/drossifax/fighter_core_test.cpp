@@ -593,12 +593,7 @@ namespace {
 
 using drossifaxtest::DrossifaxModule;
 
-class FighterModule : public DrossifaxModule {
-protected:
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i) Step();
-    }
-};
+using FighterModule = DrossifaxModule;
 
 TEST_F(FighterModule, APadRunsAndTurnsItsFighterAndAJumpRisesAndLands) {
     Start();

@@ -29,7 +29,7 @@ protected:
         s->drossifaxArena = 3;
         s->teamWords[0] = 0;
         s->teamWords[1] = 1;
-        const int picks[2] = {0, 1}, jumps[2] = {7, 3};
+        const int picks[2] = {0, twoMonks ? 0 : 1}, jumps[2] = {7, 3};
         for (int i = 0; i < 2; ++i) {
             Common::Session::Player& p = s->players[i];
             p.type = Common::Session::kPlayerWholeController;
@@ -39,6 +39,8 @@ protected:
             p.jumps = jumps[i];
         }
     }
+    // A MONK on either side instead: their equal swings meet.
+    bool twoMonks = false;
     Player* Fighter(int slot) {
         return dynamic_cast<Player*>(Drossifax::GameStateManager::m_Instance->players[slot]);
     }
@@ -267,4 +269,61 @@ TEST_F(FighterProgram, TheWhiteCopyCoversExactlyTheBody) {
     ASSERT_GT(body, 200);
     EXPECT_GT(covered, body * 9 / 10);
     EXPECT_LT(beyond, body / 10);
+}
+
+TEST_F(FighterProgram, AClashsWhiteCopyFadesOverTheFreeze) {
+    twoMonks = true;
+    StartMatch();
+    Player* monk = Fighter(0);
+    Player* popo = Fighter(1);
+    Passes(90);  // both drop onto their starts
+    ASSERT_TRUE(monk->OnGround());
+    // Both swing at once from a step apart, closer each time, until the swings meet.
+    bool clashed = false;
+    for (float gap = 200; gap >= 60 && !clashed; gap -= 10) {
+        popo->x = monk->x + gap;
+        popo->y = monk->y;
+        for (int i = 0; i < 300 && !(monk->state == Drossifax::Constants::STANDING &&
+                                     popo->state == Drossifax::Constants::STANDING && popo->xVel == 0);
+             ++i)
+            Passes(1);
+        for (testsupport::VirtualPad& pad : pads) pad.pushButton(SDL_CONTROLLER_BUTTON_X, true);
+        Passes(1);
+        for (testsupport::VirtualPad& pad : pads) pad.pushButton(SDL_CONTROLLER_BUTTON_X, false);
+        for (int i = 0; i < 30 && monk->state != Drossifax::Constants::CLASH && !(popo->hitDamage > 0); ++i)
+            Passes(1);
+        clashed = monk->state == Drossifax::Constants::CLASH;
+    }
+    ASSERT_TRUE(clashed);
+    // A close view of the two.
+    int* v = Drossifax::ScreenView;
+    v[0] = int((monk->x + popo->x) / 2) - 480;
+    v[1] = int(monk->y) - 200;
+    v[2] = v[0] + 960;
+    v[3] = v[1] + 540;
+    // Halfway through the freeze the white copy is half faded.
+    while (!monk->active && monk->whiteAlpha > 0.6f) Passes(1);
+    ASSERT_FALSE(monk->active) << "still frozen";
+    ASSERT_GT(monk->whiteAlpha, 0.2f);
+    const float midAlpha = monk->whiteAlpha;
+    const testsupport::Picture mid = ReadCanvas();
+    Keep("drossifax", mid, "drossifax_clash_fade.png");
+    // The body's box, lighter mid-freeze than once the freeze is over and the copy gone.
+    const float mx = monk->x;
+    const int x0 = int(Cx(mx - 24)), x1 = int(Cx(mx + 24));
+    const int y0 = int(Cy(monk->y + 60)), y1 = int(Cy(monk->y + 132));
+    long light = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) light += Luma(mid.at(x, y));
+    while (!monk->active) Passes(1);
+    Passes(1);
+    ASSERT_EQ(monk->state, Drossifax::Constants::CLASH) << "recovering";
+    ASSERT_LE(monk->whiteAlpha, 0.0f);
+    monk->active = 0;  // held still for the comparison
+    Passes(1);
+    const testsupport::Picture after = ReadCanvas();
+    long plain = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) plain += Luma(after.at(x, y));
+    EXPECT_GT(light, plain + (x1 - x0) * (y1 - y0) * 8) << "the copy at alpha " << midAlpha << " lightens the body";
 }

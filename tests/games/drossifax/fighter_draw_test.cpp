@@ -255,22 +255,35 @@ TEST_F(FighterLooks, ChargeInvulnerabilityAndClashShowAWhiteCopy) {
     EXPECT_EQ(alphas[24], 1.0f);
     EXPECT_NEAR(alphas[25], 0.96f, 1e-5);
 
-    // In a clash the copy follows the freeze: opaque at its start, 0.1 at its end.
+    // In a clash the copy follows the freeze the clash sets: a strong swing against a weak
+    // one freezes 5 frames, the weak one 40; from near opaque down to 0.1 as the freeze
+    // runs out, and next to nothing once it is over. Invulnerable or not, the same.
+    Player* q = Make(MONK, 0);
     struct ClashCase {
         bool invulnerable;
-        float freeze, timer, alpha;
-    } clashes[] = {
-        {false, 10, 10, 1.1f}, {false, 10, 5, 0.6f}, {false, 10, 0, 0.1f}, {false, 10, -1, 0.0f},
-        {true, 40, 20, 0.6f},  {false, 0, 3, 1.1f},
-    };
+        float mine, theirs;  // knockback x of each swing
+        int frozen;
+    } clashes[] = {{false, 780, 260, 5}, {true, 780, 260, 5}, {false, 260, 780, 40}};
     for (const ClashCase& c : clashes) {
-        p->state = CLASH;
+        SCOPED_TRACE(c.frozen);
         p->hitRect->invulnerable = c.invulnerable;
-        p->clashFreeze = c.freeze;
-        p->freezeTimer = c.timer;
+        p->attackRect->knockbackX = c.mine;
+        q->attackRect->knockbackX = c.theirs;
+        p->DoClash(q);
+        std::vector<float> alphas;
+        while (!p->active && alphas.size() < 100) {
+            p->UpdateAlarms();
+            p->DrawPrep();
+            EXPECT_TRUE(p->whiteOverlay);
+            alphas.push_back(p->whiteAlpha);
+        }
+        ASSERT_EQ(alphas.size(), size_t(c.frozen));
+        EXPECT_NEAR(alphas.front(), float(c.frozen - 1) / float(c.frozen) + 0.1f, 1e-5);
+        EXPECT_NEAR(alphas.back(), 0.1f, 1e-5);
+        p->UpdateAlarms();
         p->DrawPrep();
-        EXPECT_TRUE(p->whiteOverlay);
-        EXPECT_NEAR(p->whiteAlpha, c.alpha, 1e-5) << c.freeze << " " << c.timer;
+        // The idle timer of -1 leaves -1 / freeze + 0.1: nothing drawn for a short freeze.
+        EXPECT_NEAR(p->whiteAlpha, -1.0f / float(c.frozen) + 0.1f, 1e-5) << "the freeze is over";
     }
     p->state = STANDING;
     p->hitRect->invulnerable = 0;
@@ -281,10 +294,16 @@ TEST_F(FighterLooks, ChargeInvulnerabilityAndClashShowAWhiteCopy) {
 
 TEST_F(FighterLooks, ALongStunFlickersThenHoldsItsPose) {
     Player* p = Make(POPO, 0);
+    Player* q = Make(MONK, 1);
+    q->attackRect->knockbackX = 100;
+    q->attackRect->damage = 10;
     const brisvel::Color32 own = SlotBlend(0, 0);
+    // A step counts the cancel delay up to 1, where the flicker and the pose hold show.
+    EXPECT_EQ(p->cancelDelay, 0);
+    p->PlayerStep();
+    ASSERT_EQ(p->cancelDelay, 1);
     p->state = TUMBLING;
     p->clashFlag = 1;  // the colour is left as the flicker makes it
-    p->cancelDelay = 1;
     p->stunCounter = 101;
     p->colour = own;
     std::string seen;
@@ -294,13 +313,23 @@ TEST_F(FighterLooks, ALongStunFlickersThenHoldsItsPose) {
     }
     EXPECT_EQ(seen, "oowwwooow") << "the colour turns on every third frame";
 
-    // From 81 to 100 frames of stun the pose holds; without the cancel delay nothing of it.
+    // From 81 to 100 frames of stun the pose holds; while a late hit holds the cancel
+    // delay back, nothing of it.
     struct Case {
         int cancelDelay, stun;
         float speed;
-    } cases[] = {{1, 100, 0}, {1, 81, 0}, {1, 80, 0.25f}, {0, 90, 0.25f}};
+    } cases[] = {{1, 100, 0}, {1, 81, 0}, {1, 80, 0.25f}, {-14, 90, 0.25f}};
     for (const Case& c : cases) {
-        p->cancelDelay = c.cancelDelay;
+        if (c.cancelDelay < 1) {
+            // A hit after 80 frames of stun sets the delay back.
+            p->stunCounter = 81;
+            p->struckBy = q->attackRect;
+            p->beenHit = 1;
+            p->CheckBeenHit();
+            ASSERT_EQ(p->cancelDelay, c.cancelDelay);
+            p->state = TUMBLING;
+            p->clashFlag = 1;
+        }
         p->stunCounter = c.stun;
         p->imageSpeed = 0.25f;
         p->colour = own;

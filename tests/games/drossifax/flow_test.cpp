@@ -20,10 +20,7 @@
 namespace drossifaxtest {
 namespace {
 
-class DrossifaxFlow : public DrossifaxModule {
-protected:
-    Drossifax::Ball* TheBall() { return static_cast<Drossifax::Ball*>(Match()->ball); }
-};
+using DrossifaxFlow = DrossifaxModule;
 
 TEST_F(DrossifaxFlow, AGoalScoresAndTheScoreLimitEndsTheMatchIntoARematch) {
     Start();

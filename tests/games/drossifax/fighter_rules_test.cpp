@@ -1,0 +1,372 @@
+// Fighters through the game selector on the real step order, with pads and the match as
+// the intro leaves it: a throw's box stops carrying the ball once its catch delay runs
+// out, long stuns mark 80 and 100 frames every time, a clash's white copy fades over the
+// freeze, the view shakes by event, the throw direction follows the stick, each charge
+// blinks from its own start, a steering attack turns and locks every time, and a fighter
+// rung out mid-swing comes back without its trail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DrossifaxHarness.h"
+#include "DrxSprites.h"
+#include "games/Drossifax/Boxes.h"
+#include "games/Drossifax/FX.h"
+#include "games/Drossifax/Room.h"
+
+namespace drossifaxtest {
+namespace {
+
+using namespace Drossifax::Constants;
+using Drossifax::Player;
+
+const SDL_GameControllerButton kJump = SDL_CONTROLLER_BUTTON_A;
+const SDL_GameControllerButton kAttack = SDL_CONTROLLER_BUTTON_X;
+const SDL_GameControllerButton kLeft = SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+const SDL_GameControllerButton kRight = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+const SDL_GameControllerButton kUp = SDL_CONTROLLER_BUTTON_DPAD_UP;
+const SDL_GameControllerButton kDown = SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+
+class FighterRules : public DrossifaxModule {
+protected:
+    Player* Monk() { return Match()->Fighter(0); }
+    Player* Popo() { return Match()->Fighter(1); }
+    void Begin1v1() {
+        Start();
+        PlayToBall();
+        ASSERT_NE(Monk(), nullptr);
+        ASSERT_NE(Popo(), nullptr);
+        ASSERT_TRUE(StepUntil([&] { return Monk()->state == STANDING && Popo()->state == STANDING; }, 200));
+    }
+    // Sets the other fighter down `gap` pixels in front of the MONK and lets it stand.
+    void FaceOff(float gap) {
+        Player* v = Popo();
+        v->x = Monk()->x + gap * float(Monk()->facing);
+        v->y = Monk()->y;
+        ASSERT_TRUE(StepUntil([&] { return v->state == STANDING && v->xVel == 0 && Monk()->state == STANDING; }, 300));
+    }
+    // Walks the MONK into the ball until it holds it.
+    void TakeBall() {
+        Drossifax::Ball* ball = TheBall();
+        ASSERT_NE(ball, nullptr);
+        Player* p = Monk();
+        ASSERT_TRUE(StepUntil([&] { return ball->OnGround() || p->heldBall == ball; }, 300));
+        const SDL_GameControllerButton way = ball->x > p->x ? kRight : kLeft;
+        Hold(0, way, true);
+        const bool took = StepUntil([&] { return p->heldBall == ball; }, 400);
+        Hold(0, way, false);
+        ASSERT_TRUE(took) << "the fighter at " << p->x << " never reached the ball at " << ball->x;
+    }
+    // The largest horizontal speed the other fighter takes from a jab of the MONK.
+    float JabKnockback() {
+        Player* v = Popo();
+        const float before = v->hitDamage;
+        Tap(0, kAttack);
+        float most = 0;
+        for (int i = 0; i < 30; ++i) {
+            Step();
+            most = std::max(most, std::fabs(v->xVel));
+        }
+        EXPECT_GT(v->hitDamage + 30, before) << "the jab struck";
+        return most;
+    }
+    // Whether a one-shot effect of the sprite at that scale is in the room now.
+    bool EffectShown(const Drossifax::SpriteInfo* sprite, float scale) {
+        for (Drossifax::GameObject* o : Match()->room->Objects())
+            if (dynamic_cast<Drossifax::FX*>(o) && o->GetSprite() == sprite &&
+                std::fabs(std::fabs(o->xscale) - scale) < 1e-3f)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(FighterRules, AJabAfterACompletedThrowKnocksBackAsFarAsOneWithout) {
+    Begin1v1();
+    FaceOff(70);
+    const float plain = JabKnockback();
+    EXPECT_GT(plain, 300) << "a jab drives the other fighter away";
+
+    // The MONK takes the ball and throws it; once the throw is over and its catch delay
+    // has run out, the same jab on the same fighter.
+    Popo()->x = Match()->room->start[1].x;  // back at its start, out of the way
+    Popo()->y = Match()->room->start[1].y;
+    TakeBall();
+    Tap(0, kAttack);
+    Step();  // let go: the throw
+    ASSERT_EQ(Monk()->heldBall, nullptr) << "thrown";
+    ASSERT_TRUE(StepUntil([&] { return !Monk()->inAttack; }, 120));
+    Steps(10);  // the catch delay of a throw is 6 steps
+    EXPECT_FALSE(Monk()->attackRect->carriesBall);
+    FaceOff(70);
+    const float afterThrow = JabKnockback();
+    EXPECT_NEAR(afterThrow, plain, plain * 0.01f);
+}
+
+TEST_F(FighterRules, TwoLongStunsInARowBothReachTheirMarks) {
+    Begin1v1();
+    Player* m = Monk();
+    Player* a = Popo();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first stun" : "second stun");
+        // The POPO stands on the MONK's inner side, turned toward it and the wall.
+        ASSERT_TRUE(StepUntil([&] { return m->state == STANDING && m->active && !m->hitRect->invulnerable; }, 900));
+        a->x = m->x + 150;
+        a->y = m->y;
+        Tap(1, kLeft);
+        ASSERT_TRUE(StepUntil([&] { return a->state == STANDING && a->xVel == 0; }, 300));
+        ASSERT_EQ(a->facing, -1);
+        // Its fully charged attack fires by itself and launches the MONK.
+        Hold(1, kAttack, true);
+        ASSERT_TRUE(StepUntil([&] { return m->state == TUMBLING || m->state == HITPAUSED; }, 200));
+        Hold(1, kAttack, false);
+        bool pulse = false, spark = false, held = false, flickered = false;
+        int longest = 0;
+        for (int i = 0; i < 400 && m->state != STANDING; ++i) {
+            Step();
+            longest = std::max(longest, m->stunCounter);
+            pulse |= EffectShown(&Drossifax::Sprites::sPulse, 6);
+            spark |= EffectShown(&Drossifax::Sprites::sClashSpark, 2);
+            const bool stunned = m->state == TUMBLING || m->state == HITSTUNNED;
+            if (stunned && m->stunCounter > 81 && m->stunCounter <= 100) held |= m->imageSpeed == 0;
+            if (stunned && m->stunCounter > 101) flickered |= m->colour == Drossifax::Colors::White;
+        }
+        ASSERT_GT(longest, 101) << "a stun long enough for both marks";
+        EXPECT_TRUE(pulse) << "the pulse past 80 frames";
+        EXPECT_TRUE(spark) << "the spark past 100 frames";
+        EXPECT_TRUE(held) << "the pose holds from 81 to 100 frames";
+        EXPECT_TRUE(flickered) << "past 100 frames the body flickers white";
+    }
+}
+
+TEST_F(FighterRules, AClashsWhiteCopyFadesOverTheFreeze) {
+    Common::Session::Get()->players[1].character = 0;  // a MONK on either side
+    Begin1v1();
+    Player* m = Monk();
+    Player* v = Popo();
+    ASSERT_EQ(v->character, MONK);
+    // Both jab at once from a step apart: the swings meet before either reaches a body.
+    bool clashed = false;
+    for (float gap = 200; gap >= 60 && !clashed; gap -= 10) {
+        FaceOff(gap);
+        Hold(0, kAttack, true);
+        Hold(1, kAttack, true);
+        Step();
+        Hold(0, kAttack, false);
+        Hold(1, kAttack, false);
+        for (int i = 0; i < 30 && m->state != CLASH && m->hitDamage <= 0 && v->hitDamage <= 0; ++i) Step();
+        clashed = m->state == CLASH;
+        if (!clashed) {
+            ASSERT_TRUE(StepUntil([&] { return m->state == STANDING && v->state == STANDING; }, 300));
+        }
+    }
+    ASSERT_TRUE(clashed) << "two jabs at some gap clash";
+    ASSERT_EQ(v->state, CLASH);
+    // Weak against weak: frozen 8 steps, the copy's alpha the freeze left over 8, plus 0.1.
+    std::vector<float> alphas;
+    while (m->state == CLASH && !m->active && alphas.size() < 60) {
+        EXPECT_TRUE(m->whiteOverlay);
+        alphas.push_back(m->whiteAlpha);
+        Step();
+    }
+    ASSERT_GE(alphas.size(), 5u);
+    EXPECT_LE(alphas.front(), 1.1f);
+    EXPECT_GT(alphas.front(), 0.9f) << "opaque as the freeze starts";
+    for (size_t i = 1; i < alphas.size(); ++i) EXPECT_LT(alphas[i], alphas[i - 1]) << "fading, step " << i;
+    EXPECT_NEAR(m->whiteAlpha, 0.1f, 1e-4) << "faint as it ends";
+    EXPECT_EQ(m->state, CLASH) << "the recovery is still to come";
+    Step();
+    ASSERT_EQ(m->state, CLASH);
+    EXPECT_LE(m->whiteAlpha, 0.0f) << "nothing drawn once the freeze is over";
+}
+
+TEST_F(FighterRules, TheViewShakesByEvent) {
+    Begin1v1();
+    Player* m = Monk();
+    Player* v = Popo();
+    Drossifax::Camera* cam = Match()->camera;
+    ASSERT_NE(cam, nullptr);
+    // The camera steps before the fighters: a shake set by a fighter's step is read whole
+    // at the end of it, one set before (an out) has already run one step.
+    struct Seen {
+        float time, amp;
+    };
+    auto seen = [&] { return Seen{cam->shakeTime, cam->shakeAmpX}; };
+    auto quiet = [&] { ASSERT_TRUE(StepUntil([&] { return cam->shakeTime <= 0; }, 200)); };
+
+    SCOPED_TRACE("the last air jump");
+    FaceOff(70);
+    const float ground = m->y;
+    quiet();
+    Seen lastJump{};
+    for (int jump = 0; jump < 6 && m->state != FALLINGHELPLESS; ++jump) {
+        Tap(0, kJump);
+        if (m->state == FALLINGHELPLESS) lastJump = seen();
+        for (int i = 0; i < 20 && m->state != FALLINGHELPLESS; ++i) Step();
+    }
+    ASSERT_EQ(m->jumpsUsed, m->maxJumps - 1);
+    EXPECT_EQ(lastJump.time, 16);
+    EXPECT_EQ(lastJump.amp, 36);
+
+    SCOPED_TRACE("a break");
+    // Coming down with no jump left, it meets a jab as it lands: a break.
+    quiet();
+    ASSERT_TRUE(StepUntil([&] { return m->y > ground - 200; }, 200));
+    Tap(1, kAttack);
+    Seen hit{};
+    for (int i = 0; i < 20 && !(m->state == HITSTUNNED || m->state == TUMBLING || m->state == HITPAUSED); ++i) {
+        Step();
+        hit = seen();
+    }
+    ASSERT_TRUE(m->broken) << "struck on its last jump";
+    EXPECT_EQ(hit.time, 64);
+    EXPECT_EQ(hit.amp, 99);
+
+    // Rung out while the break's stun still runs, it comes back without that stun.
+    ASSERT_TRUE(StepUntil([&] { return m->active && m->state == TUMBLING; }, 30));
+    ASSERT_GT(m->hitDamage, 20);
+    m->y = float(Match()->room->height) + 200;
+    Step();
+    ASSERT_FALSE(m->drawn) << "out";
+    ASSERT_TRUE(StepUntil([&] { return m->state == STANDING && m->drawn; }, 600));
+    EXPECT_EQ(m->hitDamage, 0);
+    EXPECT_EQ(m->stunCounter, 0);
+
+    SCOPED_TRACE("a full charge");
+    ASSERT_TRUE(StepUntil([&] { return m->state == STANDING; }, 400));
+    quiet();
+    Hold(0, kAttack, true);
+    Seen charge{};
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            charge = seen();
+            return m->state == ATTACK && !m->active;
+        },
+        200));
+    Hold(0, kAttack, false);
+    EXPECT_EQ(charge.time, 16);
+    EXPECT_EQ(charge.amp, 66);
+
+    SCOPED_TRACE("a ring-out");
+    ASSERT_TRUE(StepUntil([&] { return m->state == STANDING; }, 400));
+    quiet();
+    v->y = float(Match()->room->height) + 200;
+    Step();
+    EXPECT_EQ(v->drawn, 0) << "out";
+    EXPECT_EQ(cam->shakeTime, 59);
+    EXPECT_NEAR(cam->shakeAmpX, 99 * 0.9f, 1e-3);
+}
+
+TEST_F(FighterRules, TheThrowDirectionFollowsTheStickInItsOrder) {
+    Begin1v1();
+    Player* m = Monk();
+    // Without the ball the direction stays as it was.
+    m->throwDirection = 0;
+    Hold(0, kUp, true);
+    Step();
+    EXPECT_EQ(m->GetThrowDirection(), 0);
+    Hold(0, kUp, false);
+    TakeBall();
+    const struct {
+        const char* what;
+        std::vector<SDL_GameControllerButton> held;
+        int direction;
+    } cases[] = {
+        {"nothing", {}, 0},
+        {"up", {kUp}, 3},
+        {"down", {kDown}, 4},
+        {"up and down", {kUp, kDown}, 4},
+        {"right", {kRight}, 2},
+        {"left", {kLeft}, 1},
+        {"right and up", {kRight, kUp}, 5},
+        {"left and down", {kLeft, kDown}, 6},
+        {"right, up and down", {kRight, kUp, kDown}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (SDL_GameControllerButton b : c.held) Hold(0, b, true);
+        Step();
+        EXPECT_EQ(m->GetThrowDirection(), c.direction);
+        for (SDL_GameControllerButton b : c.held) Hold(0, b, false);
+        Steps(2);
+        ASSERT_EQ(m->heldBall, TheBall());
+    }
+    // A down press still in the buffer counts, with nothing held any more.
+    Steps(20);
+    Tap(0, kDown);
+    Step();
+    EXPECT_EQ(m->downHeld, 0);
+    EXPECT_EQ(m->GetThrowDirection(), 4);
+}
+
+TEST_F(FighterRules, EachChargeBlinksWhiteFromItsOwnStart) {
+    Begin1v1();
+    Player* m = Monk();
+    // Per charge: whether the white copy shows on each step past 12 frames of charge.
+    auto charge = [&](int steps) {
+        std::string shown;
+        Hold(0, kAttack, true);
+        for (int i = 0; i < steps; ++i) {
+            Step();
+            if (m->chargeAmount > 12) shown += m->whiteOverlay ? 'w' : '.';
+        }
+        Hold(0, kAttack, false);
+        EXPECT_TRUE(StepUntil([&] { return m->inAttack; }, 10)) << "let go below full: an ordinary attack";
+        EXPECT_TRUE(StepUntil([&] { return m->state == STANDING && !m->inAttack; }, 200));
+        Steps(5);
+        return shown;
+    };
+    // Let go while the copy shows: the next charge must not pick up where this one ended.
+    const std::string first = charge(17);
+    const std::string second = charge(30);
+    EXPECT_EQ(first.substr(0, 3), ".ww");
+    EXPECT_EQ(second.substr(0, 3), ".ww") << "the second charge starts its blinking afresh";
+    EXPECT_EQ(second.substr(0, 16), ".wwwwwwwwww.....") << "one plain step, ten white, five plain";
+}
+
+TEST_F(FighterRules, ASteeringAttackTurnsAndLocksEveryTime) {
+    Begin1v1();
+    Player* m = Monk();
+    // Each time: a neutral aerial, steered one way on its first held step, then the other.
+    // (In the air the air control turns and locks an attacking fighter too; the steering
+    // does it first, for every steering attack.)
+    for (int dir : {-1, 1, -1}) {
+        SCOPED_TRACE(dir < 0 ? "steered left" : "steered right");
+        ASSERT_TRUE(StepUntil([&] { return m->state == STANDING; }, 300));
+        Hold(0, kJump, true);
+        Steps(8);
+        Hold(0, kJump, false);
+        ASSERT_FALSE(m->OnGround());
+        Tap(0, kAttack);
+        ASSERT_TRUE(StepUntil([&] { return m->inAttack; }, 5));
+        ASSERT_TRUE(m->attack && m->attack->steering) << (m->attack ? m->attack->name : "none");
+        Hold(0, dir < 0 ? kLeft : kRight, true);
+        Step();
+        Hold(0, dir < 0 ? kLeft : kRight, false);
+        EXPECT_EQ(m->facing, dir) << "turned on the first steered step";
+        Hold(0, dir < 0 ? kRight : kLeft, true);
+        Step();
+        Hold(0, dir < 0 ? kRight : kLeft, false);
+        ASSERT_TRUE(m->inAttack);
+        EXPECT_EQ(m->facing, dir) << "and locked";
+    }
+}
+
+TEST_F(FighterRules, AFighterRungOutMidSwingComesBackWithoutItsTrail) {
+    Begin1v1();
+    Player* m = Monk();
+    Tap(0, kAttack);
+    ASSERT_TRUE(StepUntil([&] { return m->swingSwitch == 1 && m->attackFrame >= 2; }, 10));
+    m->y = float(Match()->room->height) + 200;
+    Step();
+    ASSERT_EQ(m->drawn, 0) << "out";
+    EXPECT_EQ(m->swingSwitch, 0) << "no trail is drawn";
+    ASSERT_TRUE(StepUntil([&] { return m->active && m->drawn; }, 600)) << "the throne brings it back";
+    EXPECT_EQ(m->swingSwitch, 0);
+    EXPECT_FALSE(m->inAttack);
+}
+
+}  // namespace
+}  // namespace drossifaxtest
