@@ -158,7 +158,9 @@ TEST_F(BallFights, TheBallInTheCollisionPass) {
         Steps(30);  // any earlier swing has ended and every stun has worn off
         Ball* ball = MakeBall(c.ballX, kFloorY + 40);
         ASSERT_EQ(Match()->ball, ball);
-        if (c.ball == kHeldBy2) ASSERT_TRUE(CatchBall(2, c.spots));
+        if (c.ball == kHeldBy2) {
+            ASSERT_TRUE(CatchBall(2, c.spots));
+        }
         const float damageBefore = ball->hitDamage;
         const AttackRect* box0 = F(0)->attackRect;
         // Watch the ball step by step: the pop is seen on the step it happens.
@@ -299,7 +301,9 @@ TEST_F(BallFights, AThrownBallIsDeadlyForAWhileStrikesAllButItsThrowerAndCalmsDo
         EXPECT_EQ(struck, inPath != 0);
         // A deadly ball's strike always adds half its damage (20, times 1 with no jump
         // spent), even to a fighter with no stun yet.
-        if (inPath != 0) EXPECT_FLOAT_EQ(stun, 10);
+        if (inPath != 0) {
+            EXPECT_FLOAT_EQ(stun, 10);
+        }
     }
 
     // Four tap throws, each caught again: each arms the same stun, which runs out.
