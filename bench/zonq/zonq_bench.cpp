@@ -15,7 +15,8 @@
 //              [frames of the memory run, default 5000] [sections, default all]
 //
 // Sections, joined by commas: "zonq" (Zonq's runs and the memory run),
-// "modules" (every module with no input), "play" (the games in play).
+// "modules" (every module with no input; "modules=6" only module 6), "play"
+// (the games in play; "play=SecretGame" only the lines that start with that).
 //
 // Run it from the build folder (the program finds "data" there) on an X
 // display; under Xvfb the GL driver is Mesa's llvmpipe.
@@ -261,8 +262,11 @@ void JoinPennetSeats(Common::MainLoop& loop) {
 
 // A game in play: the session filled as the menu leaves it, the module loaded,
 // `warmup` passes into the round, then measured.
+std::string gOnlyPlay;
+
 void InPlayLine(Common::MainLoop& loop, Program::ProgramLoopHost& host, const char* label, int id,
                 void (*prepare)(Common::Session::Data*), void (*join)(Common::MainLoop&), int warmup, int frames) {
+    if (!gOnlyPlay.empty() && std::strncmp(label, gOnlyPlay.c_str(), gOnlyPlay.size()) != 0) return;
     Common::Session::Init();
     prepare(Common::Session::Get());
     double loadSeconds = 0;
@@ -312,6 +316,9 @@ int main(int argc, char** argv) {
     const int memoryFrames = argc > 3 ? std::max(1000, std::atoi(argv[3])) : 5000;
     const std::string sections = argc > 4 ? argv[4] : "zonq,modules,play";
     auto wanted = [&sections](const char* name) { return sections.find(name) != std::string::npos; };
+    if (size_t at = sections.find("play="); at != std::string::npos)
+        gOnlyPlay = sections.substr(at + 5, sections.find(',', at) == std::string::npos ? std::string::npos
+                                                                                         : sections.find(',', at) - at - 5);
     if (access("data/package.toc", R_OK) != 0) {
         std::fprintf(stderr, "bench_zonq: run it from the build folder (no data/package.toc here)\n");
         return 2;
@@ -414,7 +421,9 @@ int main(int argc, char** argv) {
     if (wanted("modules")) {
         std::printf("modules through the selector, no input, %d paced frames each:\n", moduleFrames);
         std::fflush(stdout);
+        const size_t only = sections.find("modules=");
         for (int id = 0; id < Main::SelectGame::kGameCount; ++id) {
+            if (only != std::string::npos && std::atoi(sections.c_str() + only + 8) != id) continue;
             ModuleLine(loop, host, id, moduleFrames);
             std::fflush(stdout);
         }
