@@ -105,7 +105,7 @@ TEST_F(SecretGameProgram, TheWholeWindowShowsTheFrameWithTheGlowOfItsBrightParts
     ASSERT_EQ(shown.height, 1080);
     Keep("secretgame", shown, "secretgame_glow.png");
     const float strength = 0.8f + 0.25f * std::sin(SecretGame::GetGlowTimer());
-    int glowing = 0, worst = 0, off = 0;
+    int glowing = 0, worst = 0;
     long checked = 0;
     double total = 0;
     // Every third row, clear of the edges the outer ring reaches past.
@@ -123,17 +123,14 @@ TEST_F(SecretGameProgram, TheWholeWindowShowsTheFrameWithTheGlowOfItsBrightParts
                 const int diff = std::abs(int((got >> shift) & 0xFF) - want);
                 glows = glows || want > int((base >> shift) & 0xFF) + 8;
                 worst = std::max(worst, diff);
-                off += diff > 6 ? 1 : 0;
                 total += diff;
                 ++checked;
             }
             glowing += glows ? 1 : 0;
         }
-    std::printf("glow against the rings of every pixel: %d pixels glowing, channel differences mean %.3f, "
-                "largest %d, %d above 6\n",
-                glowing, total / double(checked), worst, off);
-    EXPECT_GT(glowing, 2000) << "the fighters and lines glow";
-    EXPECT_LT(total / double(checked), 0.25);
-    EXPECT_LE(worst, 40);
-    EXPECT_LT(off, checked / 500);
+    std::printf("glow against the rings of every pixel: %d pixels glowing, channel differences mean %.3f, largest %d\n",
+                glowing, total / double(checked), worst);
+    EXPECT_GT(glowing, 20000) << "the fighters, scores and lines glow";
+    EXPECT_LT(total / double(checked), 0.05);
+    EXPECT_LE(worst, 2);
 }
