@@ -138,7 +138,8 @@ RoomFuture::RoomFuture() {
 void RoomFuture::SetupStartPositions() { Starts(this, 2100, 2300, 2004, 2396, 1344, 2200, 892); }
 void RoomFuture::Draw() {
     const brisvel::Color32 sky = BGDataFuture.top;
-    DrawManager::DrawRectColor(-100, -1000, width + 100.0f, 0, sky, sky, sky, sky, false);
+    // The sky shows above the gradient, which covers it from kGradientTop down.
+    DrawManager::DrawBackdrop(-100, -1000, width + 100.0f, kGradientTop, sky, sky);
     Room::Draw();
 }
 

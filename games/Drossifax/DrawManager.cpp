@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "DrxSprites.h"
+#include "brisvel/render/Material.h"
 #include "brisvel/render/Render.h"
 #include "brisvel/render/RenderMesh.h"
 #include "brisvel/render/RenderScene.h"
@@ -23,6 +24,11 @@ DrawManager::DrawManager() {
     }
     sines[64] = sines[0];
     cosines[64] = cosines[0];
+    if (brisvel::gFlatShader) opaqueFlat = brisvel::Material::CreateEmpty(brisvel::gFlatShader, 0);
+}
+
+DrawManager::~DrawManager() {
+    if (opaqueFlat) opaqueFlat->release();
 }
 
 namespace {
@@ -152,12 +158,14 @@ void DrawManager::DrawSpriteExt(const SpriteInfo* sprite, int frame, float x, fl
     TextureDraw::Draw(&o);
 }
 
-void DrawManager::DrawRectColor(float x1, float y1, float x2, float y2, brisvel::Color32 c1, brisvel::Color32 c2,
-                                brisvel::Color32 c3, brisvel::Color32 c4, bool outline) {
+namespace {
+// A rectangle of four corner colours (x1, y1 first, clockwise) in the material.
+void RectInMaterial(brisvel::Material* material, float x1, float y1, float x2, float y2, brisvel::Color32 c1,
+                    brisvel::Color32 c2, brisvel::Color32 c3, brisvel::Color32 c4, bool outline) {
     brisvel::RenderScene* scene = brisvel::gRenderScene;
-    if (!scene || !brisvel::gNullMaterial) return;
+    if (!scene || !material) return;
     brisvel::FlatRenderMesh* mesh = scene->getFlatMesh(
-        brisvel::gNullMaterial, outline ? 5 : 4, outline ? 0 : 6,
+        material, outline ? 5 : 4, outline ? 0 : 6,
         outline ? brisvel::kPrimitiveLineStrip : brisvel::kPrimitiveIndexedTriangles);
     if (!mesh) return;
     brisvel::FlatVertex* v = mesh->getVertices();
@@ -174,6 +182,18 @@ void DrawManager::DrawRectColor(float x1, float y1, float x2, float y2, brisvel:
         mesh->addIndices(indices, 6);
     }
     scene->releaseMesh(mesh);
+}
+}  // namespace
+
+void DrawManager::DrawRectColor(float x1, float y1, float x2, float y2, brisvel::Color32 c1, brisvel::Color32 c2,
+                                brisvel::Color32 c3, brisvel::Color32 c4, bool outline) {
+    RectInMaterial(brisvel::gNullMaterial, x1, y1, x2, y2, c1, c2, c3, c4, outline);
+}
+
+void DrawManager::DrawBackdrop(float x1, float y1, float x2, float y2, brisvel::Color32 top, brisvel::Color32 bottom) {
+    const bool opaque = (top >> 24) == 0xFF && (bottom >> 24) == 0xFF;
+    brisvel::Material* m = opaque && m_Instance && m_Instance->opaqueFlat ? m_Instance->opaqueFlat : brisvel::gNullMaterial;
+    RectInMaterial(m, x1, y1, x2, y2, top, top, bottom, bottom, false);
 }
 
 void DrawManager::DrawRect(float x1, float y1, float x2, float y2, bool outline) {

@@ -6,6 +6,9 @@
 #include "games/Drossifax/SpriteInfo.h"
 
 class SpriteSheet;
+namespace brisvel {
+class Material;
+}
 
 namespace Drossifax {
 
@@ -24,6 +27,10 @@ public:
     static void DrawRectColor(float x1, float y1, float x2, float y2, brisvel::Color32 c1, brisvel::Color32 c2,
                               brisvel::Color32 c3, brisvel::Color32 c4, bool outline);
     static void DrawRect(float x1, float y1, float x2, float y2, bool outline);
+    // A filled rectangle from the top colour down to the bottom one. When both are
+    // opaque it is drawn without blending, before every blended draw of the scene:
+    // for backdrops under everything else, which must not overlap one another.
+    static void DrawBackdrop(float x1, float y1, float x2, float y2, brisvel::Color32 top, brisvel::Color32 bottom);
     // In the manager's colour; an outlined triangle is not drawn.
     static void DrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3, bool outline);
     static void DrawCircle(float x, float y, float r, bool outline);
@@ -34,11 +41,15 @@ public:
     static void DrawText(float x, float y, const char* text, float xscale, float yscale);
 
     DrawManager();
+    ~DrawManager();
+    DrawManager(const DrawManager&) = delete;
+    DrawManager& operator=(const DrawManager&) = delete;
 
     brisvel::Color32 colour = 0xFFFFFFFFu;
     brisvel::u8 flashWhite = 0;
     int font = 0;
     float sines[65], cosines[65];  // of k * pi / 32, entry 64 repeating entry 0
+    brisvel::Material* opaqueFlat = nullptr;  // the flat shader without blending
 };
 
 // The colour with its alpha byte from an alpha of 0 to 1 (clamped).

@@ -113,8 +113,8 @@ void Room::UpdateAnimations() {
 void Room::Draw() {
     if (backgroundData) {
         const BGData& bg = *backgroundData;
-        DrawManager::DrawRectColor(-100, -500, width + 100.0f, static_cast<float>(bg.gradientBottom), bg.top, bg.top,
-                                   bg.bottom, bg.bottom, false);
+        DrawManager::DrawBackdrop(-100, kGradientTop, width + 100.0f, static_cast<float>(bg.gradientBottom), bg.top,
+                                  bg.bottom);
         if (backgroundFrame && backgroundFrame->record && backgroundFrame->record->width > 0 &&
             backgroundFrame->record->height > 0) {
             const SpriteRecord* r = backgroundFrame->record;

@@ -44,7 +44,9 @@ public:
     Room& operator=(const Room&) = delete;
 
     virtual void Process();
+    // The backdrop: the arena's gradient from kGradientTop down, its picture over it.
     virtual void Draw();
+    static constexpr float kGradientTop = -500;
     virtual void UpdateAnimations();
     // Builds the water row and looks up the background picture.
     virtual void Init();

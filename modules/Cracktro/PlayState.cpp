@@ -74,7 +74,8 @@ PlayState::PlayState() {
     brisvel::String_Printf(path, sizeof path, "%s/Shaders/cracktro.qzshader", brisvel::Resource_GetBaseDirectory());
     font->SetShader(path);
     brisvel::String_Printf(path, sizeof path, "%s/Shaders/cracktrobg.qzshader", brisvel::Resource_GetBaseDirectory());
-    background = Common::BrisvelHelper::CreateMaterial(brisvel::gNullTexture, path, 1, "color");
+    // The plasma is opaque and the first thing drawn over the whole canvas: no blending.
+    background = Common::BrisvelHelper::CreateMaterial(brisvel::gNullTexture, path, 0, "color");
     brisvel::srand(unsigned(brisvel::Time_GetHighResTimer() & 0xFFFFFFFF));
     music.reset(new Common::Sound::Persistent("cracktro/music.ogg", true, true, Common::Sound::kPriorityNormal, false));
 }

@@ -110,8 +110,8 @@ protected:
     void Start(Main::SelectGame::Game game, int padCount) {
         Program::CommandLine options;
         options.screenType = Program::kScreenWindowed;
-        options.windowWidth = 960;
-        options.windowHeight = 540;
+        options.windowWidth = windowWidth;
+        options.windowHeight = windowHeight;
         Program::Start(options);
         for (int i = 0; i < padCount; ++i) {
             pads.emplace_back();
@@ -140,7 +140,7 @@ protected:
         p.pixels = testsupport::ReadPixels(device->getDevice(), canvas->getSurface(), p.width, p.height);
         return p;
     }
-    // The window as presented (half size in these tests), through the
+    // The window as presented (half size unless the test chose another), through the
     // module's full-screen shader where it has one.
     static Picture ReadDisplay() {
         brisvel::RenderDisplayWinDX9* display =
@@ -163,6 +163,8 @@ protected:
 
     // The scripted mice plugged in at the start of each test.
     int fakeMice = 0;
+    // The window's size (half the canvas unless a test needs it whole).
+    int windowWidth = 960, windowHeight = 540;
     Program::ProgramLoopHost host;
     Common::MainLoop* loop = nullptr;
     std::deque<testsupport::VirtualPad> pads;

@@ -20,6 +20,8 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -235,6 +237,10 @@ void DrainGLErrors(const char* where) {
     GLenum e;
     while ((e = glGetError()) != GL_NO_ERROR) SetLastErrorText("GL error 0x%x in %s", e, where);
 }
+
+// The free space the C library's heap keeps at its top under a software
+// rasteriser (see GLDevice::init).
+const int kSoftwareTrimThreshold = 32 * 1024 * 1024;
 
 // Mesa's software rasterisers (llvmpipe, softpipe, the classic one): their
 // swap waits for the frame's rasterisation, then copies the picture to the
@@ -1364,6 +1370,12 @@ Result GLDevice::init(PresentParameters* p) {
     glGetError();  // a context without a back buffer answers with an error: then never drawn into
     clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     swapCopiesPicture = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    // A software rasteriser allocates its binned scene in blocks below the mmap
+    // bound and frees them at every flush. With the C library's default trim
+    // bound (128 KiB) the heap's top went back to the system and was taken again
+    // several times a frame, and every return flushes the TLB of each of the
+    // rasteriser's threads. The heap keeps that much free space at its top instead.
+    if (swapCopiesPicture) mallopt(M_TRIM_THRESHOLD, kSoftwareTrimThreshold);
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);

@@ -1,5 +1,10 @@
 // SecretGame on the real loop under a GL driver: a match as the players see
 // it, a scripted point changing the score shown, and the victory scene.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include "ProgramHarness.h"
 #include "modules/SecretGame/Player.h"
 #include "modules/SecretGame/PlayState.h"
@@ -52,4 +57,80 @@ TEST_F(SecretGameProgram, AMatchAPointAndTheVictoryScene) {
     EXPECT_GT(scene.lit(250, 580, 600, 680, 40), 300) << "the left score";
 }
 
+// The canvas read as a filtering sampler reads it at (u, v): bilinear between the
+// four nearest texel centres, clamped at the edges; 0 to 1 a channel.
+void Sample(const Picture& p, float u, float v, float out[3]) {
+    const float x = u * float(p.width) - 0.5f, y = v * float(p.height) - 0.5f;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - float(x0), fy = y - float(y0);
+    auto texel = [&p](int tx, int ty) {
+        return p.at(std::clamp(tx, 0, p.width - 1), std::clamp(ty, 0, p.height - 1));
+    };
+    const brisvel::u32 c[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1)};
+    for (int k = 0; k < 3; ++k) {
+        const int shift = 16 - 8 * k;
+        auto ch = [&](int i) { return float((c[i] >> shift) & 0xFF) / 255.0f; };
+        const float top = ch(0) + (ch(1) - ch(0)) * fx, bottom = ch(2) + (ch(3) - ch(2)) * fx;
+        out[k] = top + (bottom - top) * fy;
+    }
+}
+
+// The glow the presentation adds at (u, v) before its strength: the bright part
+// (above 0.55) of two rings of eight taps, 4 and 10 canvas texels around it.
+void Rings(const Picture& canvas, float u, float v, float out[3]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+        const float a = float(i) * 0.78539816f;
+        for (auto [radius, weight] : {std::pair<float, float>{4.0f, 0.09f}, {10.0f, 0.05f}}) {
+            float s[3];
+            Sample(canvas, u + std::cos(a) * radius / 1920.0f, v + std::sin(a) * radius / 1080.0f, s);
+            for (int k = 0; k < 3; ++k) out[k] += std::max(s[k] - 0.55f, 0.0f) * weight;
+        }
+    }
+}
+
 }  // namespace
+
+// The window at the canvas's size shows the frame with its glow: every pixel as
+// the rings gathered for that very pixel make it, within the rounding of the
+// filtered reads.
+TEST_F(SecretGameProgram, TheWholeWindowShowsTheFrameWithTheGlowOfItsBrightParts) {
+    windowWidth = 1920;
+    windowHeight = 1080;
+    Start(Main::SelectGame::SecretGame, 2);
+    Passes(40);
+    Picture canvas = ReadCanvas();
+    Picture shown = ReadDisplay();
+    ASSERT_EQ(shown.width, 1920);
+    ASSERT_EQ(shown.height, 1080);
+    Keep("secretgame", shown, "secretgame_glow.png");
+    const float strength = 0.8f + 0.25f * std::sin(SecretGame::GetGlowTimer());
+    int glowing = 0, worst = 0;
+    long checked = 0;
+    double total = 0;
+    // Every third row, clear of the edges the outer ring reaches past.
+    for (int y = 12; y < 1068; y += 3)
+        for (int x = 12; x < 1908; ++x) {
+            const float u = (float(x) + 0.5f) / 1920.0f, v = (float(y) + 0.5f) / 1080.0f;
+            float rings[3];
+            Rings(canvas, u, v, rings);
+            const brisvel::u32 base = canvas.at(x, y), got = shown.at(x, y);
+            bool glows = false;
+            for (int k = 0; k < 3; ++k) {
+                const int shift = 16 - 8 * k;
+                const float b = float((base >> shift) & 0xFF) / 255.0f;
+                const int want = int(std::lround(std::min(1.0f, b + rings[k] * strength) * 255.0f));
+                const int diff = std::abs(int((got >> shift) & 0xFF) - want);
+                glows = glows || want > int((base >> shift) & 0xFF) + 8;
+                worst = std::max(worst, diff);
+                total += diff;
+                ++checked;
+            }
+            glowing += glows ? 1 : 0;
+        }
+    std::printf("glow against the rings of every pixel: %d pixels glowing, channel differences mean %.3f, largest %d\n",
+                glowing, total / double(checked), worst);
+    EXPECT_GT(glowing, 20000) << "the fighters, scores and lines glow";
+    EXPECT_LT(total / double(checked), 0.05);
+    EXPECT_LE(worst, 2);
+}
