@@ -3,6 +3,7 @@
 // tempo instead of the random schedule, and the shield and resurrection.
 #include <algorithm>
 
+#include "Localization.h"
 #include "PennetHarness.h"
 
 namespace pennettest {
@@ -14,6 +15,11 @@ namespace Anim = Pennet::EndAnimation;
 
 TEST_F(PennetModule, ArmiesAndTraitorsDecideTheWinner) {
     drawing = false;
+    // The banner's line is read in the language the program starts.
+    Common::Localization::Init();
+    struct StopLocalization {
+        ~StopLocalization() { Common::Localization::Shutdown(); }
+    } stopLocalization;
     enum Kill { kOddSeats, kAllButTheTraitor, kTheTraitorAndOddSeats };
     struct Case {
         const char* what;
