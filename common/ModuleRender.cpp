@@ -59,9 +59,11 @@ void DrawTransformedSprite(float x, float y, const SpriteFrame* frame, Transform
 }
 
 void DrawTransformedSprite(float x, float y, const SpriteFrame* frame, Transform transform, TextureDraw::Flip flip,
-                           float rotation, int pivotX, int pivotY, float scaleX, float scaleY, Color32 color) {
+                           float rotation, int pivotX, int pivotY, float scaleX, float scaleY, Color32 color,
+                           float pixelsPerMetre) {
     TextureDraw::DrawOptions o;
-    if (SpriteOptions(&o, x, y, frame, transform, flip, rotation, pivotX, pivotY, scaleX, scaleY, color))
+    if (SpriteOptions(&o, x, y, frame, transform, flip, rotation, pivotX, pivotY, scaleX, scaleY, color,
+                      pixelsPerMetre))
         TextureDraw::Draw(&o);
 }
 

@@ -35,7 +35,7 @@ void DrawTransformedSprite(float x, float y, const SpriteFrame* frame, brisvel::
                            TextureDraw::Flip flip, float rotation, int pivotX, int pivotY, brisvel::Color32 color);
 void DrawTransformedSprite(float x, float y, const SpriteFrame* frame, brisvel::Transform transform,
                            TextureDraw::Flip flip, float rotation, int pivotX, int pivotY, float scaleX,
-                           float scaleY, brisvel::Color32 color);
+                           float scaleY, brisvel::Color32 color, float pixelsPerMetre = kSpritePixelsPerMetre);
 // As the scaled form, half a metre higher and at the given depth, appended to
 // the mesh instead of drawn.
 void DrawToMesh(float x, float y, const SpriteFrame* frame, brisvel::Transform transform, TextureDraw::Flip flip,

@@ -15,10 +15,8 @@ void DrawTransformedSprite(float x, float y, const SpriteFrame* frame, Transform
 
 void DrawTransformedSprite(float x, float y, const SpriteFrame* frame, Transform transform, TextureDraw::Flip flip,
                            float rotation, int pivotX, int pivotY, float scaleX, float scaleY, Color32 color) {
-    TextureDraw::DrawOptions o;
-    if (Common::Render::SpriteOptions(&o, x, y, frame, transform, flip, rotation, pivotX, pivotY, scaleX, scaleY,
-                                      color, Assets::ratio))
-        TextureDraw::Draw(&o);
+    Common::Render::DrawTransformedSprite(x, y, frame, transform, flip, rotation, pivotX, pivotY, scaleX, scaleY, color,
+                                          Assets::ratio);
 }
 
 void DrawNumber(int value, int style, float x, float y, float spacing, SpriteSheet* sheet, Color32 color) {
