@@ -10,17 +10,23 @@ namespace {
 
 using testsupport::Picture;
 
-class CracktroProgram : public testsupport::ProgramFixture {};
+class CracktroProgram : public testsupport::ProgramFixture {
+protected:
+    // Starts the scroller with both shoulders held, and runs until it has loaded.
+    void StartHoldingShoulders() {
+        Start(Main::SelectGame::Cracktro, 1);
+        pads[0].button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+        pads[0].button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+        for (int i = 0; i < 300 && !(Cracktro::GetPlayState() && Cracktro::GetPlayState()->Loaded()); ++i)
+            ASSERT_TRUE(loop->Pass());
+        ASSERT_NE(Cracktro::GetPlayState(), nullptr);
+        ASSERT_TRUE(Cracktro::GetPlayState()->Loaded());
+    }
+};
 
 TEST_F(CracktroProgram, TheScrollerThenTheLogoSplash) {
-    // The shoulders are held as the module starts.
-    Start(Main::SelectGame::Cracktro, 1);
-    pads[0].button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
-    pads[0].button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
-    for (int i = 0; i < 300 && !(Cracktro::GetPlayState() && Cracktro::GetPlayState()->Loaded()); ++i)
-        ASSERT_TRUE(loop->Pass());
+    StartHoldingShoulders();
     ASSERT_NE(Cracktro::GetPlayState(), nullptr);
-    ASSERT_TRUE(Cracktro::GetPlayState()->Loaded());
     Passes(180);
     Picture scroller = ReadCanvas();
     Keep("cracktro", scroller, "cracktro_scroller_start.png");
@@ -55,13 +61,8 @@ TEST_F(CracktroProgram, TheScrollerThenTheLogoSplash) {
 // Far into the text (120 s of scroller time, the clock moving on 0.1 s a
 // pass): the greetings wave across the screen.
 TEST_F(CracktroProgram, TheScrollerFarIntoTheText) {
-    Start(Main::SelectGame::Cracktro, 1);
-    pads[0].button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
-    pads[0].button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
-    for (int i = 0; i < 300 && !(Cracktro::GetPlayState() && Cracktro::GetPlayState()->Loaded()); ++i)
-        ASSERT_TRUE(loop->Pass());
+    StartHoldingShoulders();
     ASSERT_NE(Cracktro::GetPlayState(), nullptr);
-    ASSERT_TRUE(Cracktro::GetPlayState()->Loaded());
     for (int i = 0; i < 1500 && Cracktro::GetPlayState()->Time() < 120.0f; ++i) {
         testsupport::ProgramClock() += 100000;
         ASSERT_TRUE(loop->Pass());
