@@ -57,34 +57,26 @@ TEST_F(SecretGameProgram, AMatchAPointAndTheVictoryScene) {
     EXPECT_GT(scene.lit(250, 580, 600, 680, 40), 300) << "the left score";
 }
 
-// The canvas read as a filtering sampler reads it at (u, v): bilinear between the
-// four nearest texel centres, clamped at the edges; 0 to 1 a channel.
-void Sample(const Picture& p, float u, float v, float out[3]) {
-    const float x = u * float(p.width) - 0.5f, y = v * float(p.height) - 0.5f;
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    const float fx = x - float(x0), fy = y - float(y0);
-    auto texel = [&p](int tx, int ty) {
-        return p.at(std::clamp(tx, 0, p.width - 1), std::clamp(ty, 0, p.height - 1));
-    };
-    const brisvel::u32 c[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1)};
-    for (int k = 0; k < 3; ++k) {
-        const int shift = 16 - 8 * k;
-        auto ch = [&](int i) { return float((c[i] >> shift) & 0xFF) / 255.0f; };
-        const float top = ch(0) + (ch(1) - ch(0)) * fx, bottom = ch(2) + (ch(3) - ch(2)) * fx;
-        out[k] = top + (bottom - top) * fy;
-    }
-}
-
-// The glow the presentation adds at (u, v) before its strength: the bright part
-// (above 0.55) of two rings of eight taps, 4 and 10 canvas texels around it.
-void Rings(const Picture& canvas, float u, float v, float out[3]) {
+// The glow the presentation adds at texel (x, y) before its strength: the bright
+// part (above 0.55) of two rings of eight texels, 4 and 10 out, the diagonals at
+// (3, 3) and (7, 7); a tap past an edge reads the edge texel.
+void Rings(const Picture& canvas, int x, int y, float out[3]) {
     out[0] = out[1] = out[2] = 0.0f;
-    for (int i = 0; i < 8; ++i) {
-        const float a = float(i) * 0.78539816f;
-        for (auto [radius, weight] : {std::pair<float, float>{4.0f, 0.09f}, {10.0f, 0.05f}}) {
-            float s[3];
-            Sample(canvas, u + std::cos(a) * radius / 1920.0f, v + std::sin(a) * radius / 1080.0f, s);
-            for (int k = 0; k < 3; ++k) out[k] += std::max(s[k] - 0.55f, 0.0f) * weight;
+    struct Tap {
+        int dx, dy;
+        float weight;
+    };
+    static const Tap kTaps[] = {
+        {4, 0, 0.09f},   {-4, 0, 0.09f},  {0, 4, 0.09f},   {0, -4, 0.09f},   {3, 3, 0.09f},  {-3, 3, 0.09f},
+        {3, -3, 0.09f},  {-3, -3, 0.09f}, {10, 0, 0.05f},  {-10, 0, 0.05f},  {0, 10, 0.05f}, {0, -10, 0.05f},
+        {7, 7, 0.05f},   {-7, 7, 0.05f},  {7, -7, 0.05f},  {-7, -7, 0.05f},
+    };
+    for (const Tap& t : kTaps) {
+        const brisvel::u32 c =
+            canvas.at(std::clamp(x + t.dx, 0, canvas.width - 1), std::clamp(y + t.dy, 0, canvas.height - 1));
+        for (int k = 0; k < 3; ++k) {
+            const float ch = float((c >> (16 - 8 * k)) & 0xFF) / 255.0f;
+            out[k] += std::max(ch - 0.55f, 0.0f) * t.weight;
         }
     }
 }
@@ -92,8 +84,7 @@ void Rings(const Picture& canvas, float u, float v, float out[3]) {
 }  // namespace
 
 // The window at the canvas's size shows the frame with its glow: every pixel as
-// the rings gathered for that very pixel make it, within the rounding of the
-// filtered reads.
+// the rings gathered for that very pixel make it, edges included, within rounding.
 TEST_F(SecretGameProgram, TheWholeWindowShowsTheFrameWithTheGlowOfItsBrightParts) {
     windowWidth = 1920;
     windowHeight = 1080;
@@ -108,12 +99,11 @@ TEST_F(SecretGameProgram, TheWholeWindowShowsTheFrameWithTheGlowOfItsBrightParts
     int glowing = 0, worst = 0;
     long checked = 0;
     double total = 0;
-    // Every third row, clear of the edges the outer ring reaches past.
-    for (int y = 12; y < 1068; y += 3)
-        for (int x = 12; x < 1908; ++x) {
-            const float u = (float(x) + 0.5f) / 1920.0f, v = (float(y) + 0.5f) / 1080.0f;
+    // Every third row, and the edge rows where the rings reach past the frame.
+    for (int y = 0; y < 1080; y += (y < 12 || y >= 1068) ? 1 : 3)
+        for (int x = 0; x < 1920; ++x) {
             float rings[3];
-            Rings(canvas, u, v, rings);
+            Rings(canvas, x, y, rings);
             const brisvel::u32 base = canvas.at(x, y), got = shown.at(x, y);
             bool glows = false;
             for (int k = 0; k < 3; ++k) {
