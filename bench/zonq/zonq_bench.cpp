@@ -177,21 +177,33 @@ bool SwitchTo(Common::MainLoop& loop, int id, double* seconds) {
 // `frames` paced passes of the running module, then a tenth as many unpaced
 // ones: the paced rate, the CPU time of all threads per paced frame, the
 // unpaced frame's median wall time and its CPU time of all threads. *left is
-// the pass on which the selector left `id` (-1 when it stayed).
+// the pass on which the selector left `id` (-1 when it stayed). A module that
+// leaves is rated over its own passes, up to and including the one that left:
+// the passes after it belong to the next module and its loading.
 void Measure(Common::MainLoop& loop, Program::ProgramLoopHost& host, int id, int frames, int* left, char* out,
              size_t outSize) {
     *left = -1;
-    double start = WallSeconds();
-    double cpu0 = ProcessCpuMs();
+    double start = WallSeconds(), leftAt = 0;
+    double cpu0 = ProcessCpuMs(), cpuLeft = 0;
     for (int n = 0; n < frames; ++n) {
         loop.Pass();
-        if (*left < 0 && Main::SelectGame::GetCurrentGame() != Main::SelectGame::Game(id)) *left = n;
+        if (*left < 0 && Main::SelectGame::GetCurrentGame() != Main::SelectGame::Game(id)) {
+            *left = n;
+            leftAt = WallSeconds();
+            cpuLeft = ProcessCpuMs();
+        }
     }
-    double fps = double(frames) / (WallSeconds() - start);
-    double cpuPaced = (ProcessCpuMs() - cpu0) / double(frames);
+    const int own = *left >= 0 ? *left + 1 : frames;
+    double fps = double(own) / ((*left >= 0 ? leftAt : WallSeconds()) - start);
+    double cpuPaced = ((*left >= 0 ? cpuLeft : ProcessCpuMs()) - cpu0) / double(own);
     Unpaced u = RunUnpaced(host, std::max(10, frames / 10));
-    std::snprintf(out, outSize, "paced %6.1f fps, CPU %5.2f ms/frame; unpaced median %5.2f ms, CPU %5.2f ms/frame", fps,
-                  cpuPaced, u.wall.median, u.cpuPerFrame);
+    int n = std::snprintf(out, outSize, "paced %6.1f fps, CPU %5.2f ms/frame", fps, cpuPaced);
+    if (*left >= 0)
+        std::snprintf(out + n, outSize - size_t(n), "; then %d passes of the next module at %.1f fps", frames - own,
+                      double(frames - own) / (WallSeconds() - leftAt));
+    else
+        std::snprintf(out + n, outSize - size_t(n), "; unpaced median %5.2f ms, CPU %5.2f ms/frame", u.wall.median,
+                      u.cpuPerFrame);
 }
 
 // One module driven through the selector with no input: switched to, loaded,
@@ -201,7 +213,7 @@ void ModuleLine(Common::MainLoop& loop, Program::ProgramLoopHost& host, int id, 
     double loadSeconds = 0;
     bool loaded = SwitchTo(loop, id, &loadSeconds);
     int left = -1;
-    char figures[160];
+    char figures[200];
     Measure(loop, host, id, frames, &left, figures, sizeof figures);
     const brisvel::RenderStats* stats = brisvel::Render_GetLastFrameStats();
     char what[128];
@@ -234,6 +246,13 @@ void PushKey(SDL_Keycode key, bool down) {
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
     SDL_PushEvent(&e);
+}
+
+// Both shoulder buttons of the first pad, held or let go.
+void HoldShoulders(bool down) {
+    if (gPads.empty()) return;
+    SDL_JoystickSetVirtualButton(gPads[0], SDL_CONTROLLER_BUTTON_LEFTSHOULDER, down ? 1 : 0);
+    SDL_JoystickSetVirtualButton(gPads[0], SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, down ? 1 : 0);
 }
 
 // Pennet's seven seats: once registration is open, the four pads join with A
@@ -277,7 +296,7 @@ void InPlayLine(Common::MainLoop& loop, Program::ProgramLoopHost& host, const ch
     if (join) join(loop);
     for (int i = 0; i < warmup; ++i) loop.Pass();
     int left = -1;
-    char figures[160];
+    char figures[200];
     Measure(loop, host, id, frames, &left, figures, sizeof figures);
     const brisvel::RenderStats* stats = brisvel::Render_GetLastFrameStats();
     std::printf("%-40s %s  last frame %u draw calls, %u triangles%s\n", label, figures, stats->drawCalls,
@@ -453,6 +472,15 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         InPlayLine(loop, host, "Pennet, seven seats", Main::SelectGame::Pennet,
                    [](Common::Session::Data* s) { SeatPlayers(s, 4); }, JoinPennetSeats, 400, moduleFrames);
+        std::fflush(stdout);
+        // The scroller shows only when both shoulders are held as the module starts.
+        InPlayLine(loop, host, "Cracktro, the scroller", Main::SelectGame::Cracktro,
+                   [](Common::Session::Data*) { HoldShoulders(true); },
+                   [](Common::MainLoop& loop) {
+                       for (int i = 0; i < 10; ++i) loop.Pass();
+                       HoldShoulders(false);
+                   },
+                   400, moduleFrames);
         std::fflush(stdout);
     }
 
