@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "DrossifaxHarness.h"
 #include "DrxSprites.h"
@@ -334,6 +335,82 @@ TEST_F(BallFights, AThrownBallIsDeadlyForAWhileStrikesAllButItsThrowerAndCalmsDo
         EXPECT_TRUE(decays);
         EXPECT_TRUE(over) << "the stun ran out";
     }
+}
+
+// A jab that meets a falling ball halves its fall; one that meets it while it is deadly
+// (its bounce flag set) sends it back up as fast as it came, with less than a third of
+// the lift, and arms its stun either way. A ball thrown down from the air is deadly
+// for a few steps while it falls (a throw from the ground bounces off the floor before
+// a hit on it is settled, and leaves rising); the jab of a fighter standing behind the
+// thrower meets it, pressed a step or two before the throw while it is deadly, or a few
+// steps after once it has calmed down. The step of the jab is found by trying each.
+TEST_F(BallFights, AJabSendsADeadlyFallingBallBackUpAndOnlyHalvesACalmOne) {
+    Begin4();
+    struct Met {
+        bool deadly;
+        float before, after;  // the fall just before the hit and the speed it leaves with
+        float lift;           // the push the hit gives it, still to come while it is frozen
+        bool armed, rises;
+    };
+    std::vector<Met> met;
+    for (int lead = -3; lead <= 3; ++lead) {
+        SCOPED_TRACE(lead);
+        RemoveBall();
+        const Spot spots[4] = {{kX, 1}, {kX - 65, 1}, {kFarL, 1}, {kFarL - 100, -1}};
+        Place(spots);
+        ASSERT_TRUE(StepUntil([&] { return F(0)->state == STANDING && F(1)->state == STANDING; }, 300));
+        Ball* ball = MakeBall(kX, kFloorY + 40);
+        ASSERT_TRUE(CatchBall(0, spots));
+        // Up with the ball, and down again to 80 pixels over the floor.
+        Place(spots);
+        Frame1();
+        Tap(0, SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(StepUntil([&] { return !F(0)->OnGround() && F(0)->yVel > 0 && F(0)->y > kFloorY - 80; }, 120));
+        // The thrower throws down (down held with attack) at step `throwAt`; the fighter
+        // behind it, on the floor, jabs at step `jabAt`.
+        const int throwAt = std::max(0, -lead), jabAt = std::max(0, lead);
+        bool hit = false;
+        Met m{};
+        for (int j = 0; j < 30 && Match()->ball == ball && !hit; ++j) {
+            if (ball->state == HELD) F(1)->x = F(0)->x - 65;
+            F(1)->y = kFloorY;
+            F(1)->facing = 1;
+            pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, j == throwAt);
+            Attack(0, j == throwAt);
+            Attack(1, j == jabAt);
+            m.before = ball->yVel;
+            Frame1();
+            hit = ball->lastAttacker == F(1);
+        }
+        pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+        Attack(0, false);
+        Attack(1, false);
+        if (!hit || m.before <= 0) continue;  // missed, or met it on its way up
+        ASSERT_NE(F(1)->lastAttacker, ball) << "the jab met the ball before the ball met the fighter";
+        m.deadly = ball->deadly;
+        m.after = ball->yVel;
+        m.lift = ball->yAcc;
+        m.armed = ball->hitDamage > 0 && ball->state == HITPAUSED;
+        // Out of its hit pause it flies the way the hit sent it.
+        const float y0 = ball->y;
+        ASSERT_TRUE(StepUntil([&] { return ball->active; }, 10));
+        Steps(2);
+        m.rises = ball->y < y0;
+        met.push_back(m);
+    }
+    const auto deadly = std::find_if(met.begin(), met.end(), [](const Met& m) { return m.deadly; });
+    const auto calm = std::find_if(met.begin(), met.end(), [](const Met& m) { return !m.deadly; });
+    ASSERT_NE(deadly, met.end()) << "some jab met the ball while it was deadly";
+    ASSERT_NE(calm, met.end()) << "and some after it had calmed down";
+    EXPECT_GT(deadly->before, 1600) << "falling faster than the deadly speed";
+    EXPECT_NEAR(deadly->after, -deadly->before, 1) << "sent back up as fast as it fell";
+    EXPECT_TRUE(deadly->rises);
+    EXPECT_GT(calm->before, 0);
+    EXPECT_NEAR(calm->after, calm->before / 2, 1) << "a calm ball's fall is only halved";
+    EXPECT_LT(calm->lift, 0) << "and lifted by the full knockback";
+    EXPECT_LT(deadly->lift, 0);
+    EXPECT_LE(-deadly->lift, 0.3f * -calm->lift) << "a deadly ball takes less than a third of the lift";
+    for (const Met& m : met) EXPECT_TRUE(m.armed) << "every hit arms the ball's stun";
 }
 
 }  // namespace
