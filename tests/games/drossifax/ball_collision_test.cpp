@@ -1,8 +1,10 @@
 // The ball in the match's collision pass, on the real step with four MONKs on arena 3's
 // floor: swings strike a loose ball but not a held one, a deadly ball strikes everyone
 // but its thrower, boxes meeting over the ball pop it (out of a carrier's hands too),
-// clashes of three and four fighters pair up from the highest slot down, and a thrown
-// ball calms down by itself with its stun running out.
+// clashes of three and four fighters pair up from the highest slot down, a thrown
+// ball calms down by itself with its stun running out, a jab sends a deadly falling
+// ball back up, a ball thrown into a wall bounces back with its sound, and a crouch
+// throw rolls the ball along the floor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "DrossifaxHarness.h"
+#include "SoundLog.h"
 #include "DrxSprites.h"
 #include "games/Drossifax/Ball.h"
 #include "games/Drossifax/FX.h"
@@ -411,6 +414,112 @@ TEST_F(BallFights, AJabSendsADeadlyFallingBallBackUpAndOnlyHalvesACalmOne) {
     EXPECT_LT(deadly->lift, 0);
     EXPECT_LE(-deadly->lift, 0.3f * -calm->lift) << "a deadly ball takes less than a third of the lift";
     for (const Met& m : met) EXPECT_TRUE(m.armed) << "every hit arms the ball's stun";
+}
+
+// A ball thrown into a wall comes back, and each bounce sounds once: off the room's side
+// with the screen-bounce sound, off a solid (a block standing on the floor) at 0.8 of its
+// speed with one of its bounce sounds. Its flight there and back is watched step by
+// step; nothing else sounds a bounce while it flies.
+TEST_F(BallFights, ABallThrownIntoAWallBouncesBackWithItsSound) {
+    Begin4();
+    testsupport::SoundLog played;
+    const std::string screenBounce = SoundEffectTable[35].file;
+    const std::initializer_list<const char*> bounce = {SoundEffectTable[32].file, SoundEffectTable[33].file,
+                                                       SoundEffectTable[34].file};
+    const struct Case {
+        const char* name;
+        float throwerX;
+        bool block;     // a solid wall 300 pixels ahead; else the room's right side
+        float keeps;    // of its speed, back the other way
+    } cases[] = {
+        {"the room's side", 2800, false, 1.0f},
+        {"a solid wall", 1800, true, 0.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveBall();
+        Solid* block = nullptr;
+        if (c.block) {
+            block = new Solid(Match()->room, c.throwerX + 300, kFloorY - 320);
+            block->SetSprite(&Sprites::sBlock1x1);
+            block->xscale = 60;
+            block->yscale = 440;
+        }
+        const Spot spots[4] = {{c.throwerX, 1}, {kFarL - 200, -1}, {kFarL, 1}, {kFarL - 100, -1}};
+        Place(spots);
+        Steps(30);
+        Ball* ball = MakeBall(c.throwerX, kFloorY + 40);
+        ASSERT_TRUE(CatchBall(0, spots));
+        // A tap throw forward, toward the wall.
+        Hold(0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+        Attack(0, true);
+        Place(spots);
+        Frame1();
+        Attack(0, false);
+        Hold(0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+        played.Clear();
+        int bounces = 0, soundsAtBounce = 0;
+        float wallX = 0;
+        // Until the thrower catches it again on its way back.
+        for (int k = 0; k < 40 && (k < 2 || ball->state != HELD); ++k) {
+            const float xv = ball->xVel;
+            const int before = played.Count(screenBounce) + played.Count(bounce);
+            Place(spots);
+            Frame1();
+            const int sounded = played.Count(screenBounce) + played.Count(bounce) - before;
+            if (xv > 0 && ball->xVel < 0) {
+                ++bounces;
+                soundsAtBounce += sounded;
+                wallX = ball->x;
+                EXPECT_NEAR(ball->xVel, -c.keeps * xv, 1);
+            } else {
+                EXPECT_EQ(sounded, 0) << "no bounce sound without a bounce, step " << k;
+            }
+        }
+        EXPECT_EQ(bounces, 1);
+        EXPECT_EQ(soundsAtBounce, 1) << "one sound for the bounce";
+        if (c.block) {
+            EXPECT_NEAR(wallX, c.throwerX + 300, 40) << "at the block";
+            EXPECT_EQ(played.Count(screenBounce), 0);
+            EXPECT_EQ(played.Count(bounce), 1);
+            Match()->room->RemoveObject(block);
+        } else {
+            EXPECT_FLOAT_EQ(wallX, float(Match()->room->width)) << "at the room's side";
+            EXPECT_EQ(played.Count(screenBounce), 1);
+            EXPECT_EQ(played.Count(bounce), 0);
+        }
+    }
+}
+
+// A throw from a crouch (down held with attack, on the ground) sets the ball on the
+// floor: it rolls away along it instead of being driven down into it and bouncing up.
+TEST_F(BallFights, ACrouchThrowRollsTheBallAlongTheFloor) {
+    Begin4();
+    const Spot spots[4] = {{kX, 1}, {kFarL - 200, -1}, {kFarL, 1}, {kFarL - 100, -1}};
+    Place(spots);
+    Steps(30);
+    Ball* ball = MakeBall(kX, kFloorY + 40);
+    ASSERT_TRUE(CatchBall(0, spots));
+    Hold(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    ASSERT_TRUE(StepUntil([&] { return F(0)->state == DUCKING; }, 30));
+    Attack(0, true);
+    Frame1();
+    Attack(0, false);
+    ASSERT_TRUE(StepUntil([&] { return ball->state != HELD; }, 10));
+    Hold(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    EXPECT_TRUE(F(0)->IsAttackSlot(F(0)->attack, Attacks::kThrowItemCrouch)) << "the crouch throw";
+    const float released = ball->y;
+    float highest = released, farthest = ball->x;
+    bool grounded = false;
+    for (int k = 0; k < 30 && ball->state != HELD; ++k) {
+        Frame1();
+        highest = std::min(highest, ball->y);
+        farthest = std::max(farthest, ball->x);
+        grounded |= ball->OnGround();
+    }
+    EXPECT_TRUE(grounded) << "on the floor";
+    EXPECT_GE(highest, released - 2) << "never lifted off the floor";
+    EXPECT_GT(farthest, kX + 40) << "rolled away forward";
 }
 
 }  // namespace
