@@ -29,6 +29,7 @@ sound::Sound* _loadingSounds[kMaxLoadingSounds] = {};
 bool _anyLoading = false;
 float _masterVolume = 1.0f;
 bool _ducked = false;
+PlayHook _playHook = nullptr;
 
 enum { kPathSize = 256 };
 
@@ -56,7 +57,16 @@ void ResolvePath(const char* path, char* out) {
         _GetFullSoundPath(path ? path : "", out, kPathSize);
 }
 
+// Tells the play hook, if any, that the sound has started.
+void NotifyPlayed(sound::Sound* s) {
+    if (!_playHook) return;
+    char name[kPathSize];
+    if (sound::Sound_GetName(s, name, sizeof(name)) == sound::kOk) _playHook(name);
+}
+
 }  // namespace
+
+void SetPlayHook(PlayHook hook) { _playHook = hook; }
 
 bool ERRCHECK(sound::Result result) {
     if (result == sound::kOk) return false;
@@ -262,7 +272,7 @@ void Effect::PlayInternal(sound::ChannelGroup* group, float volume, float pan, f
     ERRCHECK(sound::Channel_SetVolume(channel, volume));
     ERRCHECK(sound::Channel_SetPan(channel, pan));
     ERRCHECK(sound::Channel_SetFrequency(channel, pitch * defaultFrequency));
-    ERRCHECK(sound::Channel_SetPaused(channel, false));
+    if (!ERRCHECK(sound::Channel_SetPaused(channel, false))) NotifyPlayed(sound);
 }
 
 // --- Persistent -----------------------------------------------------------
@@ -333,7 +343,10 @@ void Persistent::ApplySettings() {
 void Persistent::Play() {
     if (!sound) return;
     if (!initiated) Initiate();
-    if (sound::Channel_SetPaused(channel, false) == sound::kOk) return;
+    if (sound::Channel_SetPaused(channel, false) == sound::kOk) {
+        NotifyPlayed(sound);
+        return;
+    }
     // The channel ended or was taken over: start anew, with the volume, pan and
     // frequency asked for before.
     if (!_system) return;
@@ -341,7 +354,7 @@ void Persistent::Play() {
     if (ERRCHECK(sound::System_PlaySound(_system, sound::kChannelFree, sound, true, &fresh))) return;
     channel = fresh;
     ApplySettings();
-    ERRCHECK(sound::Channel_SetPaused(channel, false));
+    if (!ERRCHECK(sound::Channel_SetPaused(channel, false))) NotifyPlayed(sound);
 }
 
 void Persistent::SetVolume(float v) {

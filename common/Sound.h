@@ -51,6 +51,11 @@ int GetChannelPriority(Priority priority);
 // The running system, or null (tools and tests read the mix through it).
 sound::System* GetSystem();
 
+// Tests watch what is played through this hook: it is called with the sound's path
+// each time an effect or a persistent sound starts on its channel. Null removes it.
+typedef void (*PlayHook)(const char* path);
+void SetPlayHook(PlayHook hook);
+
 // A one-shot sample that may play many times over itself.
 class Effect {
 public:

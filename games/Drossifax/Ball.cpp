@@ -314,11 +314,16 @@ void Ball::ScrMovement() {
     for (float* v : {&xVel, &yVel, &xAcc, &yAcc, &push})
         if (ApproximatelyZero(*v)) *v = 0;
     MoveTo(2 * xVel, 2 * yVel);
-    // Side walls: a fast ball bounces back, a slow one rests at the edge.
+    // Side walls: a fast ball bounces back with the screen-bounce sound, a slow one
+    // rests at the edge. The ball never stays past a side, so the sound is played here,
+    // where it bounces.
     const float w = room ? static_cast<float>(room->width) : x;
     if (x < 0 || x > w) {
         x = std::max(0.0f, std::min(x, w));
-        if (std::fabs(xVel) > 100) xVel = -xVel;
+        if (std::fabs(xVel) > 100) {
+            xVel = -xVel;
+            SoundManager::PlaySound(kSoundScreenBounce);
+        }
     }
 }
 

@@ -28,7 +28,6 @@ using namespace Constants;
 
 namespace {
 enum {
-    kSoundScreenBounce = 35,
     kSoundGrab = 42,
     kSoundScores = 44,
     kSoundPopA = 62,

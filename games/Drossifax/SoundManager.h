@@ -12,7 +12,8 @@ class Persistent;
 namespace Drossifax {
 
 typedef int SoundEffects;
-enum { kSoundCount = 140, kSoundClashA = 6, kSoundClashB = 7, kSoundPlayerOut = 30, kSoundRoundEnd = 112,
+enum { kSoundCount = 140, kSoundClashA = 6, kSoundClashB = 7, kSoundPlayerOut = 30, kSoundScreenBounce = 35,
+       kSoundRoundEnd = 112,
        kSoundTallyLoop1 = 134, kSoundSuddenDeath = 137, kSoundWaveLoop = 139,
        kSoundWaterHard = 116, kSoundWaterSoft = 117 };
 

@@ -152,6 +152,8 @@ Result Sound_SetDefaults(Sound* sound, float frequency, float volume, float pan,
 Result Sound_GetLength(Sound* sound, unsigned* length, TimeUnit unit);
 Result Sound_GetFormat(Sound* sound, int* channels, int* sampleRate);
 Result Sound_GetMode(Sound* sound, unsigned* mode);
+// The path the sound was created from, cut to fit length bytes with its terminator.
+Result Sound_GetName(Sound* sound, char* name, int length);
 
 // Channels
 Result Channel_SetChannelGroup(Channel* channel, ChannelGroup* group);  // null: the master group

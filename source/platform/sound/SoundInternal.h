@@ -56,6 +56,7 @@ struct Sound {
     Result loadResult = kOk;
     Decoder* decoder = nullptr;  // open while loading, and for a stream's whole life
     StreamBuffer* stream = nullptr;
+    char name[256] = {};  // the path it was created from (cut to fit)
     float defFrequency = 0.0f;
     float defVolume = 1.0f;
     float defPan = 0.0f;

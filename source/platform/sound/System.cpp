@@ -298,6 +298,7 @@ Result CreateSoundInternal(System* system, const char* path, unsigned mode, bool
     s->sampleRate = decoder->sampleRate();
     s->lengthFrames = decoder->frames();
     s->defFrequency = float(s->sampleRate);
+    std::strncpy(s->name, path, sizeof(s->name) - 1);
 
     if (stream) {
         StreamBuffer* sb = new StreamBuffer();
@@ -769,6 +770,13 @@ Result Sound_GetFormat(Sound* sound, int* channels, int* sampleRate) {
 Result Sound_GetMode(Sound* sound, unsigned* mode) {
     if (!sound || !mode) return kErrInvalidParam;
     *mode = sound->mode;
+    return kOk;
+}
+
+Result Sound_GetName(Sound* sound, char* name, int length) {
+    if (!sound || !name || length <= 0) return kErrInvalidParam;
+    std::strncpy(name, sound->name, size_t(length) - 1);
+    name[length - 1] = 0;
     return kOk;
 }
 

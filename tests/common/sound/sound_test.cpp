@@ -8,6 +8,7 @@
 
 #include "../../platform/sound/SoundTestUtil.h"
 #include "Sound.h"
+#include "SoundLog.h"
 #include "TestSupport.h"
 #include "brisvel/file/FilePath.h"
 #include "brisvel/kernel/Kernel.h"
@@ -214,6 +215,37 @@ TEST_F(SharedSound, PauseRewindAndStop) {
     music.Play();    // starts over
     EXPECT_TRUE(music.IsPlaying());
     EXPECT_FALSE(LogCapture::Contains("FMOD error!"));
+}
+
+// The play log sees each start of a sound on a channel, by file name: every play of an
+// effect, every Play of a persistent sound, but not a channel only made ready, nor a
+// play that found no channel, nor a sound that never loaded.
+TEST_F(SharedSound, ThePlayLogSeesEachSoundThatStarts) {
+    CS::Init(false);
+    const std::string beep = WriteTone(dir + "/beep.wav", kWav16, 44100, 1, 0.2, 880.0);
+    CS::Effect effect(tone.c_str(), CS::kPriorityNormal);
+    CS::Persistent music(beep.c_str(), true, false, CS::kPriorityLow, false);
+    CS::Effect broken((dir + "/missing.wav").c_str(), CS::kPriorityNormal);
+    CS::Update();
+    testsupport::SoundLog played;
+    EXPECT_TRUE(music.IsPlaying());  // the channel made ready, paused: not a start
+    effect.Play(1.0f, 0.0f, 1.0f);
+    effect.Play(0.5f, 0.0f, 1.0f);
+    broken.Play(1.0f, 0.0f, 1.0f);
+    music.Play();
+    EXPECT_EQ(played.Played(), (std::vector<std::string>{"tone.wav", "tone.wav", "beep.wav"}));
+    music.Stop();
+    music.Play();  // anew on a fresh channel
+    EXPECT_EQ(played.Count("beep.wav"), 2);
+    // Every channel taken by more important sounds: the music finds none and is not
+    // logged.
+    CS::Effect alarm(tone.c_str(), CS::kPriorityHigh);
+    CS::Update();
+    for (int i = 0; i < CS::kSystemChannels; i++) alarm.Play(0.0f, 0.0f, 1.0f);
+    played.Clear();
+    music.Play();
+    EXPECT_TRUE(played.Played().empty());
+    EXPECT_EQ(played.Count({"beep.wav", "tone.wav"}), 0);
 }
 
 TEST_F(SharedSound, AnInvalidPriorityStopsTheProgram) {

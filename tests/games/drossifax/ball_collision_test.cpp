@@ -1,16 +1,20 @@
 // The ball in the match's collision pass, on the real step with four MONKs on arena 3's
 // floor: swings strike a loose ball but not a held one, a deadly ball strikes everyone
 // but its thrower, boxes meeting over the ball pop it (out of a carrier's hands too),
-// clashes of three and four fighters pair up from the highest slot down, and a thrown
-// ball calms down by itself with its stun running out.
+// clashes of three and four fighters pair up from the highest slot down, a thrown
+// ball calms down by itself with its stun running out, a jab sends a deadly falling
+// ball back up, a ball thrown into a wall bounces back with its sound, and a crouch
+// throw rolls the ball along the floor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "DrossifaxHarness.h"
+#include "SoundLog.h"
 #include "DrxSprites.h"
 #include "games/Drossifax/Ball.h"
 #include "games/Drossifax/FX.h"
@@ -334,6 +338,188 @@ TEST_F(BallFights, AThrownBallIsDeadlyForAWhileStrikesAllButItsThrowerAndCalmsDo
         EXPECT_TRUE(decays);
         EXPECT_TRUE(over) << "the stun ran out";
     }
+}
+
+// A jab that meets a falling ball halves its fall; one that meets it while it is deadly
+// (its bounce flag set) sends it back up as fast as it came, with less than a third of
+// the lift, and arms its stun either way. A ball thrown down from the air is deadly
+// for a few steps while it falls (a throw from the ground bounces off the floor before
+// a hit on it is settled, and leaves rising); the jab of a fighter standing behind the
+// thrower meets it, pressed a step or two before the throw while it is deadly, or a few
+// steps after once it has calmed down. The step of the jab is found by trying each.
+TEST_F(BallFights, AJabSendsADeadlyFallingBallBackUpAndOnlyHalvesACalmOne) {
+    Begin4();
+    struct Met {
+        bool deadly;
+        float before, after;  // the fall just before the hit and the speed it leaves with
+        float lift;           // the push the hit gives it, still to come while it is frozen
+        bool armed, rises;
+    };
+    std::vector<Met> met;
+    for (int lead = -3; lead <= 3; ++lead) {
+        SCOPED_TRACE(lead);
+        RemoveBall();
+        const Spot spots[4] = {{kX, 1}, {kX - 65, 1}, {kFarL, 1}, {kFarL - 100, -1}};
+        Place(spots);
+        ASSERT_TRUE(StepUntil([&] { return F(0)->state == STANDING && F(1)->state == STANDING; }, 300));
+        Ball* ball = MakeBall(kX, kFloorY + 40);
+        ASSERT_TRUE(CatchBall(0, spots));
+        // Up with the ball, and down again to 80 pixels over the floor.
+        Place(spots);
+        Frame1();
+        Tap(0, SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(StepUntil([&] { return !F(0)->OnGround() && F(0)->yVel > 0 && F(0)->y > kFloorY - 80; }, 120));
+        // The thrower throws down (down held with attack) at step `throwAt`; the fighter
+        // behind it, on the floor, jabs at step `jabAt`.
+        const int throwAt = std::max(0, -lead), jabAt = std::max(0, lead);
+        bool hit = false;
+        Met m{};
+        for (int j = 0; j < 30 && Match()->ball == ball && !hit; ++j) {
+            if (ball->state == HELD) F(1)->x = F(0)->x - 65;
+            F(1)->y = kFloorY;
+            F(1)->facing = 1;
+            pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, j == throwAt);
+            Attack(0, j == throwAt);
+            Attack(1, j == jabAt);
+            m.before = ball->yVel;
+            Frame1();
+            hit = ball->lastAttacker == F(1);
+        }
+        pads[0].pushButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+        Attack(0, false);
+        Attack(1, false);
+        if (!hit || m.before <= 0) continue;  // missed, or met it on its way up
+        ASSERT_NE(F(1)->lastAttacker, ball) << "the jab met the ball before the ball met the fighter";
+        m.deadly = ball->deadly;
+        m.after = ball->yVel;
+        m.lift = ball->yAcc;
+        m.armed = ball->hitDamage > 0 && ball->state == HITPAUSED;
+        // Out of its hit pause it flies the way the hit sent it.
+        const float y0 = ball->y;
+        ASSERT_TRUE(StepUntil([&] { return ball->active; }, 10));
+        Steps(2);
+        m.rises = ball->y < y0;
+        met.push_back(m);
+    }
+    const auto deadly = std::find_if(met.begin(), met.end(), [](const Met& m) { return m.deadly; });
+    const auto calm = std::find_if(met.begin(), met.end(), [](const Met& m) { return !m.deadly; });
+    ASSERT_NE(deadly, met.end()) << "some jab met the ball while it was deadly";
+    ASSERT_NE(calm, met.end()) << "and some after it had calmed down";
+    EXPECT_GT(deadly->before, 1600) << "falling faster than the deadly speed";
+    EXPECT_NEAR(deadly->after, -deadly->before, 1) << "sent back up as fast as it fell";
+    EXPECT_TRUE(deadly->rises);
+    EXPECT_GT(calm->before, 0);
+    EXPECT_NEAR(calm->after, calm->before / 2, 1) << "a calm ball's fall is only halved";
+    EXPECT_LT(calm->lift, 0) << "and lifted by the full knockback";
+    EXPECT_LT(deadly->lift, 0);
+    EXPECT_LE(-deadly->lift, 0.3f * -calm->lift) << "a deadly ball takes less than a third of the lift";
+    for (const Met& m : met) EXPECT_TRUE(m.armed) << "every hit arms the ball's stun";
+}
+
+// A ball thrown into a wall comes back, and each bounce sounds once: off the room's side
+// with the screen-bounce sound, off a solid (a block standing on the floor) at 0.8 of its
+// speed with one of its bounce sounds. Its flight there and back is watched step by
+// step; nothing else sounds a bounce while it flies.
+TEST_F(BallFights, ABallThrownIntoAWallBouncesBackWithItsSound) {
+    Begin4();
+    testsupport::SoundLog played;
+    const std::string screenBounce = SoundEffectTable[35].file;
+    const std::initializer_list<const char*> bounce = {SoundEffectTable[32].file, SoundEffectTable[33].file,
+                                                       SoundEffectTable[34].file};
+    const struct Case {
+        const char* name;
+        float throwerX;
+        bool block;     // a solid wall 300 pixels ahead; else the room's right side
+        float keeps;    // of its speed, back the other way
+    } cases[] = {
+        {"the room's side", 2800, false, 1.0f},
+        {"a solid wall", 1800, true, 0.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveBall();
+        Solid* block = nullptr;
+        if (c.block) {
+            block = new Solid(Match()->room, c.throwerX + 300, kFloorY - 320);
+            block->SetSprite(&Sprites::sBlock1x1);
+            block->xscale = 60;
+            block->yscale = 440;
+        }
+        const Spot spots[4] = {{c.throwerX, 1}, {kFarL - 200, -1}, {kFarL, 1}, {kFarL - 100, -1}};
+        Place(spots);
+        Steps(30);
+        Ball* ball = MakeBall(c.throwerX, kFloorY + 40);
+        ASSERT_TRUE(CatchBall(0, spots));
+        // A tap throw forward, toward the wall.
+        Hold(0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+        Attack(0, true);
+        Place(spots);
+        Frame1();
+        Attack(0, false);
+        Hold(0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+        played.Clear();
+        int bounces = 0, soundsAtBounce = 0;
+        float wallX = 0;
+        // Until the thrower catches it again on its way back.
+        for (int k = 0; k < 40 && (k < 2 || ball->state != HELD); ++k) {
+            const float xv = ball->xVel;
+            const int before = played.Count(screenBounce) + played.Count(bounce);
+            Place(spots);
+            Frame1();
+            const int sounded = played.Count(screenBounce) + played.Count(bounce) - before;
+            if (xv > 0 && ball->xVel < 0) {
+                ++bounces;
+                soundsAtBounce += sounded;
+                wallX = ball->x;
+                EXPECT_NEAR(ball->xVel, -c.keeps * xv, 1);
+            } else {
+                EXPECT_EQ(sounded, 0) << "no bounce sound without a bounce, step " << k;
+            }
+        }
+        EXPECT_EQ(bounces, 1);
+        EXPECT_EQ(soundsAtBounce, 1) << "one sound for the bounce";
+        if (c.block) {
+            EXPECT_NEAR(wallX, c.throwerX + 300, 40) << "at the block";
+            EXPECT_EQ(played.Count(screenBounce), 0);
+            EXPECT_EQ(played.Count(bounce), 1);
+            Match()->room->RemoveObject(block);
+        } else {
+            EXPECT_FLOAT_EQ(wallX, float(Match()->room->width)) << "at the room's side";
+            EXPECT_EQ(played.Count(screenBounce), 1);
+            EXPECT_EQ(played.Count(bounce), 0);
+        }
+    }
+}
+
+// A throw from a crouch (down held with attack, on the ground) sets the ball on the
+// floor: it rolls away along it instead of being driven down into it and bouncing up.
+TEST_F(BallFights, ACrouchThrowRollsTheBallAlongTheFloor) {
+    Begin4();
+    const Spot spots[4] = {{kX, 1}, {kFarL - 200, -1}, {kFarL, 1}, {kFarL - 100, -1}};
+    Place(spots);
+    Steps(30);
+    Ball* ball = MakeBall(kX, kFloorY + 40);
+    ASSERT_TRUE(CatchBall(0, spots));
+    Hold(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    ASSERT_TRUE(StepUntil([&] { return F(0)->state == DUCKING; }, 30));
+    Attack(0, true);
+    Frame1();
+    Attack(0, false);
+    ASSERT_TRUE(StepUntil([&] { return ball->state != HELD; }, 10));
+    Hold(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    EXPECT_TRUE(F(0)->IsAttackSlot(F(0)->attack, Attacks::kThrowItemCrouch)) << "the crouch throw";
+    const float released = ball->y;
+    float highest = released, farthest = ball->x;
+    bool grounded = false;
+    for (int k = 0; k < 30 && ball->state != HELD; ++k) {
+        Frame1();
+        highest = std::min(highest, ball->y);
+        farthest = std::max(farthest, ball->x);
+        grounded |= ball->OnGround();
+    }
+    EXPECT_TRUE(grounded) << "on the floor";
+    EXPECT_GE(highest, released - 2) << "never lifted off the floor";
+    EXPECT_GT(farthest, kX + 40) << "rolled away forward";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Fighters' looks without a screen: the body sprite and box masks each state chooses,
 // the colours and flashes a frame settles (mirroring, the red last jump, the charge's
-// white blinking, invulnerability and clash copies, the long stun's flicker) and the
-// swing trail's window and fading flash.
+// white blinking, invulnerability and clash copies) and the swing trail's window and
+// fading flash. The long stun's pose hold and flicker are seen in play, in
+// fighter_rules_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -290,54 +291,6 @@ TEST_F(FighterLooks, ChargeInvulnerabilityAndClashShowAWhiteCopy) {
     p->DrawPrep();
     EXPECT_FALSE(p->whiteOverlay);
     EXPECT_EQ(p->whiteAlpha, 1);
-}
-
-TEST_F(FighterLooks, ALongStunFlickersThenHoldsItsPose) {
-    Player* p = Make(POPO, 0);
-    Player* q = Make(MONK, 1);
-    q->attackRect->knockbackX = 100;
-    q->attackRect->damage = 10;
-    const brisvel::Color32 own = SlotBlend(0, 0);
-    // A step counts the cancel delay up to 1, where the flicker and the pose hold show.
-    EXPECT_EQ(p->cancelDelay, 0);
-    p->PlayerStep();
-    ASSERT_EQ(p->cancelDelay, 1);
-    p->state = TUMBLING;
-    p->clashFlag = 1;  // the colour is left as the flicker makes it
-    p->stunCounter = 101;
-    p->colour = own;
-    std::string seen;
-    for (p->frameCounter = 1; p->frameCounter <= 9; ++p->frameCounter) {
-        p->DrawPrep();
-        seen += p->colour == Colors::White ? 'w' : p->colour == own ? 'o' : '?';
-    }
-    EXPECT_EQ(seen, "oowwwooow") << "the colour turns on every third frame";
-
-    // From 81 to 100 frames of stun the pose holds; while a late hit holds the cancel
-    // delay back, nothing of it.
-    struct Case {
-        int cancelDelay, stun;
-        float speed;
-    } cases[] = {{1, 100, 0}, {1, 81, 0}, {1, 80, 0.25f}, {-14, 90, 0.25f}};
-    for (const Case& c : cases) {
-        if (c.cancelDelay < 1) {
-            // A hit after 80 frames of stun sets the delay back.
-            p->stunCounter = 81;
-            p->struckBy = q->attackRect;
-            p->beenHit = 1;
-            p->CheckBeenHit();
-            ASSERT_EQ(p->cancelDelay, c.cancelDelay);
-            p->state = TUMBLING;
-            p->clashFlag = 1;
-        }
-        p->stunCounter = c.stun;
-        p->imageSpeed = 0.25f;
-        p->colour = own;
-        p->frameCounter = 3;
-        p->DrawPrep();
-        EXPECT_EQ(p->imageSpeed, c.speed) << c.cancelDelay << " " << c.stun;
-        EXPECT_EQ(p->colour, own);
-    }
 }
 
 TEST_F(FighterLooks, AnAttacksTrailStartsUnderAWhiteFlashAndEndsFlashingStronger) {

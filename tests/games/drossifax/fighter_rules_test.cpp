@@ -1,9 +1,10 @@
 // Fighters through the game selector on the real step order, with pads and the match as
 // the intro leaves it: a throw's box stops carrying the ball once its catch delay runs
-// out, long stuns mark 80 and 100 frames every time, a clash's white copy fades over the
-// freeze, the view shakes by event, the throw direction follows the stick, each charge
-// blinks from its own start, a steering attack turns and locks every time, and a fighter
-// rung out mid-swing comes back without its trail.
+// out, long stuns mark 80 and 100 frames every time, hold their pose and then flicker
+// (held back by a late hit), a clash's white copy fades over the freeze, the view shakes
+// by event, the throw direction follows the stick, each charge blinks from its own
+// start, a steering attack turns and locks every time, and a fighter rung out mid-swing
+// comes back without its trail.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +139,87 @@ TEST_F(FighterRules, TwoLongStunsInARowBothReachTheirMarks) {
         EXPECT_TRUE(spark) << "the spark past 100 frames";
         EXPECT_TRUE(held) << "the pose holds from 81 to 100 frames";
         EXPECT_TRUE(flickered) << "past 100 frames the body flickers white";
+    }
+}
+
+// A long stun as a fully charged attack leaves it, watched step by step: from 81 to 100
+// frames of stun the body holds its pose (no image speed, the same image), and past 100,
+// while the clash flag keeps the colour, the body turns between white and its own colour
+// on every frame whose count is a multiple of 3. In the second round the other fighter
+// lands a jab at 82 frames of stun: the cancel delay drops to -14, and until it has
+// counted back up past 0 the pose does not hold and the colour does not turn.
+TEST_F(FighterRules, ALongStunHoldsItsPoseThenFlickersUnlessALateHitHoldsThemBack) {
+    Begin1v1();
+    Player* m = Monk();
+    Player* a = Popo();
+    for (const bool lateHit : {false, true}) {
+        SCOPED_TRACE(lateHit ? "hit again at 82 frames of stun" : "one hit");
+        ASSERT_TRUE(StepUntil([&] { return m->state == STANDING && m->active && !m->hitRect->invulnerable; }, 900));
+        a->x = m->x + 150;
+        a->y = m->y;
+        Tap(1, kLeft);
+        ASSERT_TRUE(StepUntil([&] { return a->state == STANDING && a->xVel == 0; }, 300));
+        Hold(1, kAttack, true);
+        ASSERT_TRUE(StepUntil([&] { return m->state == TUMBLING || m->state == HITPAUSED; }, 200));
+        Hold(1, kAttack, false);
+        const brisvel::Color32 own = m->OwnColour();
+        int held = 0, notHeld = 0, turns = 0, kept = 0, delayed = 0, lowestDelay = 1;
+        bool wasHeld = false, wasFlickering = false;
+        float heldImage = -1;
+        brisvel::Color32 lastColour = m->colour;
+        for (int i = 0; i < 400 && m->state != STANDING; ++i) {
+            if (lateHit && m->stunCounter >= 82 && m->stunCounter < 95 && lowestDelay > 0) {
+                // The jab of the other fighter, held beside the tumbling one, facing it.
+                a->x = m->x + 60;
+                a->y = m->y;
+                a->facing = -1;
+                a->xVel = a->yVel = 0;
+                Hold(1, kAttack, m->stunCounter == 82);
+            }
+            Step();
+            lowestDelay = std::min(lowestDelay, m->cancelDelay);
+            const bool stunned = m->state == TUMBLING || m->state == HITSTUNNED;
+            const int stun = m->stunCounter;
+            if (!stunned) {
+                wasHeld = wasFlickering = false;
+                continue;
+            }
+            // The pose.
+            if (stun >= 60 && stun <= 100) {
+                const bool hold = m->cancelDelay > 0 && stun > 80;
+                EXPECT_EQ(m->imageSpeed == 0, hold) << "stun " << stun << ", cancel delay " << m->cancelDelay;
+                if (hold && wasHeld) {
+                    EXPECT_EQ(m->imageIndex, heldImage) << "stun " << stun;
+                }
+                held += hold;
+                notHeld += stun > 80 && !hold;
+                delayed += stun > 80 && m->cancelDelay <= 0;
+                wasHeld = hold;
+                heldImage = m->imageIndex;
+            }
+            // The flicker.
+            const bool flickering = stun > 100 && m->clashFlag;
+            if (flickering && wasFlickering) {
+                EXPECT_TRUE(m->colour == Drossifax::Colors::White || m->colour == own);
+                const bool turned = m->colour != lastColour;
+                EXPECT_EQ(turned, m->cancelDelay > 0 && m->frameCounter % 3 == 0)
+                    << "frame " << m->frameCounter << ", cancel delay " << m->cancelDelay;
+                turns += turned;
+                kept += !turned;
+            }
+            wasFlickering = flickering;
+            lastColour = m->colour;
+        }
+        EXPECT_GE(turns, 3) << "it flickered";
+        EXPECT_GE(kept, 3);
+        if (!lateHit) {
+            EXPECT_EQ(held, 20) << "every step from 81 to 100 frames of stun holds the pose";
+            EXPECT_EQ(notHeld, 0);
+        } else {
+            EXPECT_EQ(lowestDelay, -14) << "the late hit set the cancel delay back";
+            EXPECT_GE(delayed, 5) << "steps of a long stun while the delay counts back up";
+            EXPECT_GE(notHeld, 5);
+        }
     }
 }
 
