@@ -13,10 +13,8 @@
 #include "games/Drossifax/Ball.h"
 #include "games/Drossifax/Characters.h"
 #include "games/Drossifax/Boxes.h"
-#include "games/Drossifax/Camera.h"
 #include "games/Drossifax/MatchState.h"
 #include "games/Drossifax/Room.h"
-#include "games/Drossifax/Screen.h"
 #include "games/Drossifax/Settings.h"
 #include "games/Drossifax/Spawn.h"
 
@@ -356,32 +354,6 @@ TEST_F(Outs, TheBallFallingOutScoresForTheTeamAttackingThatHalf) {
         EXPECT_EQ(s->goalFlash.counter, 100);
         EXPECT_EQ(s->ballCheckTimer, 15);
         TearDown();
-    }
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(Outs, AHitShakesTheViewAndABreakOnTheLastJumpSaysSo) {
-    s->display = new Screen(&room);
-    s->camera = new Camera(&room);
-    s->screen.hudVisible = true;
-    Fighter attacker = Make(0), victim = Make(1);
-    attacker.p->attackRect->SetAttack(Attacks::CharacterAttacks_MONK[Attacks::kNeutralAttack], 0);
-    for (bool last : {false, true}) {
-        victim.p->jumpsUsed = last ? victim.p->maxJumps - 1 : 0;
-        victim.p->active = 1;
-        victim.p->struckBy = attacker.p->attackRect;
-        victim.p->attacker = attacker.p;
-        victim.p->beenHit = 1;
-        s->camera->shakeTime = 0;
-        s->display->messages[1] = Screen::Message();
-        victim.p->CheckBeenHit();
-        // A break shakes harder and longer than the hit's own shake.
-        EXPECT_EQ(s->camera->shakeTime, last ? 64 : 24) << last;
-        EXPECT_EQ(s->camera->shakeAmpX, last ? 99 : 36) << last;
-        EXPECT_EQ(s->display->messages[1].sprite, last ? &Sprites::sTextBreak : nullptr) << "the right team's victim";
     }
 }
 

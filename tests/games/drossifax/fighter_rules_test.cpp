@@ -2,7 +2,8 @@
 // the intro leaves it: a throw's box stops carrying the ball once its catch delay runs
 // out, long stuns mark 80 and 100 frames every time, hold their pose and then flicker
 // (held back by a late hit), a clash's white copy fades over the freeze, the view shakes
-// by event, the throw direction follows the stick, each charge blinks from its own
+// by event, a jab that lands shakes it harder for a break and names the break on the
+// victim's side, the throw direction follows the stick, each charge blinks from its own
 // start, a steering attack turns and locks every time, and a fighter rung out mid-swing
 // comes back without its trail.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "games/Drossifax/Boxes.h"
 #include "games/Drossifax/FX.h"
 #include "games/Drossifax/Room.h"
+#include "games/Drossifax/Screen.h"
 
 namespace drossifaxtest {
 namespace {
@@ -339,6 +341,72 @@ TEST_F(FighterRules, TheViewShakesByEvent) {
     EXPECT_EQ(v->drawn, 0) << "out";
     EXPECT_EQ(cam->shakeTime, 59);
     EXPECT_NEAR(cam->shakeAmpX, 99 * 0.9f, 1e-3);
+}
+
+// A jab lands through the collision pass on a fighter standing on the floor and on one
+// coming down from its last air jump, each fighter in turn the victim: an ordinary hit
+// shakes the view for 24 steps by 36, a break for 64 by 99 and shows "BREAK" on the
+// victim's team's side only.
+TEST_F(FighterRules, AHitShakesTheViewAndABreakOnTheLastJumpSaysSo) {
+    Begin1v1();
+    Drossifax::Camera* cam = Match()->camera;
+    Drossifax::Screen* display = Match()->display;
+    ASSERT_NE(cam, nullptr);
+    ASSERT_NE(display, nullptr);
+    const struct {
+        int victim;
+        bool lastJump;
+    } cases[] = {{1, false}, {0, false}, {1, true}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.victim == 0 ? "the MONK (left team)" : "the POPO (right team)") +
+                     (c.lastJump ? " on its last jump" : " on the floor"));
+        Player* v = Match()->Fighter(c.victim);
+        Player* a = Match()->Fighter(1 - c.victim);
+        ASSERT_TRUE(StepUntil([&] { return v->state == STANDING && a->state == STANDING && v->active && a->active &&
+                                           !v->hitRect->invulnerable && v->hitDamage == 0; },
+                              900));
+        const float ground = a->y;
+        // The MONK on the left, the POPO on the right, facing each other on the floor's
+        // left part, away from the ball in the middle.
+        const int toward = c.victim == 1 ? 1 : -1;
+        a->x = 1000;
+        a->facing = toward;
+        v->x = a->x + 70.0f * float(toward);
+        v->y = ground;
+        v->facing = -toward;
+        ASSERT_TRUE(StepUntil([&] { return v->state == STANDING && v->xVel == 0 && a->state == STANDING; }, 300));
+        ASSERT_EQ(a->facing, toward);
+        if (c.lastJump) {
+            for (int jump = 0; jump < 12 && v->state != FALLINGHELPLESS; ++jump) {
+                Tap(c.victim, kJump);
+                for (int i = 0; i < 20 && v->state != FALLINGHELPLESS; ++i) Step();
+            }
+            ASSERT_EQ(v->jumpsUsed, v->maxJumps - 1);
+            ASSERT_TRUE(StepUntil([&] { return v->y > ground - 120; }, 300));
+            a->x = v->x - 70.0f * float(a->facing);
+        }
+        ASSERT_TRUE(StepUntil([&] { return cam->shakeTime <= 0; }, 200));
+        display->messages[0] = display->messages[1] = Drossifax::Screen::Message();
+        Tap(1 - c.victim, kAttack);
+        float time = 0, amp = 0;
+        for (int i = 0; i < 20 && !(v->state == HITSTUNNED || v->state == TUMBLING || v->state == HITPAUSED); ++i) {
+            Step();
+            time = cam->shakeTime;
+            amp = cam->shakeAmpX;
+        }
+        ASSERT_TRUE(v->state == HITSTUNNED || v->state == TUMBLING || v->state == HITPAUSED) << "the jab struck";
+        EXPECT_EQ(v->lastAttacker, a);
+        EXPECT_EQ(v->broken, c.lastJump ? 1 : 0);
+        EXPECT_EQ(time, c.lastJump ? 64 : 24);
+        EXPECT_EQ(amp, c.lastJump ? 99 : 36);
+        const Drossifax::SpriteInfo* own = display->messages[c.victim].sprite;
+        EXPECT_EQ(own, c.lastJump ? &Drossifax::Sprites::sTextBreak : nullptr) << "the victim's side";
+        EXPECT_EQ(display->messages[1 - c.victim].sprite, nullptr) << "the attacker's side";
+        // Let the victim come down and recover before the next case.
+        v->x = Match()->room->start[c.victim].x;
+        v->y = Match()->room->start[c.victim].y;
+        ASSERT_TRUE(StepUntil([&] { return v->state == STANDING; }, 900));
+    }
 }
 
 TEST_F(FighterRules, TheThrowDirectionFollowsTheStickInItsOrder) {
