@@ -455,17 +455,6 @@ TEST(FighterHit, ABreakTriplesThePushAndAHitPausesAndDrivesAway) {
     EXPECT_FLOAT_EQ(h.victim()->freezeTimer, 3);
 }
 
-TEST(FighterHit, AHitFromBehindTurnsTheVictim) {
-    for (int victimFacing : {1, -1}) {
-        HitCase h;
-        h.attacker()->facing = 1;
-        h.victim()->facing = victimFacing;
-        h.Hit();
-        EXPECT_EQ(h.victim()->facing, -1) << "it faces the attacker on its left";
-        EXPECT_EQ(h.victim()->lastAttacker, h.attacker());
-    }
-}
-
 TEST(FighterHit, DirectionalInfluenceGrowsWithStunAndFightsMotionLate) {
     // MONK: influence min(1 * 3 + stun, 9 * 3); against the motion only past 15 frames,
     // scaled by min(stun * 0.8 / 160, 1.75); on the last jump a flat 5 across, 4 down.
@@ -748,6 +737,73 @@ TEST_F(AttackModule, AnAttackInReachHurtsAndDrivesAwayAndAChargeRumblesThePad) {
     EXPECT_TRUE(charged) << pads[0].rumble.size() << " requests";
     pads[0].pushButton(SDL_CONTROLLER_BUTTON_X, false);
     Steps(2);
+}
+
+// Real swings through the pads and the collision pass: a jab on a fighter standing in
+// front, turned toward or away from the attacker, counts its damage whole, turns the
+// victim to its attacker, freezes it for the box's hit pause and keeps no reference to
+// the box; a full charge strikes harder and drives the victim away tumbling.
+TEST_F(AttackModule, RealHitsTurnTheVictimCountTheirDamageAndAHitPauseFreezes) {
+    Start();
+    Play();
+    ReleaseFighters();
+    Player* monk = Match()->Fighter(0);
+    Player* popo = Match()->Fighter(1);
+    ASSERT_NE(monk, nullptr);
+    ASSERT_NE(popo, nullptr);
+    Steps(40);
+    auto stunned = [&] { return popo->state == HITSTUNNED || popo->state == TUMBLING || popo->state == HITPAUSED; };
+    auto faceOff = [&](int popoFacing) {
+        for (int i = 0; i < 400 && !(monk->state == STANDING && popo->state == STANDING && popo->hitDamage <= 0); ++i)
+            Frame1();
+        ASSERT_EQ(popo->state, STANDING);
+        monk->x = 1000;
+        monk->facing = 1;
+        popo->x = monk->x + 70;
+        popo->y = monk->y;
+        popo->facing = popoFacing;
+        Steps(10);
+        ASSERT_EQ(popo->state, STANDING);
+        ASSERT_EQ(popo->facing, popoFacing);
+    };
+
+    for (int popoFacing : {-1, 1}) {
+        SCOPED_TRACE(popoFacing < 0 ? "facing the attacker" : "hit from behind");
+        faceOff(popoFacing);
+        pads[0].pushButton(SDL_CONTROLLER_BUTTON_X, true);
+        Frame1();
+        pads[0].pushButton(SDL_CONTROLLER_BUTTON_X, false);
+        for (int i = 0; i < 20 && !stunned(); ++i) Frame1();
+        ASSERT_TRUE(stunned()) << "the jab struck";
+        EXPECT_EQ(popo->state, HITPAUSED) << "the jab's box pauses";
+        EXPECT_FLOAT_EQ(popo->hitDamage, 12) << "MONK's jab, whole";
+        EXPECT_EQ(popo->facing, -1) << "it faces the attacker on its left";
+        EXPECT_EQ(popo->lastAttacker, monk);
+        EXPECT_EQ(popo->beenHit, 0);
+        EXPECT_EQ(popo->struckBy, nullptr) << "no reference to the box is kept";
+        EXPECT_EQ(popo->active, 0) << "the pause freezes at once";
+        EXPECT_FLOAT_EQ(popo->freezeTimer, std::ceil(monk->attackRect->hitValue41));
+        EXPECT_FLOAT_EQ(popo->pendingHitPause, -1);
+        for (int i = 0; i < 60 && !popo->active; ++i) Frame1();
+        EXPECT_EQ(popo->state, HITSTUNNED) << "12 is no tumble";
+    }
+
+    SCOPED_TRACE("a full charge");
+    faceOff(-1);
+    const float x0 = popo->x;
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_X, true);
+    for (int i = 0; i < 200 && !stunned(); ++i) Frame1();
+    pads[0].pushButton(SDL_CONTROLLER_BUTTON_X, false);
+    ASSERT_EQ(popo->state, HITPAUSED);
+    const float pause = monk->attackRect->hitValue41;
+    ASSERT_GT(pause, 0) << "a charged box pauses";
+    EXPECT_EQ(popo->active, 0) << "the pause freezes at once";
+    EXPECT_FLOAT_EQ(popo->freezeTimer, std::ceil(pause));
+    EXPECT_FLOAT_EQ(popo->pendingHitPause, -1);
+    EXPECT_GT(popo->hitDamage, 12);
+    for (int i = 0; i < 100 && !(popo->active && popo->state == TUMBLING); ++i) Frame1();
+    ASSERT_EQ(popo->state, TUMBLING);
+    EXPECT_GT(popo->x - x0, 8) << "driven away from the attacker on its left";
 }
 
 }  // namespace
