@@ -78,6 +78,16 @@ protected:
     void Steps(int n) {
         for (int i = 0; i < n; ++i) Step();
     }
+    // The match playing with its fighters released; the fighters of slots 0 and 1.
+    void BeginFight(Drossifax::Player** first, Drossifax::Player** second) {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        Play();
+        ReleaseFighters();
+        *first = Match()->Fighter(0);
+        *second = Match()->Fighter(1);
+        ASSERT_NE(*first, nullptr);
+        ASSERT_NE(*second, nullptr);
+    }
     // Steps until `done` holds, at most `most` steps; whether it came to hold.
     template <class F>
     bool StepUntil(F done, int most) {

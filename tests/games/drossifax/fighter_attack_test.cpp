@@ -693,13 +693,8 @@ namespace {
 using drossifaxtest::AttackModule;
 
 TEST_F(AttackModule, AnAttackInReachHurtsAndDrivesAwayAndAChargeRumblesThePad) {
-    Start();
-    Play();
-    ReleaseFighters();
-    Player* monk = Match()->Fighter(0);
-    Player* popo = Match()->Fighter(1);
-    ASSERT_NE(monk, nullptr);
-    ASSERT_NE(popo, nullptr);
+    Player *monk = nullptr, *popo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BeginFight(&monk, &popo));
     Steps(40);
     ASSERT_EQ(monk->state, STANDING);
     // The other fighter stands within reach in front.
@@ -744,13 +739,8 @@ TEST_F(AttackModule, AnAttackInReachHurtsAndDrivesAwayAndAChargeRumblesThePad) {
 // victim to its attacker, freezes it for the box's hit pause and keeps no reference to
 // the box; a full charge strikes harder and drives the victim away tumbling.
 TEST_F(AttackModule, RealHitsTurnTheVictimCountTheirDamageAndAHitPauseFreezes) {
-    Start();
-    Play();
-    ReleaseFighters();
-    Player* monk = Match()->Fighter(0);
-    Player* popo = Match()->Fighter(1);
-    ASSERT_NE(monk, nullptr);
-    ASSERT_NE(popo, nullptr);
+    Player *monk = nullptr, *popo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BeginFight(&monk, &popo));
     Steps(40);
     auto stunned = [&] { return popo->state == HITSTUNNED || popo->state == TUMBLING || popo->state == HITPAUSED; };
     auto faceOff = [&](int popoFacing) {

@@ -596,13 +596,8 @@ using drossifaxtest::DrossifaxModule;
 using FighterModule = DrossifaxModule;
 
 TEST_F(FighterModule, APadRunsAndTurnsItsFighterAndAJumpRisesAndLands) {
-    Start();
-    Play();
-    ReleaseFighters();
-    Player* monk = Match()->Fighter(0);
-    Player* popo = Match()->Fighter(1);
-    ASSERT_NE(monk, nullptr);
-    ASSERT_NE(popo, nullptr);
+    Player *monk = nullptr, *popo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BeginFight(&monk, &popo));
     EXPECT_EQ(monk->character, MONK);
     EXPECT_EQ(popo->character, POPO);
     EXPECT_EQ(monk->maxJumps, 5) << "the session's jumps word plus one";
