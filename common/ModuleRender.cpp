@@ -31,11 +31,7 @@ bool SpriteOptions(TextureDraw::DrawOptions* out, float x, float y, const Sprite
     Vector3 corner;
     transform.transform(&corner, Vector3(x - w * 0.5f, y - h * 0.5f, 0.0f));
 
-    TextureDraw::DrawOptions o = {};
-    o.srcX = float(r->x);
-    o.srcY = float(r->y);
-    o.srcWidth = float(r->width);
-    o.srcHeight = float(r->height);
+    TextureDraw::DrawOptions o = TextureDraw::FrameOptions(frame);
     o.destX = corner.x;
     o.destY = corner.y;
     o.destWidth = w * transform.scale.x;
@@ -44,9 +40,6 @@ bool SpriteOptions(TextureDraw::DrawOptions* out, float x, float y, const Sprite
     o.flip = flip;
     o.color = color;
     o.rotation = rotation;
-    o.srcWidthScale = 1.0f;
-    o.srcHeightScale = 1.0f;
-    o.frame = frame;
     o.pivotX = pivotX == -1 ? o.destWidth * 0.5f : o.destWidth * float(pivotX) / float(r->width);
     o.pivotY = pivotY == -1 ? o.destHeight * 0.5f : o.destHeight * float(pivotY) / float(r->height);
     *out = o;

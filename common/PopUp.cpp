@@ -70,20 +70,13 @@ void DrawSprite(BatchDraw& batch, SpriteSheet* sheet, const char* name, float x,
 void DrawIcon(BatchDraw& batch, const SpriteFrame* frame, float x, float y, float width, Color32 color) {
     if (!frame || !frame->record || frame->record->width <= 0 || frame->record->height <= 0) return;
     const SpriteRecord* r = frame->record;
-    TextureDraw::DrawOptions o = {};
-    o.srcX = float(r->x);
-    o.srcY = float(r->y);
-    o.srcWidth = float(r->width);
-    o.srcHeight = float(r->height);
+    TextureDraw::DrawOptions o = TextureDraw::FrameOptions(frame);
     o.destX = x + float(r->offsetX);
     o.destY = y + float(r->offsetY);
     o.destWidth = width;
     o.destHeight = width * float(r->height) / float(r->width);
     o.flip = TextureDraw::kFlipNone;
     o.color = color;
-    o.srcWidthScale = 1.0f;
-    o.srcHeightScale = 1.0f;
-    o.frame = frame;
     batch.Draw(&o);
 }
 

@@ -88,6 +88,19 @@ void Submit(const Quad& quad) {
 
 }  // namespace
 
+DrawOptions FrameOptions(const SpriteFrame* frame) {
+    const SpriteRecord* r = frame->record;
+    DrawOptions o = {};
+    o.srcX = float(r->x);
+    o.srcY = float(r->y);
+    o.srcWidth = float(r->width);
+    o.srcHeight = float(r->height);
+    o.srcWidthScale = 1.0f;
+    o.srcHeightScale = 1.0f;
+    o.frame = frame;
+    return o;
+}
+
 Color32 AlphaColor(float alpha) {
     float v = alpha * 255.0f;
     u32 a = v >= 255.0f ? 255u : v > 0.0f ? u32(v) : 0u;

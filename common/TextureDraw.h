@@ -74,6 +74,10 @@ bool MakeQuad(Quad* out, brisvel::Material* material, const Rectangle* dest, flo
               float alpha, Flip flip);
 bool MakeQuad(Quad* out, const DrawOptions* options);
 
+// Options that take the whole frame (which must have its record) as the source at
+// its own scale; destination, colour and the rest are left for the caller.
+DrawOptions FrameOptions(const SpriteFrame* frame);
+
 // The texture size a frame or material draws with (0, 0 when unknown).
 brisvel::Vector2 TextureSize(const SpriteFrame* frame);
 brisvel::Vector2 TextureSize(brisvel::Material* material);

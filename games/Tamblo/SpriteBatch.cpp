@@ -16,11 +16,7 @@ void Submit(const SpriteFrame* frame, float x, float y, float width, float heigh
             float rotation, float originX, float originY, int effects, float depth) {
     if (!frame || !frame->record || !sBatchDraw) return;
     const SpriteRecord* r = frame->record;
-    TextureDraw::DrawOptions o{};
-    o.srcX = float(r->x);
-    o.srcY = float(r->y);
-    o.srcWidth = float(r->width);
-    o.srcHeight = float(r->height);
+    TextureDraw::DrawOptions o = TextureDraw::FrameOptions(frame);
     o.destX = x + float(r->offsetX);
     o.destY = y + float(r->offsetY);
     o.destWidth = width;
@@ -31,9 +27,6 @@ void Submit(const SpriteFrame* frame, float x, float y, float width, float heigh
     o.rotation = rotation;
     o.pivotX = originX;
     o.pivotY = originY;
-    o.srcWidthScale = 1.0f;
-    o.srcHeightScale = 1.0f;
-    o.frame = frame;
     sBatchDraw->Draw(&o);
     ++sDrawn;
 }

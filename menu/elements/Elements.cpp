@@ -39,11 +39,7 @@ void DrawFrameEx(const SpriteFrame* frame, float x, float y, brisvel::Color32 co
                  float pivotX, float pivotY, TextureDraw::Flip flip) {
     if (!frame || !frame->record) return;
     const SpriteRecord& r = *frame->record;
-    TextureDraw::DrawOptions o = {};
-    o.srcX = float(r.x);
-    o.srcY = float(r.y);
-    o.srcWidth = float(r.width);
-    o.srcHeight = float(r.height);
+    TextureDraw::DrawOptions o = TextureDraw::FrameOptions(frame);
     o.destX = x + float(r.offsetX);
     o.destY = y + float(r.offsetY);
     o.destWidth = float(r.width) * scale;
@@ -52,9 +48,6 @@ void DrawFrameEx(const SpriteFrame* frame, float x, float y, brisvel::Color32 co
     o.rotation = rotation;
     o.pivotX = pivotX;
     o.pivotY = pivotY;
-    o.srcWidthScale = 1.0f;
-    o.srcHeightScale = 1.0f;
-    o.frame = frame;
     o.flip = flip;
     TextureDraw::Draw(&o);
 }

@@ -145,19 +145,12 @@ void Draw() {
     const SpriteFrame* logo = spriteSheet ? spriteSheet->GetSpriteFrame("morvetta") : nullptr;
     if (logo && logo->record) {
         const SpriteRecord* r = logo->record;
-        TextureDraw::DrawOptions o = {};
-        o.srcX = float(r->x);
-        o.srcY = float(r->y);
-        o.srcWidth = float(r->width);
-        o.srcHeight = float(r->height);
+        TextureDraw::DrawOptions o = TextureDraw::FrameOptions(logo);
         o.destX = float(r->offsetX);
         o.destY = float(r->offsetY);
         o.destWidth = float(r->width);
         o.destHeight = float(r->height);
         o.color = 0xFFFFFFFFu;
-        o.srcWidthScale = 1.0f;
-        o.srcHeightScale = 1.0f;
-        o.frame = logo;
         TextureDraw::Draw(&o);
     }
     float white = stage == 3 ? 1.0f : 1.0f - transition;

@@ -69,11 +69,7 @@ void Dust::Draw(brisvel::Transform camera) {
         float h = float(r->height) / Assets::ratio * p.scale;
         brisvel::Vector3 corner;
         camera.transform(&corner, brisvel::Vector3(p.x - 32.0f / Assets::ratio, p.y - 32.0f / Assets::ratio, 0.0f));
-        TextureDraw::DrawOptions o = {};
-        o.srcX = float(r->x);
-        o.srcY = float(r->y);
-        o.srcWidth = float(r->width);
-        o.srcHeight = float(r->height);
+        TextureDraw::DrawOptions o = TextureDraw::FrameOptions(frame);
         o.destX = corner.x;
         o.destY = corner.y;
         o.destWidth = w * camera.scale.x;
@@ -85,9 +81,6 @@ void Dust::Draw(brisvel::Transform camera) {
         o.rotation = p.angle;
         o.pivotX = 32.0f;
         o.pivotY = 32.0f;
-        o.srcWidthScale = 1.0f;
-        o.srcHeightScale = 1.0f;
-        o.frame = frame;
         batch.Draw(&o);
     }
     batch.End();
