@@ -343,7 +343,8 @@ void Leaderboard_Begin(const SocialConfig& config) {
     if (os::GetFileStatus(filePath, &status) && status.isRegularFile && status.size > 0) {
         char base[kMaxPath];
         char aside[kMaxPath + 8];  // room for ".99"
-        if (!String_Printf(base, kMaxPath, "%s.bad", filePath) || !os::MoveToFreeName(filePath, base, aside, int(sizeof(aside)))) {
+        if (!String_Printf(base, kMaxPath, "%s.bad", filePath) ||
+            !os::MoveToFreeName(filePath, base, aside, int(sizeof(aside)))) {
             Kernel_Log("leaderboard: cannot move unreadable file %s aside", filePath);
             return;
         }
