@@ -97,9 +97,11 @@ char _savePath[kPathSize] = "";
 int _state = kStateReady;
 bool _loaded = true;
 // A config.ini or save.dat that exists but was not loaded is moved aside
-// (".bak") before the next write replaces it, so that nothing is lost.
-bool _keepConfig = false;
-bool _keepSave = false;
+// (".bak") before the next write replaces it, so that nothing is lost. Until
+// a load has read them, the stored files count as unread: a save that comes
+// first keeps them rather than writing the defaults over them.
+bool _keepConfig = true;
+bool _keepSave = true;
 
 // One config.ini entry: the row it is written through, the row it is read
 // through, and the field of the record.
@@ -187,19 +189,16 @@ void BuildPaths() {
 }
 
 // Moves a file that was not loaded out of the way of the new one: to
-// "<path>.bak", or, when that name is held by something a rename cannot
-// replace (a folder, or a file where the unread one is a folder), to the
-// first free "<path>.bak.<n>". False when it stays where it is.
+// "<path>.bak", or the first free "<path>.bak.<n>" when that name is taken;
+// nothing already kept is ever replaced. False when it stays where it is.
 bool KeepAside(const char* path) {
     if (!brisvel::File_DoesLocalFileExist(path)) return true;
+    char base[kPathSize + 16];
     char kept[kPathSize + 16];
-    std::snprintf(kept, sizeof(kept), "%s.bak", path);
-    for (int n = 1; !os::RenameFile(path, kept); n++) {
-        if (n > 99) {
-            brisvel::Kernel_Log("Could not keep the unread file %s aside", path);
-            return false;
-        }
-        std::snprintf(kept, sizeof(kept), "%s.bak.%d", path, n);
+    std::snprintf(base, sizeof(base), "%s.bak", path);
+    if (!os::MoveToFreeName(path, base, kept, int(sizeof(kept)))) {
+        brisvel::Kernel_Log("Could not keep the unread file %s aside (%s)", path, std::strerror(errno));
+        return false;
     }
     brisvel::Kernel_Log("Kept the unread file %s as %s", path, kept);
     return true;
@@ -583,7 +582,7 @@ void Init() {
     _saveData = kDefaults;
     _state = kStateReady;
     _loaded = true;
-    _keepConfig = _keepSave = false;
+    _keepConfig = _keepSave = true;  // nothing read yet
 }
 
 void Load() {

@@ -2,10 +2,13 @@
 // visit, code entry, the pages of each game with their headings passed over,
 // the live music volume, the calibrate button's controller, the hidden Pennet
 // page, the record that reaches config.ini and save.dat, and what the sliders
-// show for config.ini values out of range or garbled.
+// show for config.ini values out of range or garbled, and damaged files kept
+// aside at the start.
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "MenuHarness.h"
 #include "menu/settings/Elements.h"
@@ -330,4 +333,65 @@ TEST_F(SettingsScreen, AnUnreadableConfigAtTheStartIsKeptAsideAndReplacedOnSave)
         EXPECT_EQ(S::Get()->drxChooseJumps, 1);
         EXPECT_EQ(S::Get()->menuMusicVolume, 10.0f);
     }
+}
+
+// Damaged files at two starts of the menu, beside .bak files the player made:
+// each answer to the title's notice writes new files and keeps every damaged
+// one under the next free number. Nothing kept before is written over.
+TEST_F(SettingsScreen, DamagedFilesAtEveryStartAreKeptBesideEarlierOnes) {
+    const std::string myConfig = "[menu]\nmusic_volume = 2\n; my own copy\n";
+    const std::string mySave = "my arenas, copied by hand";
+    WriteUserFile("config.ini.bak", myConfig);
+    WriteUserFile("save.dat.bak", mySave);
+    const std::string config1 = "[menu]\nmusic_volume = 3\nthis line is no setting\n";
+    const std::string save1 = "not a save record";
+    WriteUserFile("config.ini", config1);
+    WriteUserFile("save.dat", save1);
+
+    // Starts the menu on a game's page; the title tells of the damaged
+    // save.dat, and its first answer saves over it.
+    auto startAndAnswer = [this] {
+        Menu::ResetModule();
+        Menu::Title::ResetEntrances();
+        Menu::SetGame(Main::SelectGame::Drossifax);
+        Open(Menu::kStartGamePage);
+        EXPECT_EQ(S::Get()->menuMusicVolume, 10.0f) << "the damaged config.ini is not read";
+        EXPECT_EQ(S::GetState(), S::kStateSaveCorrupt);
+        ASSERT_TRUE(RunTo(Menu::kScreenTitle));
+        Frame();
+        auto* title = static_cast<Menu::Title::Screen*>(Mgr()->GetScreen(Menu::kScreenTitle));
+        ASSERT_NE(title->GetPopUp(), nullptr);
+        Press(SDLK_RETURN);
+        EXPECT_EQ(title->GetPopUp(), nullptr);
+        EXPECT_EQ(S::GetState(), S::kStateReady);
+        End();
+    };
+    auto expectFiles = [this](const std::vector<std::pair<const char*, std::string>>& files) {
+        for (const auto& f : files) EXPECT_EQ(testsupport::ReadFile(UserFile(f.first)), f.second) << f.first;
+    };
+
+    startAndAnswer();
+    ASSERT_EQ(testsupport::ReadFile(UserFile("save.dat")).size(), size_t(S::kSaveFileSize));
+    expectFiles({{"config.ini.bak", myConfig},
+                 {"config.ini.bak.1", config1},
+                 {"save.dat.bak", mySave},
+                 {"save.dat.bak.1", save1}});
+
+    // At a later start, a save.dat cut short and another damaged config.ini.
+    std::string save2 = testsupport::ReadFile(UserFile("save.dat"));
+    save2.pop_back();
+    const std::string config2 = "[drx]\nchoosejumps = yes\nand no setting here\n";
+    WriteUserFile("config.ini", config2);
+    WriteUserFile("save.dat", save2);
+    startAndAnswer();
+    expectFiles({{"config.ini.bak", myConfig},
+                 {"config.ini.bak.1", config1},
+                 {"config.ini.bak.2", config2},
+                 {"save.dat.bak", mySave},
+                 {"save.dat.bak.1", save1},
+                 {"save.dat.bak.2", save2}});
+    EXPECT_EQ(testsupport::ReadFile(UserFile("save.dat")).size(), size_t(S::kSaveFileSize));
+    S::Init();
+    S::Load();
+    EXPECT_EQ(S::GetState(), S::kStateReady) << "the new save.dat reads back";
 }

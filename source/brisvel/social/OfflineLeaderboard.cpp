@@ -336,12 +336,15 @@ void Leaderboard_Begin(const SocialConfig& config) {
     if (sManager) return;
 
     // A file that is there but refused is kept aside rather than replaced, so
-    // that its scores are not lost; when that fails the run goes on without
+    // that its scores are not lost: as ".bad", or ".bad.1", ".bad.2", ... when
+    // an earlier one holds that name. When that fails the run goes on without
     // leaderboards.
     os::FileStatus status;
     if (os::GetFileStatus(filePath, &status) && status.isRegularFile && status.size > 0) {
-        char aside[kMaxPath];
-        if (!String_Printf(aside, kMaxPath, "%s.bad", filePath) || !os::RenameFile(filePath, aside)) {
+        char base[kMaxPath];
+        char aside[kMaxPath + 8];  // room for ".99"
+        if (!String_Printf(base, kMaxPath, "%s.bad", filePath) ||
+            !os::MoveToFreeName(filePath, base, aside, int(sizeof(aside)))) {
             Kernel_Log("leaderboard: cannot move unreadable file %s aside", filePath);
             return;
         }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,64 @@ void NoteFailure(FileReplacement* r, int error) {
 void RemoveTemporary(FileReplacement* r) {
     if (r->tempPath[0]) ::unlink(r->tempPath);
     r->tempPath[0] = '\0';
+}
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+bool sNoReplaceRefused = false;
+
+// renameat2(RENAME_NOREPLACE) through the system call, which older C
+// libraries do not wrap. -1 with errno ENOSYS where the kernel lacks it.
+int RenameNoReplaceCall(const char* from, const char* to) {
+    if (sNoReplaceRefused) {
+        errno = EINVAL;
+        return -1;
+    }
+#ifdef SYS_renameat2
+    return int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// rename() once nothing is seen at the new name. Something made there between
+// the look and the rename could still be replaced: the last resort.
+bool RenameIfFree(const char* from, const char* to) {
+    struct stat st;
+    if (::lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT) return false;
+    return ::rename(from, to) == 0;
+}
+
+// Renames from to to unless something (a file, a folder, a link) holds that
+// name: false with errno EEXIST then. Both paths are native.
+bool RenameWithoutReplacing(const char* from, const char* to) {
+    if (RenameNoReplaceCall(from, to) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system refuses the flag.
+    struct stat st;
+    if (::lstat(from, &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return RenameIfFree(from, to);
+    // A file: a second name for it, which link() never takes from anything
+    // else, then the old name goes.
+    if (::link(from, to) != 0) {
+        // A file system without hard links.
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOTSUP) return RenameIfFree(from, to);
+        return false;
+    }
+    if (::unlink(from) != 0) {
+        int error = errno;
+        ::unlink(to);
+        errno = error;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -164,6 +223,33 @@ bool RenameFile(const char* from, const char* to) {
     NativePath a(from), b(to);
     return a.ok && b.ok && std::rename(a.text, b.text) == 0;
 }
+
+bool MoveToFreeName(const char* from, const char* to, char* chosen, int size) {
+    if (chosen && size > 0) chosen[0] = '\0';
+    NativePath a(from), b(to);
+    if (!a.ok || !b.ok) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    char name[kNativePathMax];
+    for (int n = 0; n <= 99; n++) {
+        int length = n == 0 ? std::snprintf(name, sizeof(name), "%s", b.text)
+                            : std::snprintf(name, sizeof(name), "%s.%d", b.text, n);
+        if (length < 0 || length >= int(sizeof(name))) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        if (RenameWithoutReplacing(a.text, name)) {
+            if (chosen && size > 0 && !ToNativePath(chosen, size, name)) chosen[0] = '\0';
+            SyncFolderOf(name);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;  // errno stays EEXIST
+}
+
+void SetNoReplaceRenameRefused(bool refused) { sNoReplaceRefused = refused; }
 
 bool CopyFileMode(const char* from, const char* to) {
     NativePath a(from), b(to);

@@ -44,6 +44,17 @@ bool CopyRegularFile(const char* from, const char* to);
 bool DeleteFile(const char* path);
 // rename(): replaces the target in one step on the same file system.
 bool RenameFile(const char* from, const char* to);
+// Moves a file or folder aside to the first name that nothing holds among
+// "<to>", "<to>.1", "<to>.2", ... "<to>.99", never replacing what is there.
+// chosen (size bytes; may be null) receives the name used. False (errno set:
+// EEXIST when every name is taken) when it stays where it is.
+//
+// The move is renameat2() with RENAME_NOREPLACE. Where the file system refuses
+// that flag, a file is linked to the new name and unlinked from the old one,
+// and a folder is renamed once the name is seen to be free.
+bool MoveToFreeName(const char* from, const char* to, char* chosen, int size);
+// Tests take the way of a file system that refuses RENAME_NOREPLACE.
+void SetNoReplaceRenameRefused(bool refused);
 // Gives the target the permission bits of the source.
 bool CopyFileMode(const char* from, const char* to);
 

@@ -316,6 +316,31 @@ TEST_F(Leaderboards, ARefusedFileIsKeptAsideAndReplaced) {
     EXPECT_EQ(Post(0, 1), kPosted);
 }
 
+// A refused file never takes the place of one kept before it: past a ".bad"
+// the player made, the first goes to ".bad.1" and a second refused file at a
+// later start to ".bad.2", each byte for byte.
+TEST_F(Leaderboards, RefusedFilesAreKeptAsideWithoutReplacingEarlierOnes) {
+    const std::string mine = "the player's own copy";
+    testsupport::WriteFile(FilePath() + ".bad", mine);
+    Bytes first = MakeFile(1, 5, {{{"ann", 9}}});
+    Put32(first, 0, 7);
+    testsupport::WriteFile(FilePath(), AsString(first));
+    Begin(1, 5);
+    EXPECT_TRUE(Logged("leaderboard: kept unreadable file as " + FilePath() + ".bad.1"));
+    EXPECT_EQ(Post(0, 3), kPosted);
+    Social_End();
+
+    Bytes second = MakeFile(1, 5, {{{"bob", 4}}});
+    second.pop_back();
+    testsupport::WriteFile(FilePath(), AsString(second));
+    Begin(1, 5);
+    EXPECT_EQ(Scores(0), Board()) << "a new, empty file";
+    EXPECT_EQ(testsupport::ReadFile(FilePath() + ".bad"), mine);
+    EXPECT_EQ(testsupport::ReadFile(FilePath() + ".bad.1"), AsString(first));
+    EXPECT_EQ(testsupport::ReadFile(FilePath() + ".bad.2"), AsString(second));
+    EXPECT_EQ(testsupport::CountEntries(saves), 4);
+}
+
 TEST_F(Leaderboards, AnEmptyFileIsReplaced) {
     testsupport::WriteFile(FilePath(), "");
     Begin(1, 2);

@@ -318,6 +318,7 @@ TEST_F(SaveData, ARejectedSaveIsKeptAndReported) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
+        for (const char* name : {"config.ini", "save.dat"}) std::remove(Path(name).c_str());
         Save::Init();
         SetProgress(Save::Get(), 'c');
         Save::Save();
@@ -468,6 +469,35 @@ TEST_F(SaveData, AnUnreadableConfigIsKeptAside) {
     Save::Save();
     EXPECT_EQ(ReadFile(Path("config.ini.bak")), text);
     EXPECT_EQ(ValueIn(ReadFile(Path("config.ini")), "rumble"), "True");
+}
+
+// A save that comes before any load (a module started on its own) has read
+// neither stored file: both are kept aside, past a .bak the player made, and
+// the new files hold what the caller saved, not the old progress.
+TEST_F(SaveData, ASaveBeforeTheFirstLoadKeepsTheStoredFiles) {
+    SetProgress(Save::Get(), 's');
+    Save::Get()->menuMusicVolume = 6.0f;
+    Save::Save();
+    const std::string oldSave = ReadFile(Path("save.dat"));
+    const std::string oldConfig = ReadFile(Path("config.ini"));
+    WriteFile(Path("save.dat.bak"), "the player's own copy");
+
+    Save::Init();
+    Save::Get()->drossifaxCounter = 2;
+    Save::Save();
+    EXPECT_TRUE(Save::LastSaveWritten());
+    EXPECT_EQ(ReadFile(Path("save.dat.bak")), "the player's own copy");
+    EXPECT_EQ(ReadFile(Path("save.dat.bak.1")), oldSave);
+    EXPECT_EQ(ReadFile(Path("config.ini.bak")), oldConfig);
+
+    // Once read, a file is written over as usual.
+    Save::Init();
+    Save::Load();
+    EXPECT_EQ(Save::Get()->drossifaxCounter, 2u);
+    EXPECT_EQ(Save::Get()->menuMusicVolume, 10.0f);
+    EXPECT_EQ(Save::Get()->arenaSlots[53].name[0], 0);
+    Save::Save();
+    EXPECT_EQ(testsupport::CountEntries(folder), 5) << "nothing more kept aside";
 }
 
 TEST_F(SaveData, EveryFieldOfSaveDatIsChecked) {

@@ -106,3 +106,70 @@ TEST(FileReplacement, UniqueTemporaryFilesAndKeptPermissions) {
     EXPECT_EQ(ReadFile(path), "new\n");
     EXPECT_EQ(testsupport::CountEntries(dir), 1);
 }
+
+// Moving aside to the first free numbered name: nothing already at any of the
+// names is replaced (a file, an empty folder that rename() would take, a
+// dangling link), whether the file system has the no-replace rename or not.
+TEST(MoveToFreeName, TakesTheFirstFreeNumberAndReplacesNothing) {
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "no-replace rename refused" : "no-replace rename");
+        os::SetNoReplaceRenameRefused(refused);
+        std::string dir = testsupport::MakeTempDir("move-aside");
+        std::string file = dir + "/save.dat";
+        std::string bak = file + ".bak";
+        char chosen[os::kNativePathMax];
+
+        // A free first name.
+        WriteFile(file, "first");
+        ASSERT_TRUE(os::MoveToFreeName(file.c_str(), bak.c_str(), chosen, int(sizeof(chosen))));
+        EXPECT_EQ(std::string(chosen), bak);
+        EXPECT_EQ(ReadFile(bak), "first");
+        EXPECT_FALSE(fs::exists(file));
+
+        // A file: past a file, a folder and a dangling link.
+        fs::create_directory(bak + ".1");
+        fs::create_symlink(dir + "/nowhere", bak + ".2");
+        WriteFile(file, "second");
+        ASSERT_TRUE(os::MoveToFreeName((dir + "\\save.dat").c_str(), bak.c_str(), chosen, int(sizeof(chosen))));
+        EXPECT_EQ(std::string(chosen), bak + ".3");
+        EXPECT_EQ(ReadFile(bak + ".3"), "second");
+        EXPECT_EQ(ReadFile(bak), "first");
+        EXPECT_TRUE(fs::is_directory(bak + ".1"));
+        EXPECT_TRUE(fs::is_symlink(bak + ".2"));
+
+        // A folder: past an empty folder (which a plain rename would replace)
+        // and a file.
+        std::string folder = dir + "/config.ini";
+        fs::create_directories(folder);
+        WriteFile(folder + "/note", "mine");
+        std::string kept = folder + ".bak";
+        fs::create_directory(kept);
+        WriteFile(kept + ".1", "older");
+        ASSERT_TRUE(os::MoveToFreeName(folder.c_str(), kept.c_str(), chosen, int(sizeof(chosen))));
+        EXPECT_EQ(std::string(chosen), kept + ".2");
+        EXPECT_EQ(ReadFile(kept + ".2/note"), "mine");
+        EXPECT_TRUE(fs::is_empty(kept));
+        EXPECT_EQ(ReadFile(kept + ".1"), "older");
+        EXPECT_FALSE(fs::exists(folder));
+
+        // Nothing to move: nothing is made.
+        errno = 0;
+        EXPECT_FALSE(os::MoveToFreeName(file.c_str(), bak.c_str(), nullptr, 0));
+        EXPECT_EQ(errno, ENOENT);
+        EXPECT_EQ(testsupport::CountEntries(dir), 7);
+
+        // Every name taken: the file stays, and so does every other one.
+        std::string scores = dir + "/scores";
+        WriteFile(scores, "scores");
+        WriteFile(scores + ".bad", "0");
+        for (int n = 1; n <= 99; n++) WriteFile(scores + ".bad." + std::to_string(n), std::to_string(n));
+        errno = 0;
+        EXPECT_FALSE(os::MoveToFreeName(scores.c_str(), (scores + ".bad").c_str(), chosen, int(sizeof(chosen))));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(std::string(chosen), "");
+        EXPECT_EQ(ReadFile(scores), "scores");
+        EXPECT_EQ(ReadFile(scores + ".bad"), "0");
+        EXPECT_EQ(ReadFile(scores + ".bad.99"), "99");
+    }
+    os::SetNoReplaceRenameRefused(false);
+}
