@@ -21,7 +21,7 @@ struct FakeMice {
         return records;
     }
     static const ManyMouseDeviceSource* Source() {
-        static const ManyMouseDeviceSource source = {Scan, Read, Close};
+        static const ManyMouseDeviceSource source = {Scan, Read, Close, nullptr};
         return &source;
     }
 

@@ -219,7 +219,7 @@ void Project::addManifest(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw Error("cannot read manifest " + path);
 
-    enum class Block { None, Texture, Sheet, Frame, Frames, DrxSprite, Table, Shader };
+    enum class Block { None, Texture, Sheet, Frame, Frames, DrxSprite, Table, Shader, Sound };
     Block block = Block::None;
     // The frame sequence being painted: its members are frames [seqBegin, seqBegin + seqCount).
     size_t seqSheet = 0, seqBegin = 0;
@@ -364,6 +364,15 @@ void Project::addManifest(const std::string& path) {
             shaders.back().samplers.push_back(s);
             continue;
         }
+        if (word == "melody" || word == "bass") {
+            if (block != Block::Sound || sounds.back().kind != "loop")
+                line.fail("'" + word + "' rows belong under a loop sound");
+            if (line.tokens.size() < 2) line.fail("usage: " + word + " ROW ...");
+            Line rows = line;
+            rows.tokens.erase(rows.tokens.begin());
+            (word == "melody" ? sounds.back().melody : sounds.back().bass).push_back(rows);
+            continue;
+        }
         if (word == "end") {
             if (line.tokens.size() != 1) line.fail("'end' takes nothing");
             block = Block::None;
@@ -462,6 +471,7 @@ void Project::addManifest(const std::string& path) {
         } else if (word == "sound") {
             if (pos.size() != 3) line.fail("usage: sound PATH KIND [name=value ...]");
             sounds.push_back(MakeSoundSpec(Expand(line, SeqVars{}), dataPath, pos[2], nullptr));
+            block = Block::Sound;
         } else if (word == "sounds") {
             if (pos.size() != 4) line.fail("usage: sounds PATTERN COUNT KIND [first=N] [name=value ...]");
             int count = line.toInt(pos[2], "count");

@@ -103,6 +103,9 @@ struct SoundSpec {
     std::string path;
     std::string kind;
     std::map<std::string, std::string> params;
+    // A loop's two voices as rows (`melody` and `bass` lines under the sound
+    // line); each line's tokens after its directive.
+    std::vector<Line> melody, bass;
 };
 
 // A sprite of the Drossifax sprite tables (see DrxSprites.h): frames NAME_0.. packed

@@ -57,14 +57,15 @@ private:
 double Wave(const std::string& shape, double p) {
     p -= std::floor(p);
     if (shape == "square") return p < 0.5 ? 0.6 : -0.6;
+    if (shape == "pulse") return p < 0.25 ? 0.75 : -0.25;  // a quarter high, no offset
     if (shape == "triangle") return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
     if (shape == "saw") return 2 * p - 1;
     return std::sin(kTwoPi * p);
 }
 
 void CheckWave(const SoundSpec& s, const std::string& shape) {
-    if (shape != "sine" && shape != "square" && shape != "triangle" && shape != "saw")
-        s.at.fail("wave must be sine, square, triangle or saw");
+    if (shape != "sine" && shape != "square" && shape != "pulse" && shape != "triangle" && shape != "saw")
+        s.at.fail("wave must be sine, square, pulse, triangle or saw");
 }
 
 size_t Samples(double seconds) { return static_cast<size_t>(std::lround(seconds * kSampleRate)); }
@@ -87,6 +88,131 @@ void Normalise(std::vector<float>& v, double peak) {
     for (float s : v) m = std::max(m, std::fabs(s));
     if (m > 0)
         for (float& s : v) s = static_cast<float>(s / m * peak);
+}
+
+// The step that a band-limited edge adds around phase 0 (polyBLEP), for a
+// phase advance of dt a sample.
+double EdgeStep(double p, double dt) {
+    if (p < dt) {
+        p /= dt;
+        return p + p - p * p - 1;
+    }
+    if (p > 1 - dt) {
+        p = (p - 1) / dt;
+        return p * p + p + p + 1;
+    }
+    return 0;
+}
+
+// Wave() with its jumps smoothed, so that high notes do not alias.
+double SmoothWave(const std::string& shape, double p, double dt) {
+    p -= std::floor(p);
+    if (shape == "square" || shape == "pulse") {
+        double duty = shape == "square" ? 0.5 : 0.25, half = shape == "square" ? 0.6 : 0.5;  // half the jump
+        double fall = p - duty + (p < duty ? 1 : 0);
+        return Wave(shape, p) + half * (EdgeStep(p, dt) - EdgeStep(fall, dt));
+    }
+    if (shape == "saw") return Wave(shape, p) - EdgeStep(p, dt);
+    return Wave(shape, p);
+}
+
+// A note name such as A4, C#5 or Bb2 in Hz (equal temperament, A4 = 440 Hz).
+bool NoteFrequency(const std::string& name, double* hz) {
+    static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return false;
+    int semitone = kSemitone[name[0] - 'A'];
+    size_t at = 1;
+    if (name[at] == '#' || name[at] == 'b') semitone += name[at++] == '#' ? 1 : -1;
+    if (at + 1 != name.size() || name[at] < '0' || name[at] > '8') return false;
+    int midi = 12 * (name[at] - '0' + 1) + semitone;
+    *hz = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+    return true;
+}
+
+// One note of a voice: its first row, its length in rows and its pitch.
+struct RowNote {
+    size_t row, rows;
+    double hz;
+};
+
+// A voice's rows: a note name starts a note, "." holds what came before (a
+// note rings on, a rest stays silent), "-" is silence.
+std::vector<RowNote> ReadRows(const std::vector<Line>& lines, size_t* rowCount) {
+    std::vector<RowNote> notes;
+    size_t row = 0;
+    bool sounding = false;
+    for (const Line& line : lines)
+        for (const Token& t : line.tokens) {
+            if (t.text == ".") {
+                if (sounding) ++notes.back().rows;
+            } else if (t.text == "-") {
+                sounding = false;
+            } else {
+                double hz = 0;
+                if (t.quoted || !NoteFrequency(t.text, &hz))
+                    line.fail("'" + t.text + "' is not a row: a note such as A4, C#5 or Bb2, '.' or '-'");
+                notes.push_back(RowNote{row, 1, hz});
+                sounding = true;
+            }
+            ++row;
+        }
+    *rowCount = row;
+    return notes;
+}
+
+// How a voice sounds: its wave, its level, and its envelope (a fast attack,
+// a decay towards the sustain level, and a release that reaches silence at
+// the note's end), with a vibrato that sets in on long notes.
+struct Voice {
+    std::string wave;
+    double level, sustain, decay, vibrato;
+};
+
+// Adds a note of `samples` samples at `start`. The envelope is 0 at both ends,
+// so notes join without a click, and so does the end of a loop its start.
+void AddNote(std::vector<float>& out, size_t start, size_t samples, double hz, const Voice& v) {
+    double length = static_cast<double>(samples) / kSampleRate;
+    double release = std::min(0.04, length / 4);
+    double phase = 0;
+    for (size_t k = 0; k < samples; ++k) {
+        double t = static_cast<double>(k) / kSampleRate;
+        double env = (1 - std::exp(-t / 0.004)) * (v.sustain + (1 - v.sustain) * std::exp(-t / v.decay)) *
+                     std::min(1.0, (length - t) / release);
+        double depth = v.vibrato * std::min(1.0, std::max(0.0, (t - 0.2) / 0.3));
+        double dt = hz * (1 + depth * std::sin(kTwoPi * 5.5 * t)) / kSampleRate;
+        out[start + k] += static_cast<float>(v.level * SmoothWave(v.wave, phase, dt) * env);
+        phase += dt;
+    }
+}
+
+// A loop of two voices, melody and bass, written as rows of `steps` a beat.
+// A voice shorter than the other repeats, as long as it fits a whole number
+// of times.
+std::vector<float> RowLoop(const SoundSpec& s) {
+    Params p(s, {"bpm", "steps", "wave", "basswave"});
+    double bpm = p.num("bpm", 120, 30, 300);
+    int steps = static_cast<int>(p.num("steps", 2, 1, 16));
+    Voice melody{p.word("wave", "pulse"), 0.6, 0.55, 0.3, 0.004};
+    Voice bass{p.word("basswave", "triangle"), 0.7, 0.35, 0.15, 0};
+    CheckWave(s, melody.wave);
+    CheckWave(s, bass.wave);
+    size_t melodyRows = 0, bassRows = 0;
+    std::vector<RowNote> melodyNotes = ReadRows(s.melody, &melodyRows);
+    std::vector<RowNote> bassNotes = ReadRows(s.bass, &bassRows);
+    size_t rows = std::max(melodyRows, bassRows);
+    if (rows == 0) s.at.fail("a loop needs notes= or melody and bass rows");
+    for (size_t n : {melodyRows, bassRows})
+        if (n && rows % n) s.at.fail("the shorter voice must fit the longer a whole number of times");
+    size_t rowLen = Samples(60.0 / bpm / steps);
+    std::vector<float> out(rows * rowLen, 0.0f);
+    auto play = [&](const std::vector<RowNote>& notes, size_t voiceRows, const Voice& v) {
+        for (size_t first = 0; voiceRows && first < rows; first += voiceRows)
+            for (const RowNote& n : notes) AddNote(out, (first + n.row) * rowLen, n.rows * rowLen, n.hz, v);
+    };
+    play(melodyNotes, melodyRows, melody);
+    play(bassNotes, bassRows, bass);
+    Normalise(out, p.num("volume", 0.7, 0, 1));
+    return out;
 }
 
 }  // namespace
@@ -164,6 +290,8 @@ std::vector<float> Synthesise(const SoundSpec& s) {
         }
         FadeTail(out, 0.02);
         Normalise(out, p.num("volume", 0.8, 0, 1));
+    } else if (s.kind == "loop" && (!s.melody.empty() || !s.bass.empty())) {
+        out = RowLoop(s);
     } else if (s.kind == "loop") {
         // A bar of music that repeats seamlessly: a drone whose every partial fits a
         // whole number of cycles into the loop, and one plucked note per beat whose

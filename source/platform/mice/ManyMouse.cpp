@@ -1,5 +1,6 @@
 #include "platform/mice/ManyMouse.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -18,6 +19,7 @@ struct Driver {
 struct Mouse {
     int handle;  // -1 once disconnected
     bool gone;   // the device went away; reported by the disconnection check
+    ManyMouseAbsolute position;
     char name[kManyMouseNameSize];
 };
 
@@ -62,6 +64,7 @@ bool AddMouse(int handle, const char* name) {
     Mouse& m = sMice[sMouseCount++];
     m.handle = handle;
     m.gone = false;
+    m.position = ManyMouse_AbsoluteFromSource(Source(), handle);
     std::strncpy(m.name, name ? name : "Unidentified input device", sizeof(m.name) - 1);
     m.name[sizeof(m.name) - 1] = 0;
     return true;
@@ -81,8 +84,9 @@ void ReadDevices() {
                 break;
             }
             if (status == 0) break;
-            ManyMouseEvent event;
-            if (ManyMouse_EventFromInput(i, record, &event)) QueueEvent(event);
+            ManyMouseEvent events[2];
+            int made = ManyMouse_EventsFromInput(i, record, &m.position, events);
+            for (int k = 0; k < made; ++k) QueueEvent(events[k]);
         }
     }
 }
@@ -171,6 +175,53 @@ int ManyMouse_EventFromInput(unsigned device, const struct input_event& record, 
         return 1;
     }
     return 0;
+}
+
+ManyMouseAbsolute ManyMouse_AbsoluteFromSource(const ManyMouseDeviceSource* source, int handle) {
+    ManyMouseAbsolute position;
+    std::memset(&position, 0, sizeof(position));
+    if (!source || !source->absolute) return position;
+    const unsigned codes[2] = {ABS_X, ABS_Y};
+    for (int axis = 0; axis < 2; ++axis) {
+        struct input_absinfo info;
+        std::memset(&info, 0, sizeof(info));
+        if (!source->absolute(handle, codes[axis], &info) || info.maximum <= info.minimum) return position;
+        position.minimum[axis] = info.minimum;
+        position.maximum[axis] = info.maximum;
+        position.value[axis] = info.value;
+    }
+    position.present = true;
+    return position;
+}
+
+int ManyMouse_EventsFromInput(unsigned device, const struct input_event& record, ManyMouseAbsolute* position,
+                              ManyMouseEvent out[2]) {
+    if (!position || !position->present) return ManyMouse_EventFromInput(device, record, &out[0]);
+    if (record.type == EV_ABS && (record.code == ABS_X || record.code == ABS_Y)) {
+        int axis = record.code == ABS_X ? 0 : 1;
+        if (position->value[axis] != record.value) position->moved = true;
+        position->value[axis] = record.value;
+        return 0;
+    }
+    if (record.type == EV_SYN && record.code == SYN_REPORT) {
+        if (!position->moved) return 0;
+        position->moved = false;
+        // Every pointer reports on one scale, as the Windows raw input
+        // interface gives absolute positions (0 to 65535 across the axis), so
+        // a reader need not know each device's range; minval and maxval stay 0.
+        for (int axis = 0; axis < 2; ++axis) {
+            long long span = (long long)position->maximum[axis] - position->minimum[axis];
+            long long at = (long long)position->value[axis] - position->minimum[axis];
+            at = std::min(std::max(at, 0LL), span);
+            std::memset(&out[axis], 0, sizeof(out[axis]));
+            out[axis].type = MANYMOUSE_EVENT_ABSMOTION;
+            out[axis].device = device;
+            out[axis].item = unsigned(axis);
+            out[axis].value = int((at * kManyMouseAbsoluteMax + span / 2) / span);
+        }
+        return 2;
+    }
+    return ManyMouse_EventFromInput(device, record, &out[0]);
 }
 
 int ManyMouse_Init() {

@@ -17,7 +17,7 @@ struct ManyMouseEvent {
     int type;       // ManyMouseEventType
     unsigned device;  // 0 to the number of mice - 1
     unsigned item;    // axis (0 x, 1 y), button (0 to 4) or wheel (0)
-    int value;        // motion amount; 1 pressed, 0 released; +1 or -1 a wheel step
+    int value;        // motion amount or position; 1 pressed, 0 released; +1 or -1 a wheel step
     int minval;
     int maxval;
 };

@@ -1,5 +1,6 @@
-// The evdev device source: every /dev/input/event* device with relative x and
-// y axes and a left button, opened read-only and non-blocking, never grabbed.
+// The evdev device source: every /dev/input/event* device that counts as a
+// mouse (ManyMouse_IsMouseDevice), opened read-only and non-blocking, never
+// grabbed.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -22,11 +23,6 @@ struct Device {
 };
 
 Device sDevices[kManyMouseMaxMice];
-
-bool IsMouse(struct libevdev* dev) {
-    return libevdev_has_event_code(dev, EV_REL, REL_X) && libevdev_has_event_code(dev, EV_REL, REL_Y) &&
-           libevdev_has_event_code(dev, EV_KEY, BTN_LEFT);
-}
 
 int FreeDevice() {
     for (int i = 0; i < kManyMouseMaxMice; ++i)
@@ -68,7 +64,7 @@ void Scan(ManyMouseFoundFunction found) {
             ::close(fd);
             continue;
         }
-        if (!IsMouse(dev)) {
+        if (!ManyMouse_IsMouseDevice(dev)) {
             libevdev_free(dev);
             ::close(fd);
             continue;
@@ -108,8 +104,23 @@ int Read(int handle, struct input_event* record) {
     }
 }
 
-const ManyMouseDeviceSource kEvdevSource = {Scan, Read, CloseDevice};
+int Absolute(int handle, unsigned code, struct input_absinfo* info) {
+    if (handle < 0 || handle >= kManyMouseMaxMice || !sDevices[handle].dev) return 0;
+    const struct input_absinfo* axis = libevdev_get_abs_info(sDevices[handle].dev, code);
+    if (!axis) return 0;
+    *info = *axis;
+    return 1;
+}
+
+const ManyMouseDeviceSource kEvdevSource = {Scan, Read, CloseDevice, Absolute};
 
 }  // namespace
 
 const ManyMouseDeviceSource* ManyMouse_GetEvdevSource() { return &kEvdevSource; }
+
+bool ManyMouse_IsMouseDevice(const struct libevdev* dev) {
+    if (!libevdev_has_event_code(dev, EV_KEY, BTN_LEFT)) return false;
+    if (libevdev_has_event_code(dev, EV_REL, REL_X) && libevdev_has_event_code(dev, EV_REL, REL_Y)) return true;
+    if (!libevdev_has_event_code(dev, EV_ABS, ABS_X) || !libevdev_has_event_code(dev, EV_ABS, ABS_Y)) return false;
+    return !libevdev_has_event_code(dev, EV_KEY, BTN_TOOL_FINGER) && !libevdev_has_event_code(dev, EV_KEY, BTN_TOOL_PEN);
+}

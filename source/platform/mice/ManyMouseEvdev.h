@@ -1,7 +1,8 @@
 // The input-device side of the several-mice back end. The reading of devices
 // goes through a device source (the kernel's evdev devices by default) so
 // that tests can feed records of their own; turning one input record into a
-// mouse event is a pure function.
+// mouse event is a pure function, and an absolute pointer's position is kept
+// per device between its reports.
 #pragma once
 
 #include <linux/input.h>
@@ -12,7 +13,12 @@ enum {
     kManyMouseMaxMice = 32,
     kManyMouseRingSize = 1024,
     kManyMouseNameSize = 256,
+    // Absolute positions run from 0 at an axis's minimum to this at its
+    // maximum, whatever the device's own range.
+    kManyMouseAbsoluteMax = 65535,
 };
+
+struct libevdev;
 
 // Called by a source's scan for each mouse it opened; returns false when the
 // table is full, and the source then closes that device.
@@ -25,6 +31,9 @@ struct ManyMouseDeviceSource {
     // device is gone.
     int (*read)(int handle, struct input_event* record);
     void (*close)(int handle);
+    // The device's absolute axis ABS_X or ABS_Y (range and current value):
+    // 1 when it has that axis, 0 when not. May be null: no absolute axes.
+    int (*absolute)(int handle, unsigned code, struct input_absinfo* info);
 };
 
 // Replaces the device source (null: the evdev devices). Only while no driver
@@ -33,6 +42,35 @@ void ManyMouse_SetDeviceSource(const ManyMouseDeviceSource* source);
 
 // The evdev source.
 const ManyMouseDeviceSource* ManyMouse_GetEvdevSource();
+
+// Whether the evdev source lists a device as a mouse: relative x and y and a
+// left button (a mouse or trackball), or absolute x and y and a left button
+// (the pointer a virtual machine gives its guest). Touchpads (they report
+// fingers) and pen tablets (they report a pen, and their position only while
+// it is in range) are left out even where they have a left button; joysticks
+// and touch screens have none.
+bool ManyMouse_IsMouseDevice(const struct libevdev* dev);
+
+// An absolute pointer's position between its reports: each axis's range and
+// last value, and whether the report under way moved it.
+struct ManyMouseAbsolute {
+    bool present;  // the device has absolute x and y
+    int minimum[2], maximum[2];
+    int value[2];
+    bool moved;
+};
+
+// The state of a device with the source's axis information; not present
+// unless the device has both absolute axes with a range.
+ManyMouseAbsolute ManyMouse_AbsoluteFromSource(const ManyMouseDeviceSource* source, int handle);
+
+// Turns one input record of mouse `device` into up to two events in out[]:
+// what ManyMouse_EventFromInput gives, and for an absolute pointer, at the end
+// of a report (SYN_REPORT) that changed x or y or both, the position as two
+// absolute events, x then y, scaled to 0..kManyMouseAbsoluteMax. Returns the
+// number of events.
+int ManyMouse_EventsFromInput(unsigned device, const struct input_event& record, ManyMouseAbsolute* position,
+                              ManyMouseEvent out[2]);
 
 // Turns one input record of mouse `device` into a mouse event: relative
 // motion on x and y (not 0), buttons left, right, middle, side and extra as

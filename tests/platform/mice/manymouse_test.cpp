@@ -1,7 +1,10 @@
-// Several mice: the evdev record mapping, the driver's table, ring and
-// disconnection check over a scripted device source, and the real devices.
+// Several mice: which devices count as mice, the evdev record mapping, the
+// driver's table, ring, disconnection check and absolute positions over a
+// scripted device source, and the real devices.
 #include <gtest/gtest.h>
+#include <libevdev/libevdev.h>
 
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -62,13 +65,154 @@ TEST(ManyMouseMapping, EvdevRecordsBecomeMouseEvents) {
     }
 }
 
+// Devices built in memory with the codes they report, as the kernel would
+// describe them.
+TEST(ManyMouseDevices, AbsolutePointersCountTouchpadsJoysticksAndPensDoNot) {
+    struct Code {
+        unsigned type, code;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Code> codes;
+        bool mouse;
+    };
+    const Code relX{EV_REL, REL_X}, relY{EV_REL, REL_Y}, wheel{EV_REL, REL_WHEEL}, absX{EV_ABS, ABS_X},
+        absY{EV_ABS, ABS_Y}, left{EV_KEY, BTN_LEFT}, right{EV_KEY, BTN_RIGHT}, touch{EV_KEY, BTN_TOUCH},
+        finger{EV_KEY, BTN_TOOL_FINGER}, pen{EV_KEY, BTN_TOOL_PEN}, stylus{EV_KEY, BTN_STYLUS};
+    const Case cases[] = {
+        {"relative mouse", {relX, relY, wheel, left, right}, true},
+        {"virtual machine pointer", {absX, absY, wheel, left, right}, true},
+        {"touchpad", {absX, absY, left, touch, finger, {EV_KEY, BTN_TOOL_DOUBLETAP}}, false},
+        {"joystick", {absX, absY, {EV_ABS, ABS_RZ}, {EV_KEY, BTN_TRIGGER}, {EV_KEY, BTN_THUMB}}, false},
+        {"gamepad", {absX, absY, {EV_KEY, BTN_SOUTH}, {EV_KEY, BTN_EAST}}, false},
+        {"pen tablet", {absX, absY, {EV_ABS, ABS_PRESSURE}, touch, pen, stylus}, false},
+        {"pen tablet with a puck", {absX, absY, touch, pen, stylus, left, right, {EV_KEY, BTN_TOOL_MOUSE}}, false},
+        {"touch screen", {absX, absY, touch}, false},
+        {"absolute x only", {absX, left}, false},
+        {"relative without a button", {relX, relY}, false},
+        {"keyboard", {{EV_KEY, KEY_A}, {EV_KEY, KEY_ENTER}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct libevdev* dev = libevdev_new();
+        ASSERT_NE(dev, nullptr);
+        libevdev_set_name(dev, c.what);
+        for (const Code& code : c.codes) {
+            struct input_absinfo range = {};
+            range.maximum = 32767;
+            ASSERT_EQ(libevdev_enable_event_code(dev, code.type, code.code, code.type == EV_ABS ? &range : nullptr), 0);
+        }
+        EXPECT_EQ(ManyMouse_IsMouseDevice(dev), c.mouse);
+        libevdev_free(dev);
+    }
+}
+
+// The events made from a record sequence of one device.
+std::vector<ManyMouseEvent> Convert(ManyMouseAbsolute* position, const std::vector<input_event>& records) {
+    std::vector<ManyMouseEvent> out;
+    for (const input_event& r : records) {
+        ManyMouseEvent events[2];
+        int made = ManyMouse_EventsFromInput(5, r, position, events);
+        out.insert(out.end(), events, events + made);
+    }
+    return out;
+}
+
+TEST(ManyMouseMapping, RelativeRecordsGiveWhatTheyGaveWithOrWithoutAPosition) {
+    // Every record of the one-record mapping, through the converter of a
+    // relative mouse and of a pointer that also has absolute axes.
+    ManyMouseAbsolute none = {};
+    ManyMouseAbsolute absolute = {true, {0, 0}, {100, 100}, {10, 20}, false};
+    const input_event records[] = {Record(EV_REL, REL_X, 7),      Record(EV_REL, REL_Y, -3),
+                                   Record(EV_REL, REL_X, 0),      Record(EV_KEY, BTN_LEFT, 1),
+                                   Record(EV_KEY, BTN_EXTRA, 0),  Record(EV_KEY, BTN_LEFT, 2),
+                                   Record(EV_REL, REL_WHEEL, -2), Record(EV_SYN, SYN_REPORT, 0),
+                                   Record(EV_ABS, ABS_X, 100),    Record(EV_ABS, ABS_PRESSURE, 3)};
+    for (const input_event& r : records) {
+        SCOPED_TRACE(std::to_string(r.type) + "/" + std::to_string(r.code) + "/" + std::to_string(r.value));
+        ManyMouseEvent one, two[2];
+        int made = ManyMouse_EventFromInput(5, r, &one);
+        ASSERT_EQ(ManyMouse_EventsFromInput(5, r, &none, two), made);
+        if (made) {
+            EXPECT_EQ(std::memcmp(&one, &two[0], sizeof(one)), 0);
+        }
+        if (r.type == EV_ABS || r.type == EV_SYN) continue;
+        ASSERT_EQ(ManyMouse_EventsFromInput(5, r, &absolute, two), made);
+        if (made) {
+            EXPECT_EQ(std::memcmp(&one, &two[0], sizeof(one)), 0);
+        }
+    }
+}
+
+TEST(ManyMouseMapping, AnAbsoluteReportGivesXThenYAtItsEnd) {
+    // A pointer of range 0..32767 resting in the middle.
+    ManyMouseAbsolute position = {true, {0, 0}, {32767, 32767}, {16384, 16384}, false};
+    // x changes, y does not: nothing until the report ends, then both.
+    std::vector<ManyMouseEvent> e = Convert(&position, {Record(EV_ABS, ABS_X, 0)});
+    EXPECT_TRUE(e.empty());
+    e = Convert(&position, {Record(EV_SYN, SYN_REPORT, 0)});
+    ASSERT_EQ(e.size(), 2u);
+    for (int axis = 0; axis < 2; ++axis) {
+        EXPECT_EQ(e[axis].type, MANYMOUSE_EVENT_ABSMOTION);
+        EXPECT_EQ(e[axis].device, 5u);
+        EXPECT_EQ(e[axis].item, unsigned(axis));
+        EXPECT_EQ(e[axis].minval, 0);
+        EXPECT_EQ(e[axis].maxval, 0);
+    }
+    EXPECT_EQ(e[0].value, 0);
+    EXPECT_EQ(e[1].value, 32769);  // the unchanged y, on the common scale
+    // Both change, with a button in the same report: the button at once, the
+    // position at the end.
+    e = Convert(&position, {Record(EV_ABS, ABS_Y, 32767), Record(EV_KEY, BTN_LEFT, 1), Record(EV_ABS, ABS_X, 8192),
+                            Record(EV_SYN, SYN_REPORT, 0)});
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].type, MANYMOUSE_EVENT_BUTTON);
+    EXPECT_EQ(e[1].type, MANYMOUSE_EVENT_ABSMOTION);
+    EXPECT_EQ(e[1].item, 0u);
+    EXPECT_EQ(e[1].value, 16384);
+    EXPECT_EQ(e[2].item, 1u);
+    EXPECT_EQ(e[2].value, kManyMouseAbsoluteMax);
+    // A report that moves nothing, or repeats the position, makes no motion.
+    e = Convert(&position, {Record(EV_KEY, BTN_LEFT, 0), Record(EV_SYN, SYN_REPORT, 0), Record(EV_ABS, ABS_X, 8192),
+                            Record(EV_SYN, SYN_REPORT, 0), Record(EV_SYN, SYN_REPORT, 0)});
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].type, MANYMOUSE_EVENT_BUTTON);
+}
+
+TEST(ManyMouseMapping, EveryRangeMapsOntoOneScale) {
+    struct Case {
+        int minimum, maximum, value, scaled;
+    };
+    const Case cases[] = {
+        {0, 32767, 32767, kManyMouseAbsoluteMax},
+        {0, 65535, 1234, 1234},
+        {-100, 100, -100, 0},
+        {-100, 100, 0, 32768},
+        {-100, 100, 100, kManyMouseAbsoluteMax},
+        {0, 1000, -50, 0},                         // beyond the range: its edge
+        {0, 1000, 5000, kManyMouseAbsoluteMax},
+        {-2147483647, 2147483647, 2147483647, kManyMouseAbsoluteMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.minimum) + ".." + std::to_string(c.maximum) + " at " + std::to_string(c.value));
+        ManyMouseAbsolute position = {true, {c.minimum, 0}, {c.maximum, 10}, {c.minimum - 1, 5}, false};
+        std::vector<ManyMouseEvent> e =
+            Convert(&position, {Record(EV_ABS, ABS_X, c.value), Record(EV_SYN, SYN_REPORT, 0)});
+        ASSERT_EQ(e.size(), 2u);
+        EXPECT_EQ(e[0].value, c.scaled);
+        EXPECT_EQ(e[1].value, 32768);
+    }
+}
+
 // A scripted device source: each device has pending records and can be
-// unplugged.
+// unplugged; a device with a range has absolute x and y.
 struct FakeDevice {
     std::string name;
     std::deque<input_event> pending;
     bool unplugged = false;
     bool open = false;
+    int maximum = 0;  // absolute axes 0..maximum; 0: none
+    int x = 0, y = 0;
 };
 std::vector<FakeDevice> sDevices;
 int sCloses = 0;
@@ -95,7 +239,15 @@ void FakeClose(int handle) {
     sDevices[size_t(handle)].open = false;
     ++sCloses;
 }
-const ManyMouseDeviceSource kFakeSource = {FakeScan, FakeRead, FakeClose};
+int FakeAbsolute(int handle, unsigned code, input_absinfo* info) {
+    const FakeDevice& d = sDevices[size_t(handle)];
+    if (!d.open || d.maximum == 0 || (code != ABS_X && code != ABS_Y)) return 0;
+    *info = input_absinfo{};
+    info->maximum = d.maximum;
+    info->value = code == ABS_X ? d.x : d.y;
+    return 1;
+}
+const ManyMouseDeviceSource kFakeSource = {FakeScan, FakeRead, FakeClose, FakeAbsolute};
 
 class Mice : public ::testing::Test {
 protected:
@@ -201,6 +353,43 @@ TEST_F(Mice, AnUnpluggedMouseIsReportedOnce) {
     EXPECT_EQ(device, 1u);
     EXPECT_FALSE(sDevices[1].open);
     EXPECT_TRUE(sDevices[0].open);
+}
+
+TEST_F(Mice, AbsolutePointersKeepTheirOwnPositionBesideRelativeMice) {
+    // A relative mouse, then two pointers of different ranges, each starting
+    // where the device says it is.
+    AddMice(3);
+    sDevices[1].maximum = 32767;
+    sDevices[1].x = 32767;
+    sDevices[1].y = 0;
+    sDevices[2].maximum = 1000;
+    sDevices[2].x = 500;
+    sDevices[2].y = 250;
+    sDevices[0].pending = {Record(EV_REL, REL_X, 4), Record(EV_REL, REL_Y, -2), Record(EV_SYN, SYN_REPORT, 0)};
+    sDevices[1].pending = {Record(EV_ABS, ABS_Y, 32767), Record(EV_SYN, SYN_REPORT, 0)};
+    sDevices[2].pending = {Record(EV_ABS, ABS_X, 0), Record(EV_SYN, SYN_REPORT, 0), Record(EV_ABS, ABS_Y, 1000),
+                           Record(EV_ABS, ABS_X, 1000), Record(EV_SYN, SYN_REPORT, 0)};
+    ASSERT_EQ(ManyMouse_Init(), 3);
+    std::vector<ManyMouseEvent> events = Drain();
+    struct Expected {
+        int type;
+        unsigned device, item;
+        int value;
+    };
+    const Expected expected[] = {
+        {MANYMOUSE_EVENT_RELMOTION, 0, 0, 4},     {MANYMOUSE_EVENT_RELMOTION, 0, 1, -2},
+        {MANYMOUSE_EVENT_ABSMOTION, 1, 0, 65535}, {MANYMOUSE_EVENT_ABSMOTION, 1, 1, 65535},
+        {MANYMOUSE_EVENT_ABSMOTION, 2, 0, 0},     {MANYMOUSE_EVENT_ABSMOTION, 2, 1, 16384},
+        {MANYMOUSE_EVENT_ABSMOTION, 2, 0, 65535}, {MANYMOUSE_EVENT_ABSMOTION, 2, 1, 65535},
+    };
+    ASSERT_EQ(events.size(), sizeof(expected) / sizeof(expected[0]));
+    for (size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].type, expected[i].type);
+        EXPECT_EQ(events[i].device, expected[i].device);
+        EXPECT_EQ(events[i].item, expected[i].item);
+        EXPECT_EQ(events[i].value, expected[i].value);
+    }
 }
 
 TEST(MiceOnThisMachine, ReadsWhatItMayAndNeverFails) {

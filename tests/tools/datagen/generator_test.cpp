@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -128,6 +129,113 @@ TEST_F(GeneratorTest, EverySoundKindInEveryFormat) {
         ++pages;
     }
     EXPECT_GE(pages, 3u);
+}
+
+// How like itself a sound is when shifted by a lag of at least `minLag`
+// seconds, as a normalised correlation (1: the shifted sound is the same),
+// over lags that leave at least a quarter of the sound overlapping.
+struct Likeness {
+    double best = -1, bestLag = 0;  // the strongest, and its lag in seconds
+    double firstLag = 0;            // the shortest lag at which it reaches `threshold`; 0: none
+};
+Likeness SelfLikeness(const std::vector<float>& sound, double minLag, double threshold) {
+    // Averaged down to a quarter of the rate: the notes' pitch and rhythm stay.
+    const size_t kDown = 4;
+    const double rate = 44100.0 / kDown;
+    std::vector<double> x(sound.size() / kDown);
+    double mean = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        for (size_t k = 0; k < kDown; ++k) x[i] += sound[i * kDown + k];
+        mean += x[i] /= kDown;
+    }
+    mean /= static_cast<double>(x.size());
+    for (double& v : x) v -= mean;
+    // The correlation at every lag at once: the inverse transform of the power
+    // spectrum, padded so that the ends do not wrap onto each other.
+    size_t n = x.size(), size = 1;
+    while (size < 2 * n) size <<= 1;
+    std::vector<std::complex<double>> f(size);
+    for (size_t i = 0; i < n; ++i) f[i] = x[i];
+    auto transform = [&](bool inverse) {
+        for (size_t i = 1, j = 0; i < size; ++i) {
+            size_t bit = size >> 1;
+            for (; j & bit; bit >>= 1) j ^= bit;
+            j ^= bit;
+            if (i < j) std::swap(f[i], f[j]);
+        }
+        for (size_t len = 2; len <= size; len <<= 1) {
+            double angle = 2 * M_PI / static_cast<double>(len) * (inverse ? 1 : -1);
+            std::complex<double> step(std::cos(angle), std::sin(angle));
+            for (size_t i = 0; i < size; i += len) {
+                std::complex<double> w(1);
+                for (size_t k = 0; k < len / 2; ++k, w *= step) {
+                    std::complex<double> a = f[i + k], b = f[i + k + len / 2] * w;
+                    f[i + k] = a + b;
+                    f[i + k + len / 2] = a - b;
+                }
+            }
+        }
+    };
+    transform(false);
+    for (auto& c : f) c = std::norm(c);
+    transform(true);
+    std::vector<double> energy(n + 1, 0.0);  // energy[i]: x[0..i)
+    for (size_t i = 0; i < n; ++i) energy[i + 1] = energy[i] + x[i] * x[i];
+    Likeness out;
+    for (size_t lag = static_cast<size_t>(minLag * rate); lag <= n - n / 4; ++lag) {
+        double both = (energy[n - lag] - energy[0]) * (energy[n] - energy[lag]);
+        if (both <= 0) continue;
+        double c = f[lag].real() / static_cast<double>(size) / std::sqrt(both);
+        if (c >= threshold && out.firstLag == 0) out.firstLag = lag / rate;
+        if (c > out.best) {
+            out.best = c;
+            out.bestLag = lag / rate;
+        }
+    }
+    return out;
+}
+
+double Rms(const std::vector<float>& s, size_t from, size_t count) {
+    double sum = 0;
+    for (size_t i = from; i < from + count; ++i) sum += static_cast<double>(s[i]) * s[i];
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+TEST_F(GeneratorTest, TheScrollersTuneIsLongAndJoinsItsStart) {
+    int major = 0;
+    std::vector<float> tune = Decode(testsupport::DataDir() + "/Sound/cracktro/music.ogg", &major);
+    EXPECT_EQ(major, SF_FORMAT_OGG);
+    const size_t second = 44100;
+    ASSERT_GE(tune.size(), 30 * second);
+    const double kRepeat = 0.95;
+    Likeness self = SelfLikeness(tune, 1.0, kRepeat);
+    float peak = 0;
+    for (float v : tune) peak = std::max(peak, std::fabs(v));
+    double rms = Rms(tune, 0, tune.size());
+    std::printf("tune: %.2f s, RMS %.3f (%.1f dBFS), peak %.3f, likest shift %.2f s at %.2f\n",
+                tune.size() / 44100.0, rms, 20 * std::log10(rms), peak, self.bestLag, self.best);
+    // It does not come back whole before its end.
+    EXPECT_EQ(self.firstLag, 0) << "repeats after " << self.firstLag << " s";
+    // Loud enough to carry the scroller, not clipping.
+    EXPECT_GT(rms, 0.05);
+    EXPECT_LT(peak, 0.99f);
+    // The end runs into the start: no step at the seam beyond what the music
+    // itself makes, both ends quiet, and the level goes on as before.
+    EXPECT_LT(LoopJump(tune), 0.5f);
+    EXPECT_LT(std::fabs(tune.front()), 0.02f);
+    EXPECT_LT(std::fabs(tune.back()), 0.02f);
+    double endLevel = Rms(tune, tune.size() - second, second), startLevel = Rms(tune, 0, second);
+    EXPECT_LT(std::max(endLevel, startLevel) / std::min(endLevel, startLevel), 2.0);
+
+    // The check finds a short loop played over and over: eight bars of 3.6 s.
+    std::string src =
+        Sources("sound Sound/t/bar.ogg loop notes=220,277,330,440,330,277,247,294 bpm=132 beats=8 wave=square\n");
+    std::string out = testsupport::MakeTempDir("datagen-bar");
+    ASSERT_EQ(RunGenerator(src, out).status, 0);
+    std::vector<float> bar = Decode(out + "/Sound/t/bar.ogg", &major), copies;
+    ASSERT_NEAR(bar.size() / 44100.0, 3.64, 0.01);
+    for (int i = 0; i < 8; ++i) copies.insert(copies.end(), bar.begin(), bar.end());
+    EXPECT_NEAR(SelfLikeness(copies, 1.0, kRepeat).firstLag, 3.64, 0.01);
 }
 
 // A name list of two and a string table of four.
@@ -271,6 +379,10 @@ TEST_F(GeneratorTest, ManifestErrorsNameTheLine) {
         {"text Text/t.text\n  string k \"" + std::string(130, 'x') + "\"\n", "longer than 127 bytes"},
         {"sound Sound/x.wav hum\n", "unknown sound kind 'hum'"},
         {"sound Sound/x.wav blip pitch=3\n", "has no option 'pitch'"},
+        {"sound Sound/x.wav loop bpm=120\n  melody A4 . H4\n", "manifest.txt:2: 'H4' is not a row"},
+        {"sound Sound/x.wav loop bpm=120\n  melody A4 . C5\n  bass A2 A3\n", "a whole number of times"},
+        {"sound Sound/x.wav blip\n  melody A4\n", "manifest.txt:2: 'melody' rows belong under a loop sound"},
+        {"sound Sound/x.wav loop bpm=120 beats=4\n  bass A2\n", "has no option 'beats'"},
         {"shader Shaders/s.qzshader source=s.glsl\n  variant v vs=vsMain ps=psMain\n", "has no entry function"},
         {"texture Textures/verylongnameverylongnameverylongname.qztex 2x2\n", "longer than 39 characters"},
     };
