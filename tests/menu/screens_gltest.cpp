@@ -312,11 +312,38 @@ TEST_F(MenuProgram, PlayerScreensAreDrawn) {
             s->players[i] = Common::Session::Player();
             s->players[i].side = i % 2 == 0 ? Common::Session::kSideLeft : Common::Session::kSideRight;
             s->players[i].controller = i;
+            // Four different Skelvanti characters (OVRID, BEAR, ZORT, LUNMIRA).
+            const int kvtCharacters[4] = {1, 2, 5, 6};
+            if (page.game == Main::SelectGame::Skelvanti) s->players[i].character = kvtCharacters[i];
         }
         Menu::GetManager()->GetScreen(Menu::kScreenPlayers)->Enter();
         for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
         Picture p = ReadCanvas();
         Keep(p, page.file);
+        if (page.game == Main::SelectGame::Skelvanti) {
+            // The same character in all four boxes: the heads on the left look the
+            // other way from those on the right (dark face openings on opposite
+            // sides of each head's middle), as their bodies do.
+            for (int i = 0; i < 4; ++i) s->players[i].character = 7;
+            Menu::GetManager()->GetScreen(Menu::kScreenPlayers)->Enter();
+            for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+            Picture same = ReadCanvas();
+            const int boxX[4] = {152, 1179, 152, 1179}, boxY[4] = {202, 202, 630, 630};
+            for (int b = 0; b < 4; ++b) {
+                const int cx = boxX[b] + 210 + 85;
+                double sum = 0;
+                int n = 0;
+                for (int y = boxY[b] + 83; y < boxY[b] + 203; ++y)
+                    for (int x = cx - 85; x < cx + 85; ++x) {
+                        const u32 c = same.at(x, y);
+                        if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 120) sum += x - cx, ++n;
+                    }
+                ASSERT_GT(n, 300) << "box " << b << ": the hood's dark face";
+                const double offset = sum / n;
+                if (b % 2 == 0) EXPECT_LT(offset, -3.0) << "box " << b << " (left) looks left";
+                else EXPECT_GT(offset, 3.0) << "box " << b << " (right) looks right";
+            }
+        }
         EXPECT_GT(p.share(page.r, page.g, page.b), 5) << page.file;
         EXPECT_GT(p.count(152, 202, 750, 560, 0, 0, 0, 60), 500) << "the first box's name in black";
         EXPECT_GT(p.count(1179, 630, 1780, 990, 0, 0, 0, 60), 500) << "the fourth box's name";
