@@ -280,10 +280,8 @@ void Box::Draw(SpriteSheet* menuSheet, SpriteSheet* playerSheet, int place, int 
             TextureDraw::Flip f = mirrored ? TextureDraw::kFlipHorizontal : TextureDraw::kFlipNone;
             Elements::DrawFrameEx(frame(body), fx + 210.0f, fy + 83.0f, withAlpha(0xFFFFFFFFu, alpha), 1.0f, 0.0f,
                                   0.0f, 0.0f, f);
-            // The head carries the character's number, which a mirror would
-            // turn backwards: it is drawn the right way round in every box.
             Elements::DrawFrameEx(frame(head), fx + 210.0f, fy + 83.0f + std::sin(2.0f * kPi * idlePhase),
-                                  withAlpha(0xFFFFFFFFu, alpha));
+                                  withAlpha(0xFFFFFFFFu, alpha), 1.0f, 0.0f, 0.0f, 0.0f, f);
             name = kKVTNames[shown & 7];
             if (state == kCharacter && luck != 0) {
                 std::snprintf(buffer, sizeof buffer, "LUCK: %+d", luck);
@@ -299,6 +297,7 @@ void Box::Draw(SpriteSheet* menuSheet, SpriteSheet* playerSheet, int place, int 
             const SpriteFrame* square = frame(kSquares[(shown % 3 + 3) % 3]);
             float w = float(Elements::FrameWidth(square)), h = float(Elements::FrameHeight(square));
             float turn = 2.0f * kPi * spinPhase;
+            // Each square is centred in the largest one's 128-pixel box, so all three turn about the same point.
             Elements::DrawFrameEx(square, fx + 232.0f + (128.0f - w) / 2.0f, fy + 116.0f + (128.0f - h) / 2.0f,
                                   withAlpha(tint, alpha), 1.0f, turn, w / 2.0f, h / 2.0f);
             if (controllerNumber >= 0) {

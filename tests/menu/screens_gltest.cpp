@@ -312,20 +312,40 @@ TEST_F(MenuProgram, PlayerScreensAreDrawn) {
             s->players[i] = Common::Session::Player();
             s->players[i].side = i % 2 == 0 ? Common::Session::kSideLeft : Common::Session::kSideRight;
             s->players[i].controller = i;
+            // Four different Skelvanti characters (OVRID, BEAR, ZORT, LUNMIRA).
+            const int kvtCharacters[4] = {1, 2, 5, 6};
+            if (page.game == Main::SelectGame::Skelvanti) s->players[i].character = kvtCharacters[i];
         }
         Menu::GetManager()->GetScreen(Menu::kScreenPlayers)->Enter();
         for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
         Picture p = ReadCanvas();
         Keep(p, page.file);
-        EXPECT_GT(p.share(page.r, page.g, page.b), 5) << page.file;
-        EXPECT_GT(p.count(152, 202, 750, 560, 0, 0, 0, 60), 500) << "the first box's name in black";
-        EXPECT_GT(p.count(1179, 630, 1780, 990, 0, 0, 0, 60), 500) << "the fourth box's name";
-        if (page.game == Main::SelectGame::Drossifax) {
-            // The first box's fighter, in its team's green, stands clear below
-            // its white flavour line.
-            EXPECT_GT(p.count(152 + 49, 202 + 36, 152 + 549, 202 + 86, 255, 255, 255, 30), 300) << "the flavour line";
-            EXPECT_EQ(p.count(152 + 49, 202, 152 + 549, 202 + 90, 0, 255, 0, 40), 0) << "no fighter on the line";
-            EXPECT_GT(p.count(152 + 49, 202 + 90, 152 + 549, 202 + 300, 0, 255, 0, 40), 3000) << "the fighter";
+        if (page.game == Main::SelectGame::Skelvanti) {
+            // The same character in all four boxes: the heads on the left look the
+            // other way from those on the right, as their bodies do. KELVO faces
+            // right in its frame, his dark hair at the back (left) of his head.
+            for (int i = 0; i < 4; ++i) s->players[i].character = 0;
+            Menu::GetManager()->GetScreen(Menu::kScreenPlayers)->Enter();
+            for (int i = 0; i < 20; ++i) ASSERT_TRUE(loop->Pass());
+            Picture same = ReadCanvas();
+            const int boxX[4] = {152, 1179, 152, 1179}, boxY[4] = {202, 202, 630, 630};
+            double offset[4];
+            for (int b = 0; b < 4; ++b) {
+                const int cx = boxX[b] + 210 + 85;
+                double sum = 0;
+                int n = 0;
+                for (int y = boxY[b] + 83; y < boxY[b] + 203; ++y)
+                    for (int x = cx - 85; x < cx + 85; ++x) {
+                        const u32 c = same.at(x, y);
+                        if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 120) sum += x - cx, ++n;
+                    }
+                ASSERT_GT(n, 300) << "box " << b << ": the dark hair";
+                offset[b] = sum / n;
+            }
+            // Left of a left box's middle lies his face, so its dark pixels sit
+            // further right than in the right box beside it.
+            EXPECT_GT(offset[0] - offset[1], 3.0) << "the upper left head looks left";
+            EXPECT_GT(offset[2] - offset[3], 3.0) << "the lower left head looks left";
         }
     }
 

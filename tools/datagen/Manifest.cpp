@@ -98,7 +98,7 @@ std::vector<Token> Tokenize(const std::string& text, const std::string& where) {
 namespace {
 
 const std::set<std::string> kPaintOps = {"fill", "vgradient", "stripes", "rect", "outline", "disc", "ring",
-                                         "line", "poly", "star", "ngon", "print", "label"};
+                                         "line", "poly", "star", "ngon", "print", "label", "kvthead"};
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

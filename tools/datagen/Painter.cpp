@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Bytes.h"
+#include "KvtHeads.h"
 
 namespace datagen {
 
@@ -340,6 +341,18 @@ void Apply(Canvas& c, const Line& l, Faces& faces) {
         float ox = bx + bw * 0.5f - (fit.minX + fit.maxX) * 0.5f;
         float oy = by + bh * 0.5f - (fit.minY + fit.maxY) * 0.5f;
         DrawLayout(c, fit, static_cast<int>(std::lround(ox)), static_cast<int>(std::lround(oy)), col);
+    } else if (op == "kvthead") {
+        int who = r.integer("character");
+        float cx = r.num("centre x"), cy = r.num("centre y"), size = r.num("size");
+        r.done();
+        auto o = l.options({"pose", "ready"});
+        int pose = o.count("pose") ? l.toInt(o["pose"], "pose") : 0;
+        int ready = o.count("ready") ? l.toInt(o["ready"], "ready") : 0;
+        if (who < 0 || who >= kKvtCharacters) l.fail("character must be 0 to " + std::to_string(kKvtCharacters - 1));
+        if (pose < 0 || pose >= kKvtPoses) l.fail("pose must be 0 to " + std::to_string(kKvtPoses - 1));
+        if (ready != 0 && ready != 1) l.fail("ready must be 0 or 1");
+        if (size <= 0) l.fail("size must be above 0");
+        PaintKvtHead(c, who, cx, cy, size, pose, ready == 1);
     } else {
         l.fail("unknown painting operation '" + op + "'");
     }

@@ -194,3 +194,39 @@ TEST_F(SkelvantiProgram, AOneGoalMatchShowsTheScoreTheEndScreenAndTheRematch) {
     Canvas rematch = ReadCanvas();
     Keep(rematch, "skelvanti_rematch.png");
 }
+
+// Four players end on the podium as four different characters, each with its head
+// on its own body.
+TEST_F(SkelvantiProgram, AFourPlayerMatchEndsOnAPodiumOfFourCharacters) {
+    playerCount = 4;
+    scoreLimit = 1.0f;
+    Start();
+    Skelvanti::PlayState* ps = Skelvanti::GetPlayState();
+    ASSERT_NE(ps, nullptr);
+    Passes(60);
+    b2Body* ball = ps->GetBall()->Body();
+    ball->SetTransform(b2Vec2(19.5f, ball->GetPosition().y), 0.0f);
+    ball->SetLinearVelocity(b2Vec2(20.0f, 0.0f));
+    for (int i = 0; i < 900 && !Skelvanti::GetVictoryScene(); ++i) ASSERT_TRUE(loop->Pass());
+    ASSERT_NE(Skelvanti::GetVictoryScene(), nullptr);
+    Passes(240);
+    Canvas end = ReadCanvas();
+    Keep(end, "skelvanti_endscreen_4p.png");
+    // The left team won: its heads stand on the podium's top, the others below
+    // (each a 64-pixel frame at one and a half times its size).
+    const int headX[4] = {1272, 192, 1652, 592}, headY[4] = {403, 479, 403, 503};
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) {
+            int differ = 0;
+            for (int y = 0; y < 96; ++y)
+                for (int x = 0; x < 96; ++x) {
+                    const brisvel::u32 a = end.at(headX[i] + x, headY[i] + y), b = end.at(headX[j] + x, headY[j] + y);
+                    differ += std::abs(Canvas::R(a) - Canvas::R(b)) + std::abs(Canvas::G(a) - Canvas::G(b)) +
+                                          std::abs(Canvas::B(a) - Canvas::B(b)) > 90
+                                  ? 1
+                                  : 0;
+                }
+            EXPECT_GT(differ, 96 * 96 / 10) << "players " << i << " and " << j << " look alike";
+        }
+    EXPECT_GT(end.lit(0, 0, 1920, 1080, 20), 1920 * 1080 / 2) << "the backdrop";
+}

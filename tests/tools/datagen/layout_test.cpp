@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -611,3 +612,55 @@ TEST_F(DataFolder, ZonqSoundsAreShortDistinctAndAudible) {
 }
 
 }  // namespace
+
+// Skelvanti's eight characters must be told apart at a glance, and under the match's
+// grey tint only light and dark remain: every pair of characters' first frames differs
+// in grey level (or in coverage) over more than a tenth of their opaque pixels, in each
+// sheet that shows them. The match's heads keep ten frames per character.
+TEST_F(DataFolder, SkelvantiCharactersDifferInLightAndDarkNotOnlyInHue) {
+    struct Set {
+        const char* sheet;
+        const char* pattern;  // printf pattern of a character's first frame
+        int step, w, h;       // frame number per character; frame size
+    } sets[] = {{"Textures/skelvanti/heads_white.ssht", "head_%03d", 10, 64, 64},
+                {"Textures/skelvanti/endscreen/elements.ssht", "head_%03d", 10, 64, 64},
+                {"Textures/menu/common.ssht", "kvt/head%d_0", 1, 170, 120},
+                {"Textures/menu/common.ssht", "kvt/head%d_1", 1, 170, 120}};
+    for (const Set& set : sets) {
+        Sheet s = LoadSheet(set.sheet);
+        const Frame* first[8] = {};
+        for (int c = 0; c < 8; ++c) {
+            char name[32];
+            std::snprintf(name, sizeof name, set.pattern, c * set.step);
+            first[c] = s.find(name);
+            ASSERT_TRUE(first[c]) << set.sheet << " " << name;
+            EXPECT_EQ(first[c]->w, set.w) << name;
+            EXPECT_EQ(first[c]->h, set.h) << name;
+        }
+        if (set.step == 10) {
+            char last[32];
+            std::snprintf(last, sizeof last, set.pattern, 79);
+            EXPECT_TRUE(s.find(last)) << set.sheet << ": ten frames for each of the eight";
+            std::snprintf(last, sizeof last, set.pattern, 80);
+            EXPECT_FALSE(s.find(last)) << set.sheet;
+        }
+        auto grey = [&](const Frame* f, int x, int y) {
+            uint32_t p = s.tex.image.at(f->x + x, f->y + y);
+            return 0.30 * ((p >> 16) & 255) + 0.59 * ((p >> 8) & 255) + 0.11 * (p & 255);
+        };
+        auto alpha = [&](const Frame* f, int x, int y) { return s.tex.image.alpha(f->x + x, f->y + y); };
+        for (int i = 0; i < 8; ++i)
+            for (int j = i + 1; j < 8; ++j) {
+                int opaque = 0, differ = 0;
+                for (int y = 0; y < set.h; ++y)
+                    for (int x = 0; x < set.w; ++x) {
+                        bool a = alpha(first[i], x, y) >= 128, b = alpha(first[j], x, y) >= 128;
+                        if (!a && !b) continue;
+                        ++opaque;
+                        if (a != b || std::fabs(grey(first[i], x, y) - grey(first[j], x, y)) > 40) ++differ;
+                    }
+                EXPECT_GT(differ * 10, opaque) << set.sheet << ": characters " << i << " and " << j << " differ in "
+                                               << differ << " of " << opaque << " opaque pixels";
+            }
+    }
+}
