@@ -351,3 +351,57 @@ TEST_F(SecretGameModule, SheetsLackingFramesDrawNothing) {
 
 }  // namespace
 }  // namespace secretgametest
+
+namespace secretgametest {
+namespace {
+
+// A neck strained past its limit breaks without any contact: a head thrown
+// hard away from its body (up, into the open air) breaks its player's neck at
+// the next step and the other player scores; a lighter throw the neck holds.
+TEST_F(SecretGameModule, AnOverstrainedNeckBreaksAndTheOtherPlayerScores) {
+    Attach();
+    Attach();
+    const struct {
+        int player;
+        float speed;  // m/s, straight up
+        bool breaks;
+    } cases[] = {{1, 80.0f, true}, {0, 80.0f, true}, {0, 8.0f, false}, {1, 8.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "player " << c.player << " speed " << c.speed);
+        Begin();
+        ToPlay();
+        pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, kFull / 2);
+        Frame(1.0 / 60.0);
+        pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        SecretGame::PlayState* ps = Play();
+        ASSERT_EQ(ps->GetScore(0) + ps->GetScore(1), 0);
+        SecretGame::Player* victim = ps->GetPlayer(c.player);
+        b2Body* head = victim->Head();
+        head->SetLinearVelocity(head->GetLinearVelocity() + b2Vec2(0.0f, -c.speed));
+        float force = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            ps->Update();
+            force = std::max(force, victim->GetNeckReactionForce());
+        }
+        const int winner = 1 - c.player;
+        if (c.breaks) {
+            EXPECT_EQ(victim->Neck(), nullptr);
+            EXPECT_FALSE(victim->Alive());
+            EXPECT_EQ(ps->GetScore(winner), 1);
+            EXPECT_EQ(ps->GetScore(c.player), 0);
+            EXPECT_FLOAT_EQ(ps->GetRespawnTimer(), 2.0f);
+            // Nothing touched the head: it flew up, clear of the floor and the other player.
+            EXPECT_LT(head->GetPosition().y, victim->Body()->GetPosition().y);
+        } else {
+            EXPECT_NE(victim->Neck(), nullptr);
+            EXPECT_TRUE(victim->Alive());
+            EXPECT_GT(force, 0.5f) << "the neck felt the throw";
+            EXPECT_LE(force, 8.0f);
+            EXPECT_EQ(ps->GetScore(0) + ps->GetScore(1), 0);
+        }
+        End();
+    }
+}
+
+}  // namespace
+}  // namespace secretgametest
