@@ -120,10 +120,7 @@ TEST_F(SecretGameModule, AHeadOnTheFloorScoresOnceThenBothRespawnHandInHand) {
     Attach();
     Attach();
     Begin();
-    ToPlay();
-    pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, kFull / 2);
-    Frame(1.0 / 60.0);
-    ASSERT_FALSE(Play()->GetPlayer(0)->GetPoised());
+    ToMoving();
     SecretGame::PlayedSounds().clear();
     HeadOnFloor(1);
     for (int i = 0; i < 4 && Play()->GetScore(0) == 0; ++i) Play()->Update();
@@ -390,10 +387,7 @@ TEST_F(SecretGameModule, AHeadStruckHardByTheOtherBodyBreaksItsNeck) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "victim " << c.victim << " speed " << c.speed);
         Begin();
-        ToPlay();
-        pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, kFull / 2);
-        Frame(1.0 / 60.0);
-        pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        ToMoving();
         SecretGame::PlayState* ps = Play();
         // Hands apart, so that only the throw moves the victim.
         ps->World()->DestroyJoint(ps->GetWristJoint());
@@ -449,10 +443,7 @@ TEST_F(SecretGameModule, AnOverstrainedNeckBreaksAndTheOtherPlayerScores) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "player " << c.player << " speed " << c.speed);
         Begin();
-        ToPlay();
-        pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, kFull / 2);
-        Frame(1.0 / 60.0);
-        pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        ToMoving();
         SecretGame::PlayState* ps = Play();
         ASSERT_EQ(ps->GetScore(0) + ps->GetScore(1), 0);
         SecretGame::Player* victim = ps->GetPlayer(c.player);

@@ -189,13 +189,8 @@ TEST_F(ZonqModule, MiceSwitchToMouseModeWhereKeysNudgeAndARightStickSwitchesBack
 TEST_F(ZonqModule, ScriptedGoalScoresFreezesFlashesAndServesTowardsTheScorer) {
     testsupport::VirtualPad& pad = Attach();
     Begin();
-    ToPlay();
     // Player 0 takes the bat out of the ball's way and presses a button.
-    pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -kFull);
-    pad.button(SDL_CONTROLLER_BUTTON_A, true);
-    Frame();
-    pad.button(SDL_CONTROLLER_BUTTON_A, false);
-    ASSERT_TRUE(Play()->InputSeen());
+    ToRally(pad, true);
 
     Zonq::PlayState* ps = Play();
     int guard = 0;
@@ -349,12 +344,7 @@ TEST_F(ZonqModule, RunsWithoutPadsOrMiceAndBeginsAgain) {
 TEST_F(ZonqModule, TheBallClicksOnTheWallsAndNowhereElse) {
     testsupport::VirtualPad& pad = Attach();
     Begin();
-    ToPlay();
-    pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -kFull);
-    pad.button(SDL_CONTROLLER_BUTTON_A, true);
-    Frame();
-    pad.button(SDL_CONTROLLER_BUTTON_A, false);
-    ASSERT_TRUE(Play()->InputSeen());
+    ToRally(pad, true);
     Zonq::PlayState* ps = Play();
 
     const struct {
@@ -397,11 +387,7 @@ TEST_F(ZonqModule, TheBallClicksOnTheWallsAndNowhereElse) {
 TEST_F(ZonqModule, ABallOnAGuideNamesNobodyAndScoresNothing) {
     testsupport::VirtualPad& pad = Attach();
     Begin();
-    ToPlay();
-    pad.button(SDL_CONTROLLER_BUTTON_A, true);
-    Frame();
-    pad.button(SDL_CONTROLLER_BUTTON_A, false);
-    ASSERT_TRUE(Play()->InputSeen());
+    ToRally(pad, false);
     Zonq::PlayState* ps = Play();
     for (float x : {-12.25f, 12.25f}) {
         SCOPED_TRACE(x);
