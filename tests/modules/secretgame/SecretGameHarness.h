@@ -35,6 +35,15 @@ protected:
         for (int i = 0; i < 800 && Play()->GetStartTimer() > 0.0f; ++i) Play()->Update();
         ASSERT_EQ(Play()->GetStartTimer(), 0.0f);
     }
+    // Plays on to the match and nudges the left player's stick once, so that
+    // the world runs (needs a pad).
+    void ToMoving() {
+        ToPlay();
+        pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, 32767 / 2);
+        Frame(1.0 / 60.0);
+        pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        ASSERT_FALSE(Play()->GetPlayer(0)->GetPoised());
+    }
     // Sounds started whose path contains the text.
     static int Played(const char* text) {
         int n = 0;

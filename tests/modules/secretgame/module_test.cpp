@@ -120,10 +120,7 @@ TEST_F(SecretGameModule, AHeadOnTheFloorScoresOnceThenBothRespawnHandInHand) {
     Attach();
     Attach();
     Begin();
-    ToPlay();
-    pads[0].axis(SDL_CONTROLLER_AXIS_LEFTX, kFull / 2);
-    Frame(1.0 / 60.0);
-    ASSERT_FALSE(Play()->GetPlayer(0)->GetPoised());
+    ToMoving();
     SecretGame::PlayedSounds().clear();
     HeadOnFloor(1);
     for (int i = 0; i < 4 && Play()->GetScore(0) == 0; ++i) Play()->Update();
@@ -347,6 +344,134 @@ TEST_F(SecretGameModule, SheetsLackingFramesDrawNothing) {
     }
     SecretGame::Render::DrawNumber(7, 0, 0.0f, 0.0f, 80.0f, nullptr, 0xFFFFFFFFu);
     scene.endScene();
+}
+
+}  // namespace
+}  // namespace secretgametest
+
+namespace secretgametest {
+namespace {
+
+// Every body of player p moved by d and set moving at v, as one piece.
+void Throw(SecretGame::Player* p, b2Vec2 d, b2Vec2 v) {
+    b2Body* bodies[] = {p->Body(),       p->Head(),       p->Thigh(),      p->Shin(),      p->Foot(),
+                        p->ArmSegment(0), p->ArmSegment(1), p->ArmSegment(2), p->ArmSegment(3)};
+    for (b2Body* b : bodies) {
+        b->SetTransform(b->GetPosition() + d, b->GetAngle());
+        b->SetLinearVelocity(v);
+        b->SetAwake(true);
+    }
+}
+
+// True when the two bodies touch now.
+bool Touching(b2World* world, const b2Body* a, const b2Body* b) {
+    for (b2Contact* c = world->GetContactList(); c; c = c->GetNext()) {
+        const b2Body* x = c->GetFixtureA()->GetBody();
+        const b2Body* y = c->GetFixtureB()->GetBody();
+        if (c->IsTouching() && ((x == a && y == b) || (x == b && y == a))) return true;
+    }
+    return false;
+}
+
+// A head driven into the other player's body: a blow whose impulse is over 1
+// breaks the head's neck where they meet and scores for the body's owner; a
+// soft touch does nothing.
+TEST_F(SecretGameModule, AHeadStruckHardByTheOtherBodyBreaksItsNeck) {
+    Attach();
+    Attach();
+    const struct {
+        int victim;   // whose head is thrown against the other torso
+        float speed;  // m/s
+        bool breaks;
+    } cases[] = {{1, 10.0f, true}, {0, 10.0f, true}, {1, 0.5f, false}, {0, 0.5f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "victim " << c.victim << " speed " << c.speed);
+        Begin();
+        ToMoving();
+        SecretGame::PlayState* ps = Play();
+        // Hands apart, so that only the throw moves the victim.
+        ps->World()->DestroyJoint(ps->GetWristJoint());
+        SecretGame::Player* victim = ps->GetPlayer(c.victim);
+        SecretGame::Player* other = ps->GetPlayer(1 - c.victim);
+        // The head a pixel beside the upper half of the other torso,
+        // the victim otherwise in its pose (its feet in the floor, which lifts
+        // them), all of it moving towards that torso.
+        const float toward = c.victim == 1 ? -1.0f : 1.0f;
+        const b2Vec2 torso = other->Body()->GetPosition();
+        const b2Vec2 spot(torso.x - toward * (52.0f + 72.0f + 1.0f) / 256.0f, torso.y - 0.25f);
+        Throw(victim, spot - victim->Head()->GetPosition(), b2Vec2(toward * c.speed, 0.0f));
+        ASSERT_TRUE(victim->Alive());
+
+        float neck = 0.0f;  // the strongest pull on the victim's neck before the step that scored
+        int steps = 0;
+        bool touched = false;
+        for (; steps < 24 && ps->GetScore(0) + ps->GetScore(1) == 0; ++steps) {
+            neck = std::max(neck, victim->GetNeckReactionForce());
+            ps->Update();
+            touched = touched || Touching(ps->World(), victim->Head(), other->Body());
+        }
+        EXPECT_TRUE(touched);
+        if (c.breaks) {
+            EXPECT_EQ(ps->GetScore(1 - c.victim), 1);
+            EXPECT_EQ(ps->GetScore(c.victim), 0);
+            EXPECT_FALSE(victim->Alive());
+            EXPECT_TRUE(other->Alive());
+            EXPECT_LE(steps, 12);
+            EXPECT_LT(neck, 8.0f) << "the blow, not the neck's strain, broke it";
+            // The head is stopped, or thrown back, by the blow.
+            EXPECT_LT(victim->Head()->GetLinearVelocity().x * toward, c.speed * 0.5f);
+        } else {
+            EXPECT_EQ(ps->GetScore(0) + ps->GetScore(1), 0);
+            EXPECT_TRUE(victim->Alive());
+            EXPECT_NE(victim->Neck(), nullptr);
+        }
+        End();
+    }
+}
+
+// A neck strained past its limit breaks without any contact: a head thrown
+// hard away from its body (up, into the open air) breaks its player's neck at
+// the next step and the other player scores; a lighter throw the neck holds.
+TEST_F(SecretGameModule, AnOverstrainedNeckBreaksAndTheOtherPlayerScores) {
+    Attach();
+    Attach();
+    const struct {
+        int player;
+        float speed;  // m/s, straight up
+        bool breaks;
+    } cases[] = {{1, 80.0f, true}, {0, 80.0f, true}, {0, 8.0f, false}, {1, 8.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "player " << c.player << " speed " << c.speed);
+        Begin();
+        ToMoving();
+        SecretGame::PlayState* ps = Play();
+        ASSERT_EQ(ps->GetScore(0) + ps->GetScore(1), 0);
+        SecretGame::Player* victim = ps->GetPlayer(c.player);
+        b2Body* head = victim->Head();
+        head->SetLinearVelocity(head->GetLinearVelocity() + b2Vec2(0.0f, -c.speed));
+        float force = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            ps->Update();
+            force = std::max(force, victim->GetNeckReactionForce());
+        }
+        const int winner = 1 - c.player;
+        if (c.breaks) {
+            EXPECT_EQ(victim->Neck(), nullptr);
+            EXPECT_FALSE(victim->Alive());
+            EXPECT_EQ(ps->GetScore(winner), 1);
+            EXPECT_EQ(ps->GetScore(c.player), 0);
+            EXPECT_FLOAT_EQ(ps->GetRespawnTimer(), 2.0f);
+            // Nothing touched the head: it flew up, clear of the floor and the other player.
+            EXPECT_LT(head->GetPosition().y, victim->Body()->GetPosition().y);
+        } else {
+            EXPECT_NE(victim->Neck(), nullptr);
+            EXPECT_TRUE(victim->Alive());
+            EXPECT_GT(force, 0.5f) << "the neck felt the throw";
+            EXPECT_LE(force, 8.0f);
+            EXPECT_EQ(ps->GetScore(0) + ps->GetScore(1), 0);
+        }
+        End();
+    }
 }
 
 }  // namespace

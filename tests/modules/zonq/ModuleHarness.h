@@ -37,6 +37,17 @@ protected:
         for (int i = 0; i < 400 && !InPlay(); ++i) Frame();
         ASSERT_TRUE(InPlay());
     }
+    // Plays on to the rally with the pad of player 0 pressing its button, so
+    // that the serve is not held back; with batAway its bat goes to the top,
+    // out of the ball's way.
+    void ToRally(testsupport::VirtualPad& pad, bool batAway) {
+        ToPlay();
+        if (batAway) pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -32767);
+        pad.button(SDL_CONTROLLER_BUTTON_A, true);
+        Frame();
+        pad.button(SDL_CONTROLLER_BUTTON_A, false);
+        ASSERT_TRUE(Play()->InputSeen());
+    }
     bool InPlay() {
         Zonq::PlayState* ps = Play();
         return ps && ps->GetPhaseTimer() == 0.0f && !ps->IsRespawnPending() && ps->GetBall();

@@ -2,6 +2,7 @@
 // clock and its steps, serving, the pads, keys and mice, goals and the end of a
 // match, the shader value, and runs without pads or mice.
 #include "ModuleHarness.h"
+#include "../../support/SoundLog.h"
 #include "brisvel/render/RenderScene.h"
 #include "brisvel/render/ShaderStateBlock.h"
 
@@ -188,13 +189,8 @@ TEST_F(ZonqModule, MiceSwitchToMouseModeWhereKeysNudgeAndARightStickSwitchesBack
 TEST_F(ZonqModule, ScriptedGoalScoresFreezesFlashesAndServesTowardsTheScorer) {
     testsupport::VirtualPad& pad = Attach();
     Begin();
-    ToPlay();
     // Player 0 takes the bat out of the ball's way and presses a button.
-    pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -kFull);
-    pad.button(SDL_CONTROLLER_BUTTON_A, true);
-    Frame();
-    pad.button(SDL_CONTROLLER_BUTTON_A, false);
-    ASSERT_TRUE(Play()->InputSeen());
+    ToRally(pad, true);
 
     Zonq::PlayState* ps = Play();
     int guard = 0;
@@ -340,5 +336,70 @@ TEST_F(ZonqModule, RunsWithoutPadsOrMiceAndBeginsAgain) {
         EXPECT_EQ(Zonq::mouseLast, 0.0f);
         End();
         EXPECT_EQ(Play(), nullptr);
+    }
+}
+
+// The ball bouncing off a wall clicks, once a bounce; off a goal or a bat it
+// boops instead and does not click.
+TEST_F(ZonqModule, TheBallClicksOnTheWallsAndNowhereElse) {
+    testsupport::VirtualPad& pad = Attach();
+    Begin();
+    ToRally(pad, true);
+    Zonq::PlayState* ps = Play();
+
+    const struct {
+        const char* what;
+        b2Vec2 at, velocity;  // m, m/s
+        bool clicks;
+    } cases[] = {
+        {"up into the top wall", {2.0f, 5.0f}, {0.5f, 20.0f}, true},
+        {"down into the bottom wall", {-2.0f, -5.0f}, {-0.5f, -20.0f}, true},
+        {"into the right goal's face", {14.5f, 0.0f}, {20.0f, 0.0f}, false},
+        {"into the right bat", {-3.0f, 0.0f}, {20.0f, 0.0f}, false},  // from its second box
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::SoundLog log;
+        b2Body* ball = ps->GetBall();
+        const bool bat = std::string(c.what).find("bat") != std::string::npos;
+        ball->SetTransform(c.at + (bat ? ps->GetSegment(1, 1)->GetPosition() : b2Vec2(0.0f, 0.0f)), 0.0f);
+        ball->SetLinearVelocity(c.velocity);
+        // Until the ball has turned back (about 0.2 s at most).
+        const float along = c.velocity.x * c.velocity.x > c.velocity.y * c.velocity.y ? 0.0f : 1.0f;
+        auto speedAlong = [&] {
+            const b2Vec2 v = ball->GetLinearVelocity();
+            return along == 1.0f ? v.y * c.velocity.y : v.x * c.velocity.x;
+        };
+        int steps = 0;
+        while (speedAlong() > 0.0f && steps < 150) {
+            Step();
+            ++steps;
+        }
+        ASSERT_LT(steps, 150) << "the ball never turned";
+        for (int i = 0; i < 3; ++i) Step();  // the bounce's last contacts
+        EXPECT_EQ(log.Count("Click.wav"), c.clicks ? 1 : 0);
+        EXPECT_EQ(log.Count("Boop.wav") > 0, !c.clicks);
+    }
+}
+
+// The guides the slides run on lie inside the top wall; a ball forced onto one
+// touches it, names no player, and the rally goes on without a point.
+TEST_F(ZonqModule, ABallOnAGuideNamesNobodyAndScoresNothing) {
+    testsupport::VirtualPad& pad = Attach();
+    Begin();
+    ToRally(pad, false);
+    Zonq::PlayState* ps = Play();
+    for (float x : {-12.25f, 12.25f}) {
+        SCOPED_TRACE(x);
+        b2Body* ball = ps->GetBall();
+        ball->SetTransform(b2Vec2(x, 8.9375f), 0.0f);
+        ball->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        Step();
+        EXPECT_EQ(ps->GetPendingPoint(), 1 - Zonq::Assets::BODY_WALL) << "the guide named nobody";
+        for (int i = 0; i < 10; ++i) Step();
+        EXPECT_EQ(ps->GetScore(0) + ps->GetScore(1), 0);
+        EXPECT_FALSE(ps->IsRespawnPending());
+        EXPECT_EQ(ps->GetPunchFrames(), 0);
+        EXPECT_LT(ball->GetPosition().y, 8.9375f) << "the top wall pushes the ball out";
     }
 }
