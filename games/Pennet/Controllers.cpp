@@ -189,11 +189,13 @@ int KeyboardController::ShouldRegister() {
     return -1;
 }
 
+// Held, not pressed: the start is forced by a second of holding, and a key
+// counts as pressed only on the frame it goes down.
 bool KeyboardController::ForcingStart() {
     if (!IsThisPlayer()) return false;
-    if (PressedAny(65)) return true;
+    if (HeldAny(65)) return true;
     for (int b = 51; b <= 56; ++b)
-        if (PressedAny(b)) return true;
+        if (HeldAny(b)) return true;
     return false;
 }
 

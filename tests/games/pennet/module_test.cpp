@@ -139,6 +139,37 @@ TEST_F(PennetModule, TwoForceStartsStartTheCountdownOneNever) {
     }
 }
 
+// Keyboard seats force the start the same way: their digits with a colour
+// letter held for a second, then five seconds of progress.
+TEST_F(PennetModule, TwoKeyboardSeatsHoldingAColourForceTheStart) {
+    drawing = false;
+    Begin();
+    ASSERT_TRUE(RunUntilPhase(kPhaseRegistration));
+    // A third seat is switched on and never joins, so the countdown waits.
+    Key(SDLK_3, true);
+    Key(SDLK_c, true);
+    Frame(0.05);
+    Key(SDLK_c, false);
+    Key(SDLK_3, false);
+    Frame(0.05);
+    JoinKeyboardSeats(2);
+    Pennet::Phase::Registration& reg = G()->GetRegistration();
+    ASSERT_TRUE(G()->GetPlayer(0).IsPlaying());
+    ASSERT_TRUE(G()->GetPlayer(1).IsPlaying());
+    ASSERT_FALSE(reg.started);
+    Key(SDLK_1, true);
+    Key(SDLK_2, true);
+    Key(SDLK_r, true);
+    double held = 0.0;
+    while (!reg.started && held < 8.0) {
+        Frame(0.05);
+        held += 0.05;
+    }
+    EXPECT_TRUE(reg.started);
+    EXPECT_GT(held, 5.9);
+    EXPECT_LT(held, 6.3);
+}
+
 TEST_F(PennetModule, AStillPadLivesAndAWiggledStickWarnsThenDies) {
     drawing = false;
     VirtualPad& a = Attach();
