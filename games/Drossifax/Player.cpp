@@ -96,7 +96,7 @@ void Player::PlayerCreateEvent() {
     ySpeedPercent = 100;
     dragCurrent = dragTarget = 100;
     xSpeedLimit = 500;
-    imageSpeed = 0.25f;
+    imageSpeed = storedImageSpeed = 0.25f;
     xscale = yscale = baseScale = 4;
     attackSound = 29;
     getUpTimer = -23;

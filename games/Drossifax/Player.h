@@ -368,6 +368,9 @@ public:
     // --- drawing
     brisvel::u8 drawn = 0;
     float baseScale = 4;
+    // The image speed given at creation; a throne's release restores it, so a fighter
+    // rung out mid-tumble does not come back animating at its tumble's speed.
+    float storedImageSpeed = 0.25f;
     int jitterX = 0, jitterY = 0;
     brisvel::u8 jitter = 0;
     int afterLength = 6, afterSpacing = 2;

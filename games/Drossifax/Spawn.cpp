@@ -96,6 +96,7 @@ void Spawn::SetSoftStock() {
 void Spawn::ActivatePlayer() {
     if (!player) return;
     player->active = 1;
+    player->imageSpeed = player->storedImageSpeed;
     if (player->hitRect) {
         player->hitRect->invulnerable = 1;
         player->hitRect->invulnerableAlarm = 60;

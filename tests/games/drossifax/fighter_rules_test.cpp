@@ -4,8 +4,8 @@
 // (held back by a late hit), a clash's white copy fades over the freeze, the view shakes
 // by event, a jab that lands shakes it harder for a break and names the break on the
 // victim's side, the throw direction follows the stick, each charge blinks from its own
-// start, a steering attack turns and locks every time, and a fighter rung out mid-swing
-// comes back without its trail.
+// start, a steering attack turns and locks every time, a fighter rung out mid-swing
+// comes back without its trail, and one rung out mid-tumble at its own image speed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -502,6 +502,35 @@ TEST_F(FighterRules, ASteeringAttackTurnsAndLocksEveryTime) {
         ASSERT_TRUE(m->inAttack);
         EXPECT_EQ(m->facing, dir) << "and locked";
     }
+}
+
+// A full charge leaves the other fighter tumbling, its body animating at a pace set by
+// its damage; rung out like that, it comes back from its throne at its own pace. On the
+// shelves the starts are in the air, so the fighter returns jumping, a posture that
+// keeps whatever pace it has (one returning standing is given the standing pace).
+TEST_F(FighterRules, AFighterRungOutWhileTumblingComesBackAtItsOwnImageSpeed) {
+    Common::Session::Get()->drossifaxArena = 4;
+    Begin1v1();
+    FaceOff(70);
+    Player* v = Popo();
+    const float own = v->storedImageSpeed;
+    EXPECT_FLOAT_EQ(own, 0.25f) << "the pace given at creation";
+    Hold(0, kAttack, true);
+    const bool struck = StepUntil([&] { return v->state == HITPAUSED; }, 200);
+    Hold(0, kAttack, false);
+    ASSERT_TRUE(struck) << "the charge struck";
+    ASSERT_TRUE(StepUntil([&] { return v->active && v->state == TUMBLING; }, 100));
+    Step();
+    ASSERT_EQ(v->state, TUMBLING);
+    const float tumbling = v->imageSpeed;
+    ASSERT_GT(std::fabs(tumbling - own), 0.01f) << "the tumble sets its own pace";
+    v->y = float(Match()->room->height) + 200;
+    Step();
+    ASSERT_EQ(v->drawn, 0) << "out";
+    ASSERT_EQ(v->state, JUMPING) << "back at a start in the air";
+    ASSERT_TRUE(StepUntil([&] { return v->active; }, 600)) << "the throne brings it back";
+    EXPECT_EQ(v->drawn, 1);
+    EXPECT_FLOAT_EQ(v->imageSpeed, own) << "at its own pace, not the tumble's " << tumbling;
 }
 
 TEST_F(FighterRules, AFighterRungOutMidSwingComesBackWithoutItsTrail) {
