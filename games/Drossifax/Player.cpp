@@ -57,7 +57,11 @@ Player::~Player() {
             if (!p || p == this) continue;
             if (p->attacker == this) p->attacker = nullptr;
             if (p->lastAttacker == this) p->lastAttacker = nullptr;
-            if (p->heldBall == this) p->heldBall = nullptr;
+            if (p->heldBall == this) {
+                // A stuck ball sent back to a throne leaves its holder free to catch the next.
+                p->heldBall = nullptr;
+                p->RegainCatch();
+            }
             if (p->holder == this) p->holder = nullptr;
             if (p->chainedTo == this) p->chainedTo = nullptr;
             if (p->thrower == this) p->thrower = nullptr;

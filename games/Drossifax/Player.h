@@ -394,6 +394,11 @@ public:
     // --- ball holding, goals and outs
     void GrabBall(Player* ball);
     void DropItem();
+    // The fighter may catch the ball again, unless it is in the middle of an attack: at the
+    // end of a catch delay, and when the ball it holds goes away.
+    void RegainCatch() {
+        if (!inAttack) canCatch = 1;
+    }
     void DoDropItem();
     void DoBallPop(float strength);
     void HoldingSanityCheck(Player* p);

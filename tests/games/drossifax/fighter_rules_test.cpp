@@ -5,7 +5,8 @@
 // by event, a jab that lands shakes it harder for a break and names the break on the
 // victim's side, the throw direction follows the stick, each charge blinks from its own
 // start, a steering attack turns and locks every time, a fighter rung out mid-swing
-// comes back without its trail, and one rung out mid-tumble at its own image speed.
+// comes back without its trail, and one rung out mid-tumble at its own image speed; a
+// holder whose boxed-in ball is sent back catches the next one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -407,6 +408,28 @@ TEST_F(FighterRules, AHitShakesTheViewAndABreakOnTheLastJumpSaysSo) {
         v->y = Match()->room->start[c.victim].y;
         ASSERT_TRUE(StepUntil([&] { return v->state == STANDING; }, 900));
     }
+}
+
+// A ball boxed in on all sides while carried is sent back to a throne; its holder,
+// which caught it and so could catch nothing more while it held it, catches the new one.
+TEST_F(FighterRules, AHolderWhoseBallIsSentBackCatchesTheNextOne) {
+    Begin1v1();
+    TakeBall();
+    Player* m = Monk();
+    Drossifax::Ball* old = TheBall();
+    ASSERT_EQ(m->canCatch, 0) << "a holder catches nothing more";
+    // A block round the carried ball, which stays in the holder's hands.
+    Drossifax::Solid* block = new Drossifax::Solid(Match()->room, old->x - 40, old->y - 20);
+    block->SetSprite(&Drossifax::Sprites::sBlock1x1);
+    block->xscale = 80;
+    block->yscale = 90;
+    ASSERT_TRUE(StepUntil([&] { return Match()->ball != old; }, 5)) << "the boxed-in ball is sent back";
+    Match()->room->RemoveObject(block);
+    EXPECT_EQ(m->heldBall, nullptr);
+    EXPECT_FALSE(m->inAttack);
+    EXPECT_EQ(m->canCatch, 1);
+    ASSERT_TRUE(StepUntil([&] { return TheBall() != nullptr; }, 400)) << "a new ball from the throne";
+    TakeBall();
 }
 
 TEST_F(FighterRules, TheThrowDirectionFollowsTheStickInItsOrder) {
