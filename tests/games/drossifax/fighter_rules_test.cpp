@@ -4,9 +4,9 @@
 // (held back by a late hit), a clash's white copy fades over the freeze, the view shakes
 // by event, a jab that lands shakes it harder for a break and names the break on the
 // victim's side, the throw direction follows the stick, each charge blinks from its own
-// start, a steering attack turns and locks every time, a fighter rung out mid-swing
-// comes back without its trail, and one rung out mid-tumble at its own image speed; a
-// holder whose boxed-in ball is sent back catches the next one.
+// start, a steering attack turns before it pushes and locks every time, a fighter rung
+// out mid-swing comes back without its trail, and one rung out mid-tumble at its own
+// image speed; a holder whose boxed-in ball is sent back catches the next one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -499,14 +499,26 @@ TEST_F(FighterRules, EachChargeBlinksWhiteFromItsOwnStart) {
     EXPECT_EQ(second.substr(0, 16), ".wwwwwwwwww.....") << "one plain step, ten white, five plain";
 }
 
-TEST_F(FighterRules, ASteeringAttackTurnsAndLocksEveryTime) {
+// A neutral aerial steered one way for two steps, then the other, on four uses. In the
+// air the air control also turns a fighter whose facing is free, in the same step, so
+// the turn alone cannot show that the steering turned; its push can: the steering turns
+// and then pushes by 0.3 x run + 0.2 x the facing, so the turning step pushes exactly as
+// hard as the next one. A steering that did not turn (at all, or after its first use)
+// would take the old facing and push 0.4 less on the turning step.
+TEST_F(FighterRules, ASteeringAttackTurnsBeforeItPushesAndLocksEveryTime) {
     Begin1v1();
     Player* m = Monk();
-    // Each time: a neutral aerial, steered one way on its first held step, then the other.
-    // (In the air the air control turns and locks an attacking fighter too; the steering
-    // does it first, for every steering attack.)
-    for (int dir : {-1, 1, -1}) {
-        SCOPED_TRACE(dir < 0 ? "steered left" : "steered right");
+    // The speed one step with the button held adds.
+    auto steer = [&](SDL_GameControllerButton way) {
+        const float before = m->xVel;
+        Hold(0, way, true);
+        Step();
+        Hold(0, way, false);
+        return m->xVel - before;
+    };
+    int use = 0;
+    for (int dir : {-1, 1, -1, 1}) {
+        SCOPED_TRACE(std::string(dir < 0 ? "steered left" : "steered right") + ", use " + std::to_string(++use));
         ASSERT_TRUE(StepUntil([&] { return m->state == STANDING; }, 300));
         Hold(0, kJump, true);
         Steps(8);
@@ -515,13 +527,14 @@ TEST_F(FighterRules, ASteeringAttackTurnsAndLocksEveryTime) {
         Tap(0, kAttack);
         ASSERT_TRUE(StepUntil([&] { return m->inAttack; }, 5));
         ASSERT_TRUE(m->attack && m->attack->steering) << (m->attack ? m->attack->name : "none");
-        Hold(0, dir < 0 ? kLeft : kRight, true);
-        Step();
-        Hold(0, dir < 0 ? kLeft : kRight, false);
+        ASSERT_EQ(m->facing, -dir) << "facing away from the way it is steered";
+        const SDL_GameControllerButton way = dir < 0 ? kLeft : kRight;
+        const float turning = steer(way);
         EXPECT_EQ(m->facing, dir) << "turned on the first steered step";
-        Hold(0, dir < 0 ? kRight : kLeft, true);
-        Step();
-        Hold(0, dir < 0 ? kRight : kLeft, false);
+        const float turned = steer(way);
+        EXPECT_GT(turned * float(dir), 0) << "pushed the way it is steered";
+        EXPECT_NEAR(turning, turned, 1e-3f) << "the turning step pushes as the turned fighter";
+        steer(dir < 0 ? kRight : kLeft);
         ASSERT_TRUE(m->inAttack);
         EXPECT_EQ(m->facing, dir) << "and locked";
     }
