@@ -152,6 +152,7 @@ bool GameObject::CollisionTest(const GameObject* other) const {
 
 bool GameObject::IntersectsRect(float x1, float y1, float x2, float y2) const {
     if (!sprite || sprite->frameCount <= 0) return false;
+    // Ordered: a mirrored sprite's box has its edges swapped, and would meet only rectangles covering it.
     Box b = BoundingBox(true);
     b.l = std::floor(b.l);
     b.t = std::floor(b.t);
@@ -211,6 +212,7 @@ bool GameObject::IntersectsVLine(float y1, float y2, float px) const { return In
 
 bool GameObject::IntersectsLine(float x1, float y1, float x2, float y2) const {
     if (!sprite || sprite->frameCount <= 0 || sprite->precise) return false;
+    // Ordered: a mirrored sprite's box has its edges swapped, and a segment inside it would not count.
     const Box b = BoundingBox(true);
     auto inside = [&](float px, float py) { return b.l <= px && px <= b.r && b.t <= py && py <= b.b; };
     if (inside(x1, y1) && inside(x2, y2)) return true;

@@ -76,8 +76,7 @@ public:
 
     GameObject* InstancePlace(float px, float py, int kindMask);
     GameObject* InstancePlace(float px, float py, GameObject* other);
-    // Every other object of the mask that collides with this one, in room order;
-    // returns how many were written (at most `max`).
+    // Every other object of the mask that collides with this one, as a list in room order.
     std::vector<GameObject*> GetCollisions(int kindMask);
 
     bool CollisionTest(const GameObject* other) const;

@@ -128,7 +128,8 @@ public:
     Blowhole(Room* room, float x, float y);
     void UpdateAlarms() override;
 
-    int startAlarm = 60, stopAlarm = -1, restAlarm = -1;
+    // Two alarms make the whole cycle: the stop alarm sets the start alarm's rest delay.
+    int startAlarm = 60, stopAlarm = -1;
     PropParticles spout;
 };
 

@@ -380,7 +380,8 @@ void GameplayMode::CheckCollisions() {
         if (!other || other->isBall || !other->owner || other->owner->isBall || !active(other)) continue;
         if (box->DamagedArrayContains(other->owner) || other->DamagedArrayContains(p)) continue;
         clashes[slot] = other->owner;
-        // Two boxes meeting over the ball knock it loose, as hard as the other box hits.
+        // Two boxes meeting over the ball knock it loose, as hard as the other box hits; only
+        // a recorded clash does, so boxes that stay overlapped don't pop it every step.
         if (Ball* loose = static_cast<Ball*>(box->InstancePlace(box->x, box->y, kKindBall)))
             loose->DoBallPop(std::fabs(other->knockbackX) + std::fabs(other->knockbackY));
     }

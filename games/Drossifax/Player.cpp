@@ -57,7 +57,11 @@ Player::~Player() {
             if (!p || p == this) continue;
             if (p->attacker == this) p->attacker = nullptr;
             if (p->lastAttacker == this) p->lastAttacker = nullptr;
-            if (p->heldBall == this) p->heldBall = nullptr;
+            if (p->heldBall == this) {
+                // A stuck ball sent back to a throne leaves its holder free to catch the next.
+                p->heldBall = nullptr;
+                p->RegainCatch();
+            }
             if (p->holder == this) p->holder = nullptr;
             if (p->chainedTo == this) p->chainedTo = nullptr;
             if (p->thrower == this) p->thrower = nullptr;
@@ -96,7 +100,7 @@ void Player::PlayerCreateEvent() {
     ySpeedPercent = 100;
     dragCurrent = dragTarget = 100;
     xSpeedLimit = 500;
-    imageSpeed = 0.25f;
+    imageSpeed = storedImageSpeed = 0.25f;
     xscale = yscale = baseScale = 4;
     attackSound = 29;
     getUpTimer = -23;

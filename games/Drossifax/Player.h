@@ -368,6 +368,9 @@ public:
     // --- drawing
     brisvel::u8 drawn = 0;
     float baseScale = 4;
+    // The image speed given at creation; a throne's release restores it, so a fighter
+    // rung out mid-tumble does not come back animating at its tumble's speed.
+    float storedImageSpeed = 0.25f;
     int jitterX = 0, jitterY = 0;
     brisvel::u8 jitter = 0;
     int afterLength = 6, afterSpacing = 2;
@@ -391,6 +394,11 @@ public:
     // --- ball holding, goals and outs
     void GrabBall(Player* ball);
     void DropItem();
+    // The fighter may catch the ball again, unless it is in the middle of an attack: at the
+    // end of a catch delay, and when the ball it holds goes away.
+    void RegainCatch() {
+        if (!inAttack) canCatch = 1;
+    }
     void DoDropItem();
     void DoBallPop(float strength);
     void HoldingSanityCheck(Player* p);

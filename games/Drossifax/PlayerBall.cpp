@@ -232,6 +232,7 @@ void Player::StartGoal() {
     GameStateManager* m = Match();
     if (!m || !room) return;
     const float mid = room->width / 2.0f;
+    // No zoom target is set: the camera frames the play by its spread and reads none.
     ShakeView(60, 99);
     if (!isBall) {
         SoundManager::PlaySound(kSoundPlayerOut);

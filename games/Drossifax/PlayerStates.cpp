@@ -171,6 +171,7 @@ void Player::PlayerEnterState(int id) {
             } else {
                 SpawnEffect(FX::kDust, &Sprites::sDust, x, feet, 0.2f, 4, 4, Colors::White, -4);
                 SpawnEffect(FX::kDust, &Sprites::sDust, x, feet, 0.2f, 4, 4, Colors::White, 4);
+                // A POPO's hard landing has no view shake: nothing ever enters LANDEDHARD.
                 if (character == POPO && gamepad && !isBall) gamepad->Shake(Gamepad::kShakeLight);
             }
             if (inAttack) PlayerExitAttack();

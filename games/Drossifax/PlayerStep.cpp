@@ -31,7 +31,7 @@ void Player::Process() {}
 void Player::UpdateAlarms() {
     if (TickAlarm(freezeTimer)) PlayerRecover();
     if (TickAlarm(catchDelay) && !isBall) {
-        if (!inAttack) canCatch = 1;
+        RegainCatch();
         // A finished throw's box carries the ball no longer: later hits knock back again.
         if (attackRect) attackRect->carriesBall = 0;
     }

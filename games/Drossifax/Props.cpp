@@ -28,6 +28,8 @@ Water::Water(Room* r, float px, float py) : GameObject(r, px, py) {
     xscale = yscale = 2;
     depth = -8;
     alpha = 0.555f;
+    // Water blue until the room gives the tile its team's colour (MakeWater does so at once).
+    SetOwnColour(Rgb(0, 101, 255));
     if (r) imageIndex = std::fabs(px - r->width / 2.0f) / 12.0f;
     const float n = static_cast<float>(Sprites::sWaterTop.frameCount);
     imageIndex = std::fmod(imageIndex, n);
@@ -278,6 +280,8 @@ Future::Future(Room* r, float px, float py) : Solid(r, px, py) {
     rt->xscale = rt->yscale = 10;
     // Each half's spike carries the colour of the team that scores there, as its top
     // and its water do: side 2 (the slot-1 colour) on the left, side 1 on the right.
+    // Spikes are solids, so the two side ones share a scale (growing them in placing order
+    // would make the halves unequal) and only the middle one is larger.
     const struct {
         float dx;
         int side;

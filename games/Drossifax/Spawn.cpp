@@ -48,6 +48,8 @@ Spawn* Spawn::ForFighter(Room* room, int slot, Player* fighter) {
     Spawn* s = new Spawn(room, start.x - 25, start.y + 128, false);
     s->slot = slot;
     s->colour = SlotBlend(slot, 0);
+    // Radius 100, as the match makes it: the intro's ring closes in about 63 frames at the
+    // soft stock's 1.5, not the 174 frames the constructor's 200 at 1.125 would take.
     s->radius = 100;
     s->player = fighter;
     s->SetSoftStock();
@@ -96,6 +98,7 @@ void Spawn::SetSoftStock() {
 void Spawn::ActivatePlayer() {
     if (!player) return;
     player->active = 1;
+    player->imageSpeed = player->storedImageSpeed;
     if (player->hitRect) {
         player->hitRect->invulnerable = 1;
         player->hitRect->invulnerableAlarm = 60;

@@ -54,8 +54,8 @@ public:
     int activateAlarm = -1;
     int loopSound = -1;
     int endSound = 13;
-    // The fighter's own part of its release (its entered flag and image speed), run
-    // after the throne has made it active and unhittable.
+    // The fighter's own part of its release (its entered flag: drawn and visible), run
+    // after the throne has made it active, unhittable and back at its stored image speed.
     std::function<void(Player*)> onRelease;
 
 private:

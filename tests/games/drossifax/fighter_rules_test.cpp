@@ -4,8 +4,9 @@
 // (held back by a late hit), a clash's white copy fades over the freeze, the view shakes
 // by event, a jab that lands shakes it harder for a break and names the break on the
 // victim's side, the throw direction follows the stick, each charge blinks from its own
-// start, a steering attack turns and locks every time, and a fighter rung out mid-swing
-// comes back without its trail.
+// start, a steering attack turns before it pushes and locks every time, a fighter rung
+// out mid-swing comes back without its trail, and one rung out mid-tumble at its own
+// image speed; a holder whose boxed-in ball is sent back catches the next one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -409,6 +410,28 @@ TEST_F(FighterRules, AHitShakesTheViewAndABreakOnTheLastJumpSaysSo) {
     }
 }
 
+// A ball boxed in on all sides while carried is sent back to a throne; its holder,
+// which caught it and so could catch nothing more while it held it, catches the new one.
+TEST_F(FighterRules, AHolderWhoseBallIsSentBackCatchesTheNextOne) {
+    Begin1v1();
+    TakeBall();
+    Player* m = Monk();
+    Drossifax::Ball* old = TheBall();
+    ASSERT_EQ(m->canCatch, 0) << "a holder catches nothing more";
+    // A block round the carried ball, which stays in the holder's hands.
+    Drossifax::Solid* block = new Drossifax::Solid(Match()->room, old->x - 40, old->y - 20);
+    block->SetSprite(&Drossifax::Sprites::sBlock1x1);
+    block->xscale = 80;
+    block->yscale = 90;
+    ASSERT_TRUE(StepUntil([&] { return Match()->ball != old; }, 5)) << "the boxed-in ball is sent back";
+    Match()->room->RemoveObject(block);
+    EXPECT_EQ(m->heldBall, nullptr);
+    EXPECT_FALSE(m->inAttack);
+    EXPECT_EQ(m->canCatch, 1);
+    ASSERT_TRUE(StepUntil([&] { return TheBall() != nullptr; }, 400)) << "a new ball from the throne";
+    TakeBall();
+}
+
 TEST_F(FighterRules, TheThrowDirectionFollowsTheStickInItsOrder) {
     Begin1v1();
     Player* m = Monk();
@@ -476,14 +499,26 @@ TEST_F(FighterRules, EachChargeBlinksWhiteFromItsOwnStart) {
     EXPECT_EQ(second.substr(0, 16), ".wwwwwwwwww.....") << "one plain step, ten white, five plain";
 }
 
-TEST_F(FighterRules, ASteeringAttackTurnsAndLocksEveryTime) {
+// A neutral aerial steered one way for two steps, then the other, on four uses. In the
+// air the air control also turns a fighter whose facing is free, in the same step, so
+// the turn alone cannot show that the steering turned; its push can: the steering turns
+// and then pushes by 0.3 x run + 0.2 x the facing, so the turning step pushes exactly as
+// hard as the next one. A steering that did not turn (at all, or after its first use)
+// would take the old facing and push 0.4 less on the turning step.
+TEST_F(FighterRules, ASteeringAttackTurnsBeforeItPushesAndLocksEveryTime) {
     Begin1v1();
     Player* m = Monk();
-    // Each time: a neutral aerial, steered one way on its first held step, then the other.
-    // (In the air the air control turns and locks an attacking fighter too; the steering
-    // does it first, for every steering attack.)
-    for (int dir : {-1, 1, -1}) {
-        SCOPED_TRACE(dir < 0 ? "steered left" : "steered right");
+    // The speed one step with the button held adds.
+    auto steer = [&](SDL_GameControllerButton way) {
+        const float before = m->xVel;
+        Hold(0, way, true);
+        Step();
+        Hold(0, way, false);
+        return m->xVel - before;
+    };
+    int use = 0;
+    for (int dir : {-1, 1, -1, 1}) {
+        SCOPED_TRACE(std::string(dir < 0 ? "steered left" : "steered right") + ", use " + std::to_string(++use));
         ASSERT_TRUE(StepUntil([&] { return m->state == STANDING; }, 300));
         Hold(0, kJump, true);
         Steps(8);
@@ -492,16 +527,46 @@ TEST_F(FighterRules, ASteeringAttackTurnsAndLocksEveryTime) {
         Tap(0, kAttack);
         ASSERT_TRUE(StepUntil([&] { return m->inAttack; }, 5));
         ASSERT_TRUE(m->attack && m->attack->steering) << (m->attack ? m->attack->name : "none");
-        Hold(0, dir < 0 ? kLeft : kRight, true);
-        Step();
-        Hold(0, dir < 0 ? kLeft : kRight, false);
+        ASSERT_EQ(m->facing, -dir) << "facing away from the way it is steered";
+        const SDL_GameControllerButton way = dir < 0 ? kLeft : kRight;
+        const float turning = steer(way);
         EXPECT_EQ(m->facing, dir) << "turned on the first steered step";
-        Hold(0, dir < 0 ? kRight : kLeft, true);
-        Step();
-        Hold(0, dir < 0 ? kRight : kLeft, false);
+        const float turned = steer(way);
+        EXPECT_GT(turned * float(dir), 0) << "pushed the way it is steered";
+        EXPECT_NEAR(turning, turned, 1e-3f) << "the turning step pushes as the turned fighter";
+        steer(dir < 0 ? kRight : kLeft);
         ASSERT_TRUE(m->inAttack);
         EXPECT_EQ(m->facing, dir) << "and locked";
     }
+}
+
+// A full charge leaves the other fighter tumbling, its body animating at a pace set by
+// its damage; rung out like that, it comes back from its throne at its own pace. On the
+// shelves the starts are in the air, so the fighter returns jumping, a posture that
+// keeps whatever pace it has (one returning standing is given the standing pace).
+TEST_F(FighterRules, AFighterRungOutWhileTumblingComesBackAtItsOwnImageSpeed) {
+    Common::Session::Get()->drossifaxArena = 4;
+    Begin1v1();
+    FaceOff(70);
+    Player* v = Popo();
+    const float own = v->storedImageSpeed;
+    EXPECT_FLOAT_EQ(own, 0.25f) << "the pace given at creation";
+    Hold(0, kAttack, true);
+    const bool struck = StepUntil([&] { return v->state == HITPAUSED; }, 200);
+    Hold(0, kAttack, false);
+    ASSERT_TRUE(struck) << "the charge struck";
+    ASSERT_TRUE(StepUntil([&] { return v->active && v->state == TUMBLING; }, 100));
+    Step();
+    ASSERT_EQ(v->state, TUMBLING);
+    const float tumbling = v->imageSpeed;
+    ASSERT_GT(std::fabs(tumbling - own), 0.01f) << "the tumble sets its own pace";
+    v->y = float(Match()->room->height) + 200;
+    Step();
+    ASSERT_EQ(v->drawn, 0) << "out";
+    ASSERT_EQ(v->state, JUMPING) << "back at a start in the air";
+    ASSERT_TRUE(StepUntil([&] { return v->active; }, 600)) << "the throne brings it back";
+    EXPECT_EQ(v->drawn, 1);
+    EXPECT_FLOAT_EQ(v->imageSpeed, own) << "at its own pace, not the tumble's " << tumbling;
 }
 
 TEST_F(FighterRules, AFighterRungOutMidSwingComesBackWithoutItsTrail) {
