@@ -218,6 +218,7 @@ int KeyboardController::ButtonSpeedChange() {
 
 int KeyboardController::GetTaunt() {
     if (!IsThisPlayer()) return -1;
+    // Letters are read on any input: letter keys arrive only on the keyboard's own pad (7), never on a seat's 0 to 6.
     if (HeldAny(50)) return 0;
     if (HeldAny(51)) return 1;
     if (HeldAny(54)) return 2;

@@ -785,7 +785,7 @@ void Player::_SwingPole(float x, float y) {
 void Player::Update(float dt) {
     // 1. Rumble.
     _Rumble(dt);
-    // 2. The pole's bend drives the bend loops.
+    // 2. The pole's bend drives the bend loops, only while held: a fallen player's pole lies loose or is gone.
     if (pole && onPole) {
         const float d = pole->Segment(9)->GetAngle() - pole->Segment(0)->GetAngle();
         bendVolume = std::min(0.8f, 0.3f * std::fabs(d) + 0.3f);

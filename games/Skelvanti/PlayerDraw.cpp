@@ -211,6 +211,7 @@ void Player::Draw(brisvel::Transform t, bool dark, bool icons) {
         }
     }
     const TextureDraw::Flip poleFlip = poleLeft ? TextureDraw::kFlipNone : TextureDraw::kFlipHorizontal;
+    // A shared pole is drawn once, by its owner: the partner on its far end would lay the same band over it again.
     const bool drawPole = pole && (ownsPole || !sharingPole);
     if (dark && drawPole) pole->Draw(t, tint, poleFlip);
 

@@ -164,6 +164,7 @@ void VictoryScene::_Draw2Player() {
     _Place(winners, right ? "Winner-Body-Team2" : "Winner-Body-Team1", 1168.0f, 214.0f, 400.0f);
     const int winHead = right ? result.heads[1] : result.heads[0];
     const int loseHead = right ? result.heads[0] : result.heads[1];
+    // Each head has ten frames (its poses in play); its upright one is the head number times 10.
     brisvel::String_Printf(head, sizeof head, "head_%03d", winHead * 10);
     if (winHead >= 0) _Place(elements, head, 1328.5f, 254.0f, 400.0f);
     _Place(elements, "poletop", 1625.5f, 180.0f, 400.0f);
@@ -184,7 +185,7 @@ void VictoryScene::_Draw4Player() {
         const bool winner = (i % 2 == 1) == right;
         const int h = result.heads[i], j = i / 2;
         if (h < 0) continue;
-        brisvel::String_Printf(head, sizeof head, "head_%03d", h * 10);
+        brisvel::String_Printf(head, sizeof head, "head_%03d", h * 10);  // the head's upright frame
         if (winner) _Place(elements, head, kWinnerX[j] + 72.0f, kWinnerY + 9.0f, 400.0f);
         else _Place(elements, head, kLoserX[j] + 72.0f, kLoserY[j] + 9.0f, kLoserSlide[j]);
     }

@@ -70,6 +70,7 @@ b2Body* StaticBox(b2World* world, b2Vec2 centre, float halfW, float halfH) {
 
 void LoadTexture(const char* path, brisvel::FragmentBlendMode mode, brisvel::Texture** texture,
                  brisvel::Material** material) {
+    // Loaded asynchronously, like the sheets, so the loading screen covers it instead of a blocking read.
     *texture = brisvel::Texture::LoadFromFile(path);
     *material = *texture ? brisvel::Material::CreateFromTexture(*texture, mode) : nullptr;
 }

@@ -1,6 +1,5 @@
 #include "brisvel/debug/Console.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -68,16 +67,34 @@ void Console::print(const char* format, ...) {
     addLine("%s", buffer);
 }
 
-bool Console::IsTypedCharacter(u32 key) {
-    if (key >= 256) return false;  // modifier bits, or no character
-    int c = int(key);
-    // Codes that only keys without a character produce: Tab (completion), Page
-    // Up, Page Down, End, Home, Left, Up and Down (33-38, 40), the keypad's and
-    // the function keys (97-126). Letters arrive as 65-90.
-    if (key == kVirtualKeyTab || (key >= 33 && key <= kVirtualKeyUp) || key == kVirtualKeyDown || (c >= 97 && c <= 126))
-        return false;
-    return std::isupper(c) || std::islower(c) || std::isalpha(c) || std::isdigit(c) || std::ispunct(c) ||
-           std::isblank(c);
+char Console::TypedCharacter(const KeyEvent& event) {
+    if (event.key >= 256) return 0;  // modifier bits, or no character
+    // Typing goes by the virtual key: its key code could be a character that
+    // only shares the key's number (Right 39 is "'", Delete 46 ".", keypad 1
+    // 97 "a").
+    const u32 vk = event.virtualKey;
+    if (vk == kVirtualKeySpace || (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return char(vk);
+    if (vk >= kVirtualKeyNumpad0 && vk <= kVirtualKeyNumpad0 + 9) return char('0' + (vk - kVirtualKeyNumpad0));
+    switch (vk) {
+        case 106: return '*';  // the keypad's operators and decimal point
+        case 107: return '+';
+        case 109: return '-';
+        case 110: return '.';
+        case 111: return '/';
+        case 186: return ';';  // the punctuation keys, unshifted
+        case kVirtualKeyOemPlus: return '=';
+        case 188: return ',';
+        case 189: return '-';
+        case 190: return '.';
+        case 191: return '/';
+        case 192: return '`';
+        case 219: return '[';
+        case 220: return '\\';
+        case 221: return ']';
+        case 222: return '\'';
+        case 226: return '<';
+        default: return 0;
+    }
 }
 
 bool Console::keyDown(const KeyEvent& event) {
@@ -103,9 +120,10 @@ bool Console::keyDown(const KeyEvent& event) {
         default:
             break;
     }
-    if (!IsTypedCharacter(event.key)) return false;
+    const char c = TypedCharacter(event);
+    if (!c) return false;
     if (inputLength < kInputSize - 1) {
-        input[inputLength++] = char(event.key);
+        input[inputLength++] = c;
         input[inputLength] = 0;
     }
     return true;

@@ -1,9 +1,10 @@
 // The debug console: a dashboard with a typed command line, the last 16 lines
 // of output and echoed commands, named commands, completion of command names
 // (Tab) and a history of the commands typed (Up and Down). It reads the engine's
-// key codes (brisvel/window/VirtualKey.h): Backspace, Tab, Escape, Enter, Up and
-// Down act; the keys that stand for characters (letters, digits, space and the
-// punctuation keys, without modifiers) type. Escape closes the console.
+// key events (brisvel/window/VirtualKey.h): Backspace, Tab, Escape, Enter, Up and
+// Down act by their key codes; the keys that stand for characters (letters,
+// digits, space, the punctuation keys and the keypad, without modifiers) type,
+// told by their virtual keys. Escape closes the console.
 #pragma once
 
 #include "brisvel/debug/Debug.h"
@@ -68,8 +69,12 @@ public:
     // The index of the line last recalled from the history, -1 when none.
     int getHistoryPosition() const { return historyPosition; }
 
-    // Whether a key code (modifier bits included) types a character.
-    static bool IsTypedCharacter(u32 key);
+    // The character a key event types, 0 for none: letters (as capitals),
+    // digits, space, the punctuation keys and the keypad's digits, operators and
+    // decimal point, each without modifiers. Keys without a character (arrows,
+    // Insert, Delete, PrintScreen, the GUI and Menu keys, function keys) type
+    // nothing, nor does an event without its virtual key.
+    static char TypedCharacter(const KeyEvent& event);
     // Cuts the text in place at blanks and commas and appends each word's start.
     static void BreakIntoWords(char* text, FlexArray<char*>* words);
 

@@ -147,7 +147,7 @@ void EffectsEmitter::emit(const Transform& at) {
             const Vector3 point(Sign(a) * hx * Lerp(innerRadius, 1.0f, std::fabs(a)),
                                 Sign(b) * hy * Lerp(innerRadius, 1.0f, std::fabs(b)),
                                 Sign(c) * hz * Lerp(innerRadius, 1.0f, std::fabs(c)));
-            position = t + Turn(at, point);
+            position = t + Turn(at, point);  // turned and moved only: the half-extents already hold the scale
             Vector3 axis;
             if (std::fabs(b) > std::fabs(c)) axis = std::fabs(a) > std::fabs(b) ? Vector3(Sign(a), 0, 0) : Vector3(0, Sign(b), 0);
             else axis = std::fabs(a) > std::fabs(c) ? Vector3(Sign(a), 0, 0) : Vector3(0, 0, Sign(c));

@@ -34,9 +34,14 @@ struct MouseEvent : InputEvent {
     u32 modifiers;
 };
 
-// Types 7 (down) and 8 (up): the key code ORed with the modifier bits.
+// Types 7 (down) and 8 (up): the key code ORed with the modifier bits, and the
+// virtual-key code it was made from (no modifiers; 0 when the sender has none).
+// Once punctuation has become characters, a key code alone cannot tell the
+// comma key from PrintScreen (44) or the quote key from Right (39); the virtual
+// key can.
 struct KeyEvent : InputEvent {
     u32 key;
+    u32 virtualKey = 0;
 };
 
 // Types 9 connected, 10 disconnected (button -1), 11 button down, 12 button up.

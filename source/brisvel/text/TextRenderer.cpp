@@ -259,7 +259,13 @@ Vector2 TextRenderer::drawJustified(const Vector2& point, Justification justific
         switch (justification & kJustifyHorizontalMask) {
         case kJustifyLeft: cached.x = point.x; break;
         case kJustifyCentre: cached.x = point.x - 0.5f * sx * line.width; break;
-        default: cached.x = point.x - sx * line.width; break;
+        default:
+            // The width ends at the last glyph's right edge without its x offset,
+            // but the glyph is drawn that offset right of the pen: a right-aligned
+            // line moves left by it too, so that its ink ends at x.
+            cached.x = point.x - sx * line.width;
+            if (line.numGlyphs > 0) cached.x -= sx * layoutGlyphs[line.firstGlyph + line.numGlyphs - 1]->glyph->xOffset;
+            break;
         }
         cached.firstGlyph = queuedGlyphs.count;
         cached.numGlyphs = line.numGlyphs;

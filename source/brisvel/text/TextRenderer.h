@@ -116,6 +116,8 @@ public:
     Vector2 getStringSize(const char* text) const;
 
     // Queues the text placed at the point by the justification; returns its size.
+    // A right-aligned line also moves left by its last glyph's x offset, so that
+    // its ink, not only its measured width, ends at the point.
     Vector2 drawJustified(const Vector2& point, Justification justification, const char* text);
     // The point is the rectangle's left, centre or right and top, middle or
     // bottom, by the justification.

@@ -96,10 +96,17 @@ u32 VirtualKey_GetKey(u32 virtualKey, bool extended, u32 modifiers) {
 }
 
 u32 VirtualKey_TranslateSDL(SDL_Keycode key, u16 mod) {
+    KeyEvent event;
+    return VirtualKey_FillKeyEvent(key, mod, &event) ? event.key : 0;
+}
+
+bool VirtualKey_FillKeyEvent(SDL_Keycode key, u16 mod, KeyEvent* event) {
     bool extended = false;
-    u32 virtualKey = VirtualKey_FromSDL(key, &extended);
-    if (!virtualKey) return 0;
-    return VirtualKey_GetKey(virtualKey, extended, VirtualKey_ModifiersFromSDL(mod));
+    const u32 virtualKey = VirtualKey_FromSDL(key, &extended);
+    if (!virtualKey) return false;
+    event->key = VirtualKey_GetKey(virtualKey, extended, VirtualKey_ModifiersFromSDL(mod));
+    event->virtualKey = virtualKey;
+    return true;
 }
 
 }  // namespace brisvel

@@ -10,6 +10,8 @@
 
 namespace brisvel {
 
+struct KeyEvent;
+
 // Virtual-key codes the window layer names.
 enum VirtualKeyCode : u32 {
     kVirtualKeyBack = 8,
@@ -24,6 +26,7 @@ enum VirtualKeyCode : u32 {
     kVirtualKeyUp = 38,
     kVirtualKeyRight = 39,
     kVirtualKeyDown = 40,
+    kVirtualKeyNumpad0 = 96,  // keypad 0 to 9 are 96 to 105
     kVirtualKeyOemPlus = 187,
     // Right Control and right Alt (the extended keys) as the engine reports them.
     kEngineKeyRightControl = 15,
@@ -44,5 +47,9 @@ u32 VirtualKey_GetKey(u32 virtualKey, bool extended, u32 modifiers);
 
 // Both steps for one SDL key: 0 when the key has no virtual-key code.
 u32 VirtualKey_TranslateSDL(SDL_Keycode key, u16 mod);
+
+// Fills the key code and the virtual key of a key event for an SDL key; false
+// (and the event untouched) when the key has no virtual-key code.
+bool VirtualKey_FillKeyEvent(SDL_Keycode key, u16 mod, KeyEvent* event);
 
 }  // namespace brisvel

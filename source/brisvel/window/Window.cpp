@@ -382,11 +382,9 @@ bool Window_ProcessEvent(const SDL_Event* event) {
             return ProcessWindowEvent(event->window);
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            u32 key = VirtualKey_TranslateSDL(event->key.keysym.sym, event->key.keysym.mod);
-            if (!key) return false;
             KeyEvent keyEvent;
+            if (!VirtualKey_FillKeyEvent(event->key.keysym.sym, event->key.keysym.mod, &keyEvent)) return false;
             keyEvent.type = event->type == SDL_KEYDOWN ? kInputEventKeyDown : kInputEventKeyUp;
-            keyEvent.key = key;
             Event_DispatchEvent(&keyEvent);
             return true;
         }

@@ -51,32 +51,61 @@ int Quit(char** args, int n) {
     return 2;
 }
 
-// The key of an SDL key code with modifiers, as the window layer reports it.
-u32 Key(SDL_Keycode key, u16 mod = 0) { return VirtualKey_TranslateSDL(key, mod); }
+// The key event of an SDL key code with modifiers, as the window layer makes it.
+KeyEvent Key(SDL_Keycode key, u16 mod = 0) {
+    KeyEvent event;
+    event.type = 7;
+    EXPECT_TRUE(VirtualKey_FillKeyEvent(key, mod, &event)) << "no key for " << key;
+    return event;
+}
 
-// Keys written as text: a printable character is its key; <tab>, <ret>, <bs>,
-// <esc>, <up> and <down> name those keys.
-std::vector<u32> Keys(const std::string& text) {
+// An event with only a key code, as a sender without the virtual key makes it.
+KeyEvent CodeOnly(u32 key) {
+    KeyEvent event;
+    event.type = 7;
+    event.key = key;
+    return event;
+}
+
+// A key and whether the console handles it.
+struct Stroke {
+    KeyEvent event;
+    bool handled;
+};
+
+// Keys written as text: a printable character is its key; the names below
+// stand for the keys that have none (or, on the keypad, one of their own).
+std::vector<Stroke> Keys(const std::string& text) {
     struct Named {
         const char* name;
         SDL_Keycode key;
+        bool handled;
     };
-    const Named named[] = {{"<tab>", SDLK_TAB}, {"<ret>", SDLK_RETURN}, {"<bs>", SDLK_BACKSPACE},
-                           {"<esc>", SDLK_ESCAPE}, {"<up>", SDLK_UP}, {"<down>", SDLK_DOWN}};
-    std::vector<u32> keys;
+    const Named named[] = {
+        {"<tab>", SDLK_TAB, true}, {"<ret>", SDLK_RETURN, true}, {"<bs>", SDLK_BACKSPACE, true},
+        {"<esc>", SDLK_ESCAPE, true}, {"<up>", SDLK_UP, true}, {"<down>", SDLK_DOWN, true},
+        {"<kp0>", SDLK_KP_0, true}, {"<kp1>", SDLK_KP_1, true}, {"<kp9>", SDLK_KP_9, true},
+        {"<kp*>", SDLK_KP_MULTIPLY, true}, {"<kp+>", SDLK_KP_PLUS, true}, {"<kp->", SDLK_KP_MINUS, true},
+        {"<kp.>", SDLK_KP_PERIOD, true}, {"<kp/>", SDLK_KP_DIVIDE, true},
+        // Keys without a character: not handled, nothing typed.
+        {"<left>", SDLK_LEFT, false}, {"<right>", SDLK_RIGHT, false}, {"<prtsc>", SDLK_PRINTSCREEN, false},
+        {"<ins>", SDLK_INSERT, false}, {"<del>", SDLK_DELETE, false}, {"<lgui>", SDLK_LGUI, false},
+        {"<rgui>", SDLK_RGUI, false}, {"<menu>", SDLK_APPLICATION, false}, {"<home>", SDLK_HOME, false},
+        {"<f1>", SDLK_F1, false},
+    };
+    std::vector<Stroke> keys;
     for (size_t i = 0; i < text.size();) {
         bool found = false;
         for (const Named& n : named) {
             size_t len = std::strlen(n.name);
             if (text.compare(i, len, n.name) == 0) {
-                keys.push_back(Key(n.key));
+                keys.push_back(Stroke{Key(n.key), n.handled});
                 i += len;
                 found = true;
                 break;
             }
         }
-        if (!found) keys.push_back(Key(SDL_Keycode(text[i++])));
-        EXPECT_NE(keys.back(), 0u) << "no key for " << text;
+        if (!found) keys.push_back(Stroke{Key(SDL_Keycode(text[i++])), true});
     }
     return keys;
 }
@@ -99,14 +128,10 @@ protected:
         console->addCommand("step", Step);
         console->addCommand("quit", Quit);
     }
-    bool Press(u32 key) {
-        KeyEvent event;
-        event.type = 7;
-        event.key = key;
-        return console->keyDown(event);
-    }
+    bool Press(const KeyEvent& event) { return console->keyDown(event); }
     void Type(const std::string& text) {
-        for (u32 key : Keys(text)) EXPECT_TRUE(Press(key)) << "key " << key << " in " << text;
+        for (const Stroke& key : Keys(text))
+            EXPECT_EQ(Press(key.event), key.handled) << "key " << key.event.key << " in " << text;
     }
     // Lines as drawn: "> " before the echoed commands.
     Strings Lines() {
@@ -137,6 +162,12 @@ TEST_F(ConsoleTest, TypingEditingAndCompletion) {
         {"<bs><bs>x", "X"},
         {"a b,c1", "A B,C1"},
         {";'[]/.-`\\,", ";'[]/.-`\\,"},
+        {"=<", "=<"},  // the two punctuation keys the window layer leaves as virtual keys
+        {"<kp0><kp1><kp9><kp*><kp+><kp-><kp.><kp/>", "019*+-./"},
+        // Keys without a character whose codes are those of ' , - . [ \\ ] `, a and $ %
+        {"a<right>b<prtsc><ins><del>c", "ABC"},
+        {"<lgui><rgui><menu><f1><home><left>x", "X"},
+        {"1<right>,<del>.<ins>-<prtsc>'", "1,.-'"},
         {"st<tab>", "stats"},
         {"ste<tab>", "step"},
         {"q<tab>", "quit"},
@@ -161,23 +192,29 @@ TEST_F(ConsoleTest, TypingEditingAndCompletion) {
 }
 
 TEST_F(ConsoleTest, KeysThatTypeNothing) {
-    // Keys with modifiers and keys without a character are not handled and
-    // leave the input alone (F1 and keypad 1 would otherwise type "p" and "a",
-    // Home and Left "$" and "%").
-    const u32 keys[] = {Key(SDLK_a, KMOD_LSHIFT), Key(SDLK_a, KMOD_LCTRL), Key(SDLK_SEMICOLON, KMOD_LSHIFT),
-                        Key(SDLK_F1), Key(SDLK_KP_1), Key(SDLK_HOME), Key(SDLK_LEFT), Key(SDLK_PAGEUP),
-                        Key(SDLK_END), Key(SDLK_F12), Key(SDLK_LSHIFT), Key(SDLK_RETURN, KMOD_LALT), 0u, 300u};
+    // Keys with modifiers, keys without a character and events without their
+    // virtual key are not handled and leave the input alone (F1 would otherwise
+    // type "p", Home and Left "$" and "%", Right "'", Delete ".", Insert "-",
+    // PrintScreen ",", the GUI and Menu keys "[", "\\" and "]").
+    const KeyEvent keys[] = {Key(SDLK_a, KMOD_LSHIFT), Key(SDLK_a, KMOD_LCTRL), Key(SDLK_SEMICOLON, KMOD_LSHIFT),
+                             Key(SDLK_KP_1, KMOD_LCTRL), Key(SDLK_F1), Key(SDLK_HOME), Key(SDLK_LEFT),
+                             Key(SDLK_RIGHT), Key(SDLK_DELETE), Key(SDLK_INSERT), Key(SDLK_PRINTSCREEN),
+                             Key(SDLK_LGUI), Key(SDLK_RGUI), Key(SDLK_APPLICATION), Key(SDLK_PAGEUP), Key(SDLK_END),
+                             Key(SDLK_F12), Key(SDLK_LSHIFT), Key(SDLK_RCTRL), Key(SDLK_RETURN, KMOD_LALT),
+                             CodeOnly('A'), CodeOnly(','), CodeOnly(0), CodeOnly(300)};
     Type("ab");
-    for (u32 key : keys) {
-        SCOPED_TRACE(key);
+    for (const KeyEvent& key : keys) {
+        SCOPED_TRACE(key.key);
+        EXPECT_EQ(Console::TypedCharacter(key), 0);
         EXPECT_FALSE(Press(key));
         EXPECT_STREQ(console->getInput(), "AB");
     }
-    EXPECT_TRUE(Console::IsTypedCharacter(Key(SDLK_z)));
-    EXPECT_TRUE(Console::IsTypedCharacter(Key(SDLK_SPACE)));
-    EXPECT_FALSE(Console::IsTypedCharacter(Key(SDLK_TAB)));
-    EXPECT_FALSE(Console::IsTypedCharacter(Key(SDLK_UP)));
-    EXPECT_FALSE(Console::IsTypedCharacter(Key(SDLK_DOWN)));
+    EXPECT_EQ(Console::TypedCharacter(Key(SDLK_z)), 'Z');
+    EXPECT_EQ(Console::TypedCharacter(Key(SDLK_SPACE)), ' ');
+    EXPECT_EQ(Console::TypedCharacter(Key(SDLK_COMMA)), ',');
+    EXPECT_EQ(Console::TypedCharacter(Key(SDLK_TAB)), 0);
+    EXPECT_EQ(Console::TypedCharacter(Key(SDLK_UP)), 0);
+    EXPECT_EQ(Console::TypedCharacter(Key(SDLK_DOWN)), 0);
 }
 
 TEST_F(ConsoleTest, TypingStopsAt127Characters) {
@@ -335,10 +372,7 @@ TEST_F(ConsoleTest, EscapeClosesTheConsole) {
     console = other;
     Console* stray = new Console();
     Debug_SetActiveDashboard(other);
-    KeyEvent event;
-    event.type = 7;
-    event.key = Key(SDLK_ESCAPE);
-    EXPECT_TRUE(stray->keyDown(event));
+    EXPECT_TRUE(stray->keyDown(Key(SDLK_ESCAPE)));
     EXPECT_EQ(Debug_GetActiveDashboard(), other);
     delete stray;
 }

@@ -154,7 +154,7 @@ protected:
 void Press(Console* console, SDL_Keycode key) {
     KeyEvent event;
     event.type = 7;
-    event.key = VirtualKey_TranslateSDL(key, 0);
+    ASSERT_TRUE(VirtualKey_FillKeyEvent(key, 0, &event));
     console->keyDown(event);
 }
 

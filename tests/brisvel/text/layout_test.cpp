@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -229,10 +230,11 @@ TEST_F(Layout, KnownStringsInTheGeneratedFonts) {
 
 TEST_F(Layout, JustificationPlacesEveryLine) {
     TextRenderer r(font, 20);
-    // "AB" is 21 wide, "A" 10; the text is 24 + 20 = 44 high.
+    // "AB" is 21 wide, "A" 10; the text is 24 + 20 = 44 high. Right-aligned, a
+    // line ending in "A" (x offset 1) moves one more pixel left.
     struct Horizontal {
         f32 x0, x1;
-    } horizontal[4] = {{500, 500}, {489.5f, 495}, {479, 490}, {479, 490}};
+    } horizontal[4] = {{500, 500}, {489.5f, 495}, {479, 489}, {479, 489}};
     // First baseline: top + ascent; middle - 22 + ascent; the last baseline at bottom + descent.
     const f32 vertical[4] = {316, 294, 272, 272};
     for (Justification j = 0; j < 16; ++j) {
@@ -256,8 +258,8 @@ TEST_F(Layout, JustificationPlacesEveryLine) {
         Justification j;
         f32 x, y;
     } rects[] = {
-        {0, 100, 216}, {1, 250 - 5, 216}, {2, 400 - 10, 216}, {3, 390, 216},
-        {4, 100, 225 - 10 + 16}, {8, 100, 250 - 4}, {12, 100, 246}, {5, 245, 231}, {10, 390, 246},
+        {0, 100, 216}, {1, 250 - 5, 216}, {2, 400 - 10 - 1, 216}, {3, 389, 216},
+        {4, 100, 225 - 10 + 16}, {8, 100, 250 - 4}, {12, 100, 246}, {5, 245, 231}, {10, 389, 246},
     };
     for (const RectCase& c : rects) {
         r.drawJustified(box, c.j, "A");
@@ -302,6 +304,43 @@ TEST_F(Layout, GlyphQuadsReachOnePixelBeyondTheGlyph) {
     EXPECT_FLOAT_EQ(q[0].xL, 2 - 1);
     EXPECT_FLOAT_EQ(q[1].xL, 22 - 1);           // the space has no x offset
     EXPECT_FLOAT_EQ(q[2].xL, 2 + 22 + 14 - 1);
+}
+
+TEST_F(Layout, RightAlignedInkEndsAtTheRightEdge) {
+    TextRenderer r(font, 40);  // sx = 2
+    // "BA" ends in A (x offset 1, width 10): its ink ends at pen + 2 + 20, one
+    // pixel inside its quad. In every letter mode that ends the width at the last
+    // glyph's edge, the right-aligned ink ends at x, and a clip of the line's own
+    // width cuts only the quad's outer pixel.
+    struct Case {
+        TextSpacing mode;
+        f32 spacing;
+    } cases[] = {{kTextSpacingAdvance, 0}, {kTextSpacingAdvance, 3}, {kTextSpacingWidth, 2}, {kTextSpacingCell, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        r.setTextSpacing(c.mode, Vector2(c.spacing, 0));
+        const f32 w = r.getStringSize("BA").x;
+        r.drawJustified(Vector2(300, 100), kJustifyRight, "BA");
+        std::vector<Quad> q = Quads(std::unique_ptr<TextForme>(r.createForme()).get());
+        ASSERT_EQ(q.size(), 2u);
+        EXPECT_FLOAT_EQ(q[1].xR - 1, 300) << "the ink ends at x";
+        r.setClipRect(Rect(300 - w, 0, w, 1000));
+        r.drawJustified(Vector2(300, 100), kJustifyRight, "BA");
+        r.clearClipRect();
+        std::vector<Quad> cut = Quads(std::unique_ptr<TextForme>(r.createForme()).get());
+        ASSERT_EQ(cut.size(), 2u);
+        EXPECT_FLOAT_EQ(cut[1].xR, 300);
+        // u runs from 0.125 to 0.375 over the 22 pixels of the quad: 21 of them stay.
+        EXPECT_FLOAT_EQ(cut[1].uR, 0.125f + 0.25f * 21 / 22) << "only the outer pixel is cut";
+    }
+    // Centred and left-aligned lines keep their places.
+    r.setTextSpacing(0, Vector2(0, 0));
+    r.drawJustified(Vector2(300, 100), kJustifyCentre, "BA");
+    r.drawJustified(Vector2(300, 100), kJustifyLeft, "BA");
+    ASSERT_EQ(r.getNumQueuedLines(), 2);
+    EXPECT_FLOAT_EQ(r.getQueuedLine(0).x, 300 - 21);
+    EXPECT_FLOAT_EQ(r.getQueuedLine(1).x, 300);
+    delete r.createForme();
 }
 
 TEST_F(Layout, ClippingDropsAndCutsQuads) {

@@ -209,3 +209,60 @@ TEST_F(TextFrame, CentredAndRightAlignedTextLandsInItsGlyphBoxes) {
     EXPECT_NEAR(ink.bottom, clip.bottom, 1);
     EXPECT_GT(ink.right - ink.left, 90);
 }
+
+TEST_F(TextFrame, RightAlignedLineClippedAtItsOwnWidthKeepsItsLastStroke) {
+    // Pennet's track name: right-aligned in a clip box that ends where the line
+    // does. Its last glyph is drawn its x offset right of the pen, so its ink
+    // must be moved in for the clip not to cut the last stroke.
+    FontResource* vevey = Load("Fonts/vevey");
+    ASSERT_TRUE(vevey);
+    const char* kText = "Sonata No. 5, III";
+    const f32 kRight = 600, kClippedY = 40, kFreeY = 140, kBand = 80;
+
+    ASSERT_TRUE(Render_BeginFrame());
+    gl.clearWindow({0, 0, 0, 1});
+    RenderScene scene;
+    testsupport::BeginPixelScene(scene, kW, kH);
+    f32 width = 0, offset = 0;
+    {
+        TextRenderer r(vevey, 43);
+        const GlyphEntry* last = r.getSize()->lookupChar('I');
+        ASSERT_NE(last, nullptr);
+        offset = last->glyph->xOffset * r.getSizeScale();
+        ASSERT_GE(offset, 1.0f) << "the last glyph needs an x offset to show the fault";
+        r.setColor(0xFFFFFFFFu);
+        width = r.getStringSize(kText).x;
+        r.setClipRect(Rect(kRight - width, kClippedY, width, kBand));
+        r.drawJustified(Vector2(kRight, kClippedY + kBand / 2), kJustifyRight | kJustifyMiddle, kText);
+        r.clearClipRect();
+        r.drawJustified(Vector2(kRight, kFreeY + kBand / 2), kJustifyRight | kJustifyMiddle, kText);
+    }
+    scene.endScene();
+    std::vector<u32> pixels = gl.readBackBuffer();
+    Render_EndFrame();
+    testsupport::SaveScreenshot("text", "text_right_aligned_clipped.png", pixels, kW, kH);
+
+    // Lit pixels per column in each band.
+    auto columns = [&](f32 top) {
+        std::vector<int> lit(kW, 0);
+        for (int y = int(top); y < int(top + kBand); ++y)
+            for (int x = 0; x < kW; ++x) lit[size_t(x)] += Lit(pixels[size_t(y) * kW + size_t(x)]) ? 1 : 0;
+        return lit;
+    };
+    const std::vector<int> clipped = columns(kClippedY), unclipped = columns(kFreeY);
+    int rightmost = -1, leftmost = kW;
+    for (int x = 0; x < kW; ++x)
+        if (unclipped[size_t(x)] > 0) {
+            rightmost = x;
+            leftmost = std::min(leftmost, x);
+        }
+    ASSERT_GT(rightmost, 0) << "the text shows";
+    EXPECT_GE(rightmost, int(kRight) - 2) << "the ink ends at the right edge";
+    EXPECT_LT(rightmost, int(kRight)) << "and not beyond it";
+    EXPECT_GT(leftmost, int(kRight - width) - 3);
+    // The clip of the line's own width takes nothing from its right-hand half
+    // (its first glyph's ink may start a pixel left of the measured width).
+    const size_t half = size_t(kRight - width / 2);
+    EXPECT_EQ(std::vector<int>(clipped.begin() + half, clipped.end()),
+              std::vector<int>(unclipped.begin() + half, unclipped.end()));
+}
