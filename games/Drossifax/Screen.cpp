@@ -344,13 +344,16 @@ void Screen::DrawIntroSprite(int slot, float px) {
     else if (c == 0)
         Sprite(&Sprites::sMonkIntro, static_cast<int>(std::lround((frameCounter + 30) * 0.075f)), px, py, 1.5f, colour,
                1);
-    // In two against two the partner taunts beside the card.
+    // In two against two the partner taunts inside the card's circle, beside the fighter on
+    // the side towards the screen's middle and standing a little behind it: its feet 60
+    // pixels above the fighter's, so that the caption sliding in below passes clear of it.
+    // Its 32-pixel body frames are drawn 224 tall, which keeps its corners inside the circle.
     const int partner = slot + 2;
     if (s && s->teams2v2 && s->characters[partner] >= 0) {
         const int pc = s->characters[partner];
         const SpriteInfo* taunt = Named(pc == 1 ? "sSariTaunt2" : pc == 2 ? "sPopoTaunt2" : "sMonkTaunt2");
-        Figure(taunt, static_cast<int>(std::lround((frameCounter + 45) * 0.0333f)), px + (slot == 0 ? 260 : -260),
-               py + 1.5f * 144.0f, 1.2f * 288.0f, SlotBlend(partner, 1));
+        Figure(taunt, static_cast<int>(std::lround((frameCounter + 45) * 0.0333f)), px + (slot == 0 ? 204 : -204),
+               680, 224, SlotBlend(partner, 1));
     }
 }
 

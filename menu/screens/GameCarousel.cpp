@@ -105,7 +105,8 @@ void Screen::DrawExtras(float fade, SpriteSheet* sheet) {
     for (const Art& a : kIslandAbove) DrawArt(a, fade, sheet);
     if (!Common::Save::Get()->menuNoMonkeys) {
         DrawArt({nullptr, kApeAngry, 1320, 300, 1400, 0}, fade, sheet);
-        DrawArt({nullptr, kApeHanging, 1700, 120, 0, -900}, fade, sheet);
+        // Hanging from the tree's crown, below the product name in the corner.
+        DrawArt({nullptr, kApeHanging, 1600, 300, 0, -900}, fade, sheet);
     }
     // Three figures, each bouncing, each with a splash below it.
     const float figures[3][2] = {{1100, 520}, {1300, 560}, {1500, 540}};

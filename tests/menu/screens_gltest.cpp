@@ -190,6 +190,13 @@ TEST_F(MenuProgram, QuoteTitleSelectionPagesAndCreditsAreDrawn) {
     EXPECT_GT(title.share(25, 214, 186), 25) << "the title's teal";
     EXPECT_GT(title.count(1515, 0, 1920, 500, 193, 56, 123, 30), 5000) << "Tamblo's grid slid in";
     EXPECT_GT(title.count(1567, 614, 1920, 900, 231, 193, 106, 30), 5000) << "Drossifax's island";
+    // The name reads across the coat of arms: where it crosses the shield its white
+    // letters stand on dark ground, and the shield's gold star stands above the name.
+    const int overShield = (1180 - 960) * (470 - 400);
+    EXPECT_GT(title.count(960, 400, 1180, 470, 255, 255, 255, 20), overShield / 4) << "the name's letters";
+    EXPECT_GT(title.count(960, 400, 1180, 470, 0, 0, 0, 100), overShield / 4) << "dark ground round them";
+    EXPECT_GT(title.count(717, 201, 1197, 369, 255, 213, 79, 40), 3000) << "the star above the name";
+    EXPECT_EQ(title.count(717, 369, 1197, 489, 255, 213, 79, 40), 0) << "no point of the star among the letters";
 
     Press(SDLK_RETURN);
     Settle(Menu::kScreenSelectGame);
@@ -214,6 +221,13 @@ TEST_F(MenuProgram, QuoteTitleSelectionPagesAndCreditsAreDrawn) {
         Keep(p, page.file);
         EXPECT_GT(p.share(page.r, page.g, page.b), 20) << page.file;
         EXPECT_GT(p.count(150, 560, 700, 900, 0, 0, 0, 40), 1000) << "the list in black";
+        if (page.downs == 0) {
+            // The product name in the corner (320 x 90 at 1500, 87) reads whole: the hanging
+            // ape, drawn elsewhere on the page, covers none of it.
+            EXPECT_GT(p.count(1500, 87, 1820, 177, 255, 255, 255, 20), 1500) << "the product name";
+            EXPECT_EQ(p.count(1500, 87, 1820, 177, 0x5D, 0x3A, 0x1A, 20), 0) << "an ape over the product name";
+            EXPECT_GT(p.count(0, 0, 1920, 1080, 0x5D, 0x3A, 0x1A, 20), 10000) << "both apes shown";
+        }
         Press(SDLK_ESCAPE);
         Settle(Menu::kScreenSelectGame);
     }
@@ -377,6 +391,20 @@ TEST_F(MenuProgram, CalibrationIsDrawnWhiteInsideAndTealOutside) {
     EXPECT_GT(p.count(0, 0, 140, 1080, 24, 213, 185, 12), 140000) << "teal left of it";
     EXPECT_GT(p.count(0, 0, 1920, 78, 24, 213, 185, 12), 130000) << "teal above it";
     EXPECT_GT(p.count(200, 300, 1700, 420, 0, 0, 0, 60), 2000) << "the instructions in black";
+    // "HOLD     TO CONFIRM": the button (placed at 814, 724) stands in the gap between the
+    // words with clear space on both sides, touching neither the D nor the T.
+    std::vector<bool> ink(1920, false);
+    for (int x = 0; x < 1920; ++x) ink[size_t(x)] = p.count(x, 740, x + 1, 806, 0, 0, 0, 60) > 0;
+    int left = 852, right = 852;
+    ASSERT_TRUE(ink[852]) << "the button";
+    while (ink[size_t(left - 1)]) --left;
+    while (ink[size_t(right + 1)]) ++right;
+    int d = left - 1, t = right + 1;
+    while (d > 0 && !ink[size_t(d)]) --d;
+    while (t < 1919 && !ink[size_t(t)]) ++t;
+    EXPECT_GE(left - d - 1, 15) << "space between the D and the button";
+    EXPECT_GE(t - right - 1, 15) << "space between the button and the T";
+    EXPECT_GT(right - left, 40) << "the button's width";
 }
 
 TEST_F(MenuProgram, ArenaScreenShowsATambloPreviewAndADrossifaxScreenshot) {

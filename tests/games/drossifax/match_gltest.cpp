@@ -292,7 +292,7 @@ TEST_F(DrossifaxMatch, TheLagoonsEyeWatchesFromTheMiddleOfTheArena) {
 }
 
 
-TEST_F(DrossifaxMatch, TheTwoAgainstTwoCardShowsThePartnerTauntingAtTheCardsSize) {
+TEST_F(DrossifaxMatch, TheTwoAgainstTwoCardShowsThePartnerTauntingInsideTheCircle) {
     Drossifax::GameStateManager* m = PlayTwoAgainstTwo(1);
     ASSERT_TRUE(m && m->teams2v2);
     ASSERT_NE(m->display, nullptr);
@@ -303,12 +303,34 @@ TEST_F(DrossifaxMatch, TheTwoAgainstTwoCardShowsThePartnerTauntingAtTheCardsSize
     Passes(3);
     testsupport::Picture c = ReadCanvas();
     Keep("drossifax", c, "drossifax_card_2v2.png");
-    // The partner beside the card (x 880) in the second shade of the left team's colour, a
-    // blue-green apart from the card's pure green, covers thousands of pixels: it is drawn at
-    // the card's size, not at its body frames' own.
+    // The partner beside the fighter (x 824) in the second shade of the left team's colour, a
+    // blue-green apart from the card's pure green, covers thousands of pixels: it is drawn
+    // large enough to read on the card, not at its body frames' own size.
+    // (Blue well above red: the card's green blended into the white circle stays grey-green.)
+    auto partnerInk = [&](int x, int y) {
+        return Green(c, x, y) > 150 && Blue(c, x, y) > 90 && Blue(c, x, y) - Red(c, x, y) > 60;
+    };
     int partner = 0;
     for (int y = 300; y < 800; ++y)
-        for (int x = 760; x < 1000; ++x)
-            partner += Green(c, x, y) > 150 && Blue(c, x, y) > 90 && Red(c, x, y) < 120;
+        for (int x = 760; x < 1000; ++x) partner += partnerInk(x, y);
     EXPECT_GT(partner, 2000);
+    // Every pixel of the partner lies inside the card's circle (centre 620, 540, radius 300),
+    // and the caption, sliding in below on this frame, passes under it with space between.
+    int outside = 0, left = 1920, right = -1, bottom = -1;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            if (!partnerInk(x, y)) continue;
+            outside += (x - 620) * (x - 620) + (y - 540) * (y - 540) > 300 * 300;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    EXPECT_EQ(outside, 0);
+    ASSERT_GE(right, left);
+    int captionTop = c.height;
+    for (int y = bottom + 1; y < c.height && captionTop == c.height; ++y)
+        for (int x = left; x <= right; ++x)
+            if (Green(c, x, y) > 200 && Red(c, x, y) < 60 && Blue(c, x, y) < 60) captionTop = y;
+    ASSERT_LT(captionTop, c.height) << "the caption passes below the partner";
+    EXPECT_GE(captionTop - bottom, 20) << "space between the partner's feet and the caption";
 }
