@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "TestSupport.h"
@@ -50,6 +51,16 @@ bool SaveScreenshot(const char* tag, const std::string& name, const std::vector<
 
 void KeepScreenshot(const std::vector<u32>& pixels, int w, int h) {
     if (const char* keep = std::getenv("VELMORACK_SCREENSHOT")) gpu::WritePNG(keep, pixels.data(), u32(w), u32(h));
+}
+
+double EncodeSrgb(double linear) {
+    double c = linear / 255.0;
+    return 255.0 * (c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055);
+}
+
+double DecodeSrgb(double encoded) {
+    double s = encoded / 255.0;
+    return 255.0 * (s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4));
 }
 
 Texture* MakeTexture(gpu::Device* device, int w, int h, u32 (*texel)(int x, int y), TextureFilterMode filter) {

@@ -41,6 +41,11 @@ bool SaveScreenshot(const char* tag, const std::string& name, const std::vector<
 // is set.
 void KeepScreenshot(const std::vector<brisvel::u32>& pixels, int w, int h);
 
+// sRGB encoding of a linear value and decoding of an encoded one, both 0..255
+// (unrounded), by the formulas of the GL specification.
+double EncodeSrgb(double linear);
+double DecodeSrgb(double encoded);
+
 // An engine texture (A8R8G8B8, format 2, managed, one level) of w x h texels
 // given by texel(x, y), sampled with the filter. Null, with a test failure,
 // when the device cannot make it.

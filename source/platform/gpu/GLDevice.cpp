@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "brisvel/kernel/Kernel.h"
 #include "platform/gpu/DeviceBindings.h"
 #include "platform/gpu/EffectSource.h"
 #include "platform/gpu/Gpu.h"
@@ -47,6 +48,8 @@ struct GLContext {
     GLuint currentProgram = 0;
     bool anisotropy = false;
     bool s3tc = false;
+    bool s3tcSrgb = false;    // the sRGB forms of DXT1 and DXT3
+    bool srgbDecode = false;  // samplers can read sRGB textures undecoded
 
     void addRef() { ++refs; }
     void release() {
@@ -152,6 +155,33 @@ bool GetGLFormat(u32 format, GLFormat* f, const GLContext* ctx) {
     default: return false;
     }
     return true;
+}
+
+// The sRGB form of a linear storage format, 0 for none. 8-bit RGB and RGBA
+// (X8R8G8B8 included) and DXT1/3 have one; one- and two-channel, packed 16-bit
+// and float formats have none.
+GLenum SrgbForm(GLenum internal, const GLContext* ctx) {
+    switch (internal) {
+    case GL_RGBA8: return GL_SRGB8_ALPHA8;
+    case GL_RGB8: return GL_SRGB8;
+    case GL_COMPRESSED_RGBA_S3TC_DXT1_EXT: return ctx->s3tcSrgb ? GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT : 0;
+    case GL_COMPRESSED_RGBA_S3TC_DXT3_EXT: return ctx->s3tcSrgb ? GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT : 0;
+    default: return 0;
+    }
+}
+
+// The storage of a texture or renderbuffer made with that usage: the sRGB form
+// when kUsageSrgb asks for it and one exists. A texture (sampled) keeps its
+// linear form when the samplers cannot skip decoding: GL would then decode it
+// at every read, even where the sampler state says the read is linear.
+GLenum StorageFormat(u32 format, const GLFormat& f, u32 usage, bool sampled, const GLContext* ctx) {
+    if (!(usage & kUsageSrgb)) return f.internal;
+    GLenum srgb = SrgbForm(f.internal, ctx);
+    if (!srgb) {
+        brisvel::Kernel_Log("gpu: %s has no sRGB form; stored linearly", FormatName(format));
+        return f.internal;
+    }
+    return sampled && !ctx->srgbDecode ? f.internal : srgb;
 }
 
 bool IsRenderableColor(u32 format) {
@@ -371,7 +401,7 @@ public:
 
     bool packable() const {
         return format == kFormatA8R8G8B8 && levels == 1 &&
-               !(usage & (kUsageRenderTarget | kUsageDepthStencil | kUsageDynamic));
+               !(usage & (kUsageRenderTarget | kUsageDepthStencil | kUsageDynamic | kUsageSrgb));
     }
 
     // Of B, G, R, A bytes.
@@ -930,11 +960,11 @@ public:
     }
     Result createTexture(u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool, Texture** out) override;
     Result createRenderTarget(u32 width, u32 height, u32 format, u32 multiSample, u32 quality, bool lockable,
-                              Surface** out) override {
+                              u32 usage, Surface** out) override {
         (void)quality;
         (void)lockable;
         if (!IsRenderableColor(format)) return kErrNotAvailable;
-        return makeRenderbuffer(width, height, format, multiSample, kUsageRenderTarget, out);
+        return makeRenderbuffer(width, height, format, multiSample, kUsageRenderTarget | (usage & kUsageSrgb), out);
     }
     Result createDepthStencilSurface(u32 width, u32 height, u32 format, u32 multiSample, u32 quality, bool discard,
                                      Surface** out) override {
@@ -1027,6 +1057,16 @@ public:
     void attach(GLenum attachment, GLSurface* s);
     bool applyFramebuffer();
     bool prepareDraw();
+    void applySrgbWrite(bool on) {
+        if (on == srgbWriteOn) return;
+        srgbWriteOn = on;
+        if (on) glEnable(GL_FRAMEBUFFER_SRGB);
+        else glDisable(GL_FRAMEBUFFER_SRGB);
+    }
+    // Draws and clears encode into sRGB targets while the write state is on.
+    // Never on the window: its framebuffer may be sRGB itself (Mesa's are), and
+    // the back buffer the engine knows is linear.
+    void applySrgbWriteForDrawing() { applySrgbWrite(renderStates[kRsSrgbWriteEnable] != 0 && !onWindow); }
     void copyToWindow();
     void copyFromWindow();
     bool windowTakesTargets();
@@ -1089,6 +1129,9 @@ public:
     GLuint drawFbo = 0, readFbo = 0;
     bool framebufferDirty = true;
     bool framebufferComplete = false;
+    // GL_FRAMEBUFFER_SRGB: on only for draws and clears under the write state;
+    // copies and reads move the stored bytes as they are.
+    bool srgbWriteOn = false;
     GLuint streamVertices = 0, streamIndices = 0;
     size_t streamVertexCapacity = 0, streamVertexPos = 0;
     size_t streamIndexCapacity = 0, streamIndexPos = 0;
@@ -1221,7 +1264,7 @@ Result GLDevice::makeRenderbuffer(u32 width, u32 height, u32 format, u32 multiSa
     }
     // The storage comes with the first use (see GLSurface::storage).
     GLSurface* s = new GLSurface(ctx, GLSurface::kRenderbuffer, d);
-    s->internalFormat = f.internal;
+    s->internalFormat = StorageFormat(format, f, usage, false, ctx);
     glGenRenderbuffers(1, &s->renderbuffer);
     *out = s;
     return kOk;
@@ -1233,6 +1276,7 @@ Result GLDevice::createTexture(u32 width, u32 height, u32 levels, u32 usage, u32
     if (!GetGLFormat(format, &f, ctx)) return kErrNotAvailable;
     if ((usage & kUsageRenderTarget) && !IsRenderableColor(format)) return kErrNotAvailable;
     if ((usage & kUsageDepthStencil) && !IsDepthFormat(format)) return kErrNotAvailable;
+    f.internal = StorageFormat(format, f, usage, true, ctx);
     u32 full = FullChain(width, height);
     if (levels == 0 || levels > full) levels = full;
     GLTexture* t = new GLTexture(ctx, width, height, levels, usage, format, pool, f);
@@ -1355,6 +1399,11 @@ Result GLDevice::init(PresentParameters* p) {
     ctx->anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     ctx->s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    ctx->s3tcSrgb = ctx->s3tc && (epoxy_has_gl_extension("GL_EXT_texture_sRGB") ||
+                                  epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc_srgb"));
+    ctx->srgbDecode = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
+    if (!ctx->srgbDecode)
+        brisvel::Kernel_Log("gpu: no GL_EXT_texture_sRGB_decode: sRGB textures are stored linearly and never decoded");
     if (ctx->anisotropy) {
         GLfloat m = 1.0f;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &m);
@@ -1486,7 +1535,7 @@ Result GLDevice::setRenderState(u32 state, u32 value) {
         }
         break;
     }
-    default: break;  // alpha test: sent with each draw; sRGB writes: targets are linear
+    default: break;  // alpha test: sent with each draw; sRGB writes: set for each draw and clear
     }
     return kOk;
 }
@@ -1525,7 +1574,12 @@ Result GLDevice::setSamplerState(u32 sampler, u32 state, u32 value) {
         if (ctx->anisotropy && (ss[kSampMinFilter] == kFilterAnisotropic || ss[kSampMagFilter] == kFilterAnisotropic))
             glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, f32(value ? value : 1));
         break;
-    default: break;  // sRGB reads: textures are linear
+    case kSampSrgbTexture:
+        // Acts on textures stored as sRGB only; linear ones read as stored.
+        if (ctx->srgbDecode)
+            glSamplerParameteri(s, GL_TEXTURE_SRGB_DECODE_EXT, value ? GL_DECODE_EXT : GL_SKIP_DECODE_EXT);
+        break;
+    default: break;
     }
     return kOk;
 }
@@ -1539,6 +1593,7 @@ Result GLDevice::stretchRect(Surface* source, Surface* dest, u32 filter) {
     if (depth != IsDepthFormat(dst->desc.format)) return kErrInvalidCall;
     if ((src == backBuffer || dst == backBuffer) && !backInRenderbuffer) copyFromWindow();
     if (dst == backBuffer) backInWindow = false;
+    applySrgbWrite(false);
     GLFormat fs, fd;
     GetGLFormat(src->desc.format, &fs, ctx);
     GetGLFormat(dst->desc.format, &fd, ctx);
@@ -1584,6 +1639,9 @@ Result GLDevice::clear(u32 flags, u32 color, f32 z, u32 stencil) {
     if (flags & kClearStencil) bits |= GL_STENCIL_BUFFER_BIT;
     if (!bits) return kOk;
     noteTargetWrites();
+    // Like Direct3D 9, the clear colour is linear and encoded into an sRGB
+    // target while the write state is on.
+    applySrgbWriteForDrawing();
     // Limited to the viewport, regardless of the write masks. A viewport over
     // the whole target needs no scissor: the driver then clears whole tiles
     // instead of drawing a rectangle over every pixel.
@@ -1616,6 +1674,7 @@ bool GLDevice::prepareDraw() {
     }
     if (!applyFramebuffer()) return false;
     noteTargetWrites();
+    applySrgbWriteForDrawing();
     GLProgram* p = program;
     int func = renderStates[kRsAlphaTestEnable] ? int(renderStates[kRsAlphaFunc]) : int(kCmpAlways);
     if (func < int(kCmpNever) || func > int(kCmpAlways)) func = kCmpAlways;
@@ -1765,6 +1824,7 @@ Result GLDevice::drawIndexedPrimitiveUP(u32 type, u32 minIndex, u32 numVertices,
 
 void GLDevice::copyToWindow() {
     GLSurface* bb = backBuffer;
+    applySrgbWrite(false);
     backInWindow = true;
     windowChangedSinceSwap = true;
     int w = 0, h = 0;
@@ -1775,12 +1835,10 @@ void GLDevice::copyToWindow() {
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     if (bb->desc.multiSampleType > 1) {
         // A multisampled picture is resolved first: flipping copies need one sample.
-        GLFormat f;
-        GetGLFormat(bb->desc.format, &f, ctx);
         glGenFramebuffers(1, &resolveFbo);
         glGenRenderbuffers(1, &resolveRb);
         glBindRenderbuffer(GL_RENDERBUFFER, resolveRb);
-        glRenderbufferStorage(GL_RENDERBUFFER, f.internal, GLsizei(bb->desc.width), GLsizei(bb->desc.height));
+        glRenderbufferStorage(GL_RENDERBUFFER, bb->internalFormat, GLsizei(bb->desc.width), GLsizei(bb->desc.height));
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRb);
         glBlitFramebuffer(0, 0, GLint(bb->desc.width), GLint(bb->desc.height), 0, 0, GLint(bb->desc.width),
@@ -1807,6 +1865,7 @@ void GLDevice::copyToWindow() {
 // renderbuffer's row 0 is the top row).
 void GLDevice::copyFromWindow() {
     GLSurface* bb = backBuffer;
+    applySrgbWrite(false);
     backInRenderbuffer = true;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(ctx->window, &w, &h);
@@ -1870,6 +1929,7 @@ Result GLDevice::readPixels(Surface* surface, u32 x, u32 y, u32 width, u32 heigh
         u64(x) + width > s->desc.width || u64(y) + height > s->desc.height)
         return kErrInvalidCall;
     if (s == backBuffer && !backInRenderbuffer) copyFromWindow();
+    applySrgbWrite(false);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
     if (s->kind == GLSurface::kRenderbuffer)
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->storage());

@@ -16,8 +16,12 @@
 // - vertex colours are four bytes B, G, R, A (a little-endian A8R8G8B8 word);
 // - draws from client memory are streamed through a dynamic buffer.
 // The device never gets lost on GL; testCooperativeLevel and reset still work.
-// sRGB reads and writes (kSampSrgbTexture, kRsSrgbWriteEnable) are kept as states
-// but the GL device keeps textures and targets linear.
+// sRGB: a texture or target made with kUsageSrgb is stored in its format's sRGB
+// form (8-bit RGB(A) and DXT1/3; any other format stays linear). While
+// kRsSrgbWriteEnable is on, draws and clears into such a target encode their
+// colours; a sampler decodes such a texture only while its kSampSrgbTexture is
+// on. Without decode control (GL_EXT_texture_sRGB_decode) sampled textures are
+// stored linearly and never decoded; renderbuffers keep their sRGB form.
 //
 // Objects are reference counted (release() at the last reference deletes them).
 // Shader text follows source/platform/gpu/GLSL.md.
@@ -112,6 +116,7 @@ enum Usage : u32 {
     kUsageDepthStencil = 0x2,
     kUsageWriteOnly = 0x8,
     kUsageDynamic = 0x200,
+    kUsageSrgb = 0x10000,  // stored as sRGB (see the top of this file)
 };
 
 enum LockFlags : u32 { kLockReadOnly = 0x10, kLockDiscard = 0x2000 };
@@ -499,8 +504,9 @@ public:
     // levels 0 makes the whole chain down to 1x1.
     virtual Result createTexture(u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool,
                                  Texture** texture) = 0;
+    // usage: 0 or kUsageSrgb.
     virtual Result createRenderTarget(u32 width, u32 height, u32 format, u32 multiSample, u32 quality,
-                                      bool lockable, Surface** surface) = 0;
+                                      bool lockable, u32 usage, Surface** surface) = 0;
     virtual Result createDepthStencilSurface(u32 width, u32 height, u32 format, u32 multiSample,
                                              u32 quality, bool discard, Surface** surface) = 0;
     virtual Result createEffectCompiler(const char* source, u32 length, EffectCompiler** compiler,

@@ -515,6 +515,7 @@ static std::string UsageText(u32 usage) {
     if (usage & kUsageDepthStencil) t += "|DEPTHSTENCIL";
     if (usage & kUsageWriteOnly) t += "|WRITEONLY";
     if (usage & kUsageDynamic) t += "|DYNAMIC";
+    if (usage & kUsageSrgb) t += "|SRGB";
     return t.empty() ? "0" : t.substr(1);
 }
 
@@ -554,12 +555,14 @@ Result RecordingDevice::createTexture(u32 width, u32 height, u32 levels, u32 usa
 }
 
 Result RecordingDevice::createRenderTarget(u32 width, u32 height, u32 format, u32 multiSample, u32 quality,
-                                           bool lockable, Surface** out) {
+                                           bool lockable, u32 usage, Surface** out) {
     (void)quality;
     (void)lockable;
-    journal->add(Text("CreateRenderTarget(%ux%u, %s, %u)", width, height, FormatName(format), multiSample));
+    journal->add(Text("CreateRenderTarget(%ux%u, %s, %u%s)", width, height, FormatName(format), multiSample,
+                        (usage & kUsageSrgb) ? ", SRGB" : ""));
     if (driver->unsupportedFormats.count(format)) return kErrNotAvailable;
-    *out = new RSurface(journal, SurfaceDescOf(format, kUsageRenderTarget, width, height, multiSample));
+    *out = new RSurface(journal, SurfaceDescOf(format, kUsageRenderTarget | (usage & kUsageSrgb), width, height,
+                                               multiSample));
     return kOk;
 }
 

@@ -105,7 +105,7 @@ public:
     Result createTexture(u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool,
                          Texture** texture) override;
     Result createRenderTarget(u32 width, u32 height, u32 format, u32 multiSample, u32 quality, bool lockable,
-                              Surface** surface) override;
+                              u32 usage, Surface** surface) override;
     Result createDepthStencilSurface(u32 width, u32 height, u32 format, u32 multiSample, u32 quality, bool discard,
                                      Surface** surface) override;
     Result createEffectCompiler(const char* source, u32 length, EffectCompiler** compiler,

@@ -316,6 +316,43 @@ TEST_F(FlushTest, SamplersTakeFilterAddressAndBiasFromTheTexture) {
     gRenderStats = nullptr;
 }
 
+// sRGB writes follow slot 0's format at each target flush; an sRGB texture is
+// read decoded only into an sRGB slot 0, also when it stays bound across the
+// change of slot 0 (its sampler is not sent again then).
+TEST_F(FlushTest, SrgbWritesAndReadsFollowSlotZero) {
+    RenderTarget* display = device->getRenderTargetAt(0);
+    RenderTargetDX9* srgbTarget = RenderTargetDX9::CreateForTexture(8, 8, 2 | kTextureFormatSrgb, 0);
+    ASSERT_NE(srgbTarget, nullptr);
+    TextureResourceDX9* srgbTexture = rendertest::MakeTexture(8, 8, 1, 0, 2 | kTextureFormatSrgb);
+    TextureResourceDX9* linearTexture = rendertest::MakeTexture(8, 8, 1, 0, 2);
+    device->getSamplerAt(0)->setTexture(srgbTexture);
+    device->getSamplerAt(1)->setTexture(linearTexture);
+    struct Step {
+        RenderTarget* target;
+        const char* write;
+        std::vector<std::string> reads;
+    };
+    const Step steps[] = {
+        {srgbTarget, "1", {"SetSamplerState(0, SRGBTEXTURE, 1)", "SetSamplerState(1, SRGBTEXTURE, 0)"}},
+        {display, "0", {"SetSamplerState(0, SRGBTEXTURE, 0)"}},
+        {srgbTarget, "1", {"SetSamplerState(0, SRGBTEXTURE, 1)"}},
+    };
+    for (const Step& s : steps) {
+        device->setRenderTarget(0, s.target);
+        std::vector<std::string> sent = flushWith(device->changeMask);
+        EXPECT_EQ(StateOf(sent, "SRGBWRITEENABLE"), s.write);
+        std::vector<std::string> reads;
+        for (const std::string& c : sent)
+            if (c.find("SRGBTEXTURE") != std::string::npos) reads.push_back(c);
+        EXPECT_EQ(reads, s.reads) << "into slot 0 with sRGB writes " << s.write;
+    }
+    device->setRenderTarget(0, display);
+    device->flushState();
+    delete srgbTarget;
+    srgbTexture->release();
+    linearTexture->release();
+}
+
 TEST_F(FlushTest, ProjectionIsConvertedToDeviceDepth) {
     ProjectionMatrix ortho;
     ortho.setOrthographic(0, 1920, 0, 1080, 0, 100);

@@ -10,6 +10,7 @@
 #include "GlTestSupport.h"
 #include "RenderTestUtil.h"
 #include "TestSupport.h"
+#include "texture_fixture.h"
 #include "brisvel/render/Material.h"
 #include "brisvel/render/RenderMemoryManager.h"
 #include "brisvel/render/RenderMesh.h"
@@ -127,5 +128,67 @@ TEST_F(FrameTest, ClearsDrawsATriangleListAndAOneToOneTexturedQuad) {
     gRenderScene = nullptr;
     textured->release();
     flat->release();
+    texture->release();
+}
+
+// An sRGB texture from texture data, drawn through the engine's flush with a
+// half-grey vertex colour into an sRGB and a linear target: into the sRGB one
+// it is decoded, multiplied and encoded again; into the linear one multiplied
+// as stored. (Without the vertex colour decoding and encoding would cancel.)
+TEST_F(FrameTest, AnSrgbTextureIsDecodedIntoAnSrgbTargetOnly) {
+    const int stored = 0xBC;
+    const double half = 128.0 / 255.0;
+    texturetest::Block block;
+    block.format = 2 | kTextureFormatSrgb;
+    block.image = texturetest::Tga32(4, 4, std::vector<uint32_t>(16, 0xFF000000u | u32(stored) * 0x010101u));
+    std::string bytes = block.build();
+    TextureResource* resource = TextureResource::CreateFromData(
+        reinterpret_cast<const TextureData*>(bytes.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
+        unsigned(bytes.size()));
+    ASSERT_NE(resource, nullptr);
+    Texture* texture = Texture::LoadFromResource(resource, 0);
+    resource->release();
+    Material* material = Material::CreateFromTexture(texture, 0);
+
+    struct Case {
+        const char* what;
+        TextureFormat format;
+        double want;
+    };
+    const Case cases[] = {{"sRGB target", 2 | kTextureFormatSrgb,
+                           testsupport::EncodeSrgb(testsupport::DecodeSrgb(stored) * half)},
+                          {"linear target", 2, stored * half}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderTargetDX9* target = RenderTargetDX9::CreateForTexture(8, 8, c.format, 0);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(device->beginFrame());
+        memory->beginFrame();
+        device->setRenderTarget(0, target);
+        device->setViewport(0, 0, 8, 8);
+        RenderScene scene;
+        testsupport::BeginPixelScene(scene, 8, 8);
+        TextureRenderMesh* quad = scene.getTextureMesh(material, 4, 6, kPrimitiveIndexedTriangles);
+        TextureVertex* q = quad->getVertices();
+        q[0] = {-0.5f, -0.5f, 0, 0xFF808080, 0, 0};
+        q[1] = {3.5f, -0.5f, 0, 0xFF808080, 1, 0};
+        q[2] = {-0.5f, 3.5f, 0, 0xFF808080, 0, 1};
+        q[3] = {3.5f, 3.5f, 0, 0xFF808080, 1, 1};
+        const u16 indices[6] = {0, 1, 2, 1, 3, 2};
+        quad->addIndices(indices, 6);
+        quad->numVertices = 4;
+        scene.releaseMesh(quad);
+        scene.endScene();
+        std::vector<u32> p = testsupport::ReadPixels(device->getDevice(), target->getSurface(), 8, 8);
+        EXPECT_NEAR(double((p[9] >> 16) & 0xFF), c.want, 1.5);
+        EXPECT_NEAR(double(p[9] & 0xFF), c.want, 1.5);
+        device->setRenderTarget(0, device->getDisplay()->getRenderTarget());
+        device->endFrame();
+        memory->endFrame();
+        scene.beginScene(gIdentityMatrix);  // lets go of the meshes
+        gRenderScene = nullptr;
+        delete target;
+    }
+    material->release();
     texture->release();
 }

@@ -86,6 +86,28 @@ TEST_F(TargetTest, AMultisampledTargetIsResolvedIntoItsTextureWhenCaptured) {
     delete target;
 }
 
+// The sRGB bit of a colour format reaches the device with the texture and the
+// multisampled surface (stored as sRGB there); depth targets never carry it.
+TEST_F(TargetTest, TheSrgbBitAsksTheDeviceForSrgbStorage) {
+    const TextureFormat srgb = 2 | kTextureFormatSrgb;
+    recorder->clearCalls();
+    RenderTargetDX9* plain = RenderTargetDX9::CreateForTexture(16, 8, srgb, 0);
+    RenderTargetDX9* multi = RenderTargetDX9::CreateForTexture(16, 8, srgb, 1);
+    RenderTargetDX9* linear = RenderTargetDX9::CreateForTexture(16, 8, 2, 1);
+    ASSERT_TRUE(plain && multi && linear);
+    EXPECT_EQ(calls("CreateTexture"),
+              (std::vector<std::string>{"CreateTexture(16x8, 1, RENDERTARGET|SRGB, A8R8G8B8, DEFAULT)",
+                                        "CreateTexture(16x8, 1, RENDERTARGET|SRGB, A8R8G8B8, DEFAULT)",
+                                        "CreateTexture(16x8, 1, RENDERTARGET, A8R8G8B8, DEFAULT)"}));
+    EXPECT_EQ(calls("CreateRenderTarget"), (std::vector<std::string>{"CreateRenderTarget(16x8, A8R8G8B8, 2, SRGB)",
+                                                                     "CreateRenderTarget(16x8, A8R8G8B8, 2)"}));
+    EXPECT_EQ(plain->format, srgb);
+    EXPECT_EQ(ResourceOf(plain->getTexture())->format, srgb) << "its texture is read as sRGB";
+    delete plain;
+    delete multi;
+    delete linear;
+}
+
 TEST_F(TargetTest, TargetsThatCannotBeMadeAreNull) {
     struct Case {
         const char* what;

@@ -130,13 +130,14 @@ TEST_F(TextureTest, MalformedTablesAreRefusedWithTheirReason) {
 
 TEST_F(TextureTest, DataMakesATextureWithTheHeaderSettings) {
     Block b;
-    b.format = 2 | kTextureFormatSrgb;  // kept although the device texture is A8R8G8B8
+    b.format = 2 | kTextureFormatSrgb;  // kept, and the device texture is stored as sRGB
     b.filter = 2;
     b.wrap = 1;
     b.mipBias = -1.5f;
     b.mipLevels = 0;  // the whole chain
     b.sections = {{"Ball", 0, 0, 2, 2}, {"bat", 2, 0, 2, 4}};
     Bytes block(b.build());
+    recorder->clearCalls();
     TextureResource* r = TextureResource::CreateFromData(reinterpret_cast<const TextureData*>(block.data()),
                                                          block.data(), block.size());
     ASSERT_NE(r, nullptr);
@@ -146,6 +147,8 @@ TEST_F(TextureTest, DataMakesATextureWithTheHeaderSettings) {
     EXPECT_EQ(r->height, 4);
     EXPECT_EQ(r->imageWidth, 4);
     EXPECT_EQ(r->format, 2 | kTextureFormatSrgb);
+    EXPECT_EQ(recorder->callsStartingWith("CreateTexture"),
+              (std::vector<std::string>{"CreateTexture(4x4, 0, SRGB, A8R8G8B8, MANAGED)"}));
     EXPECT_EQ(r->filter, 2);
     EXPECT_EQ(r->wrap, 1);
     EXPECT_FLOAT_EQ(r->mipBias, -1.5f);

@@ -559,3 +559,129 @@ TEST_F(GLDeviceTest, CompileErrorsComeBackAsText) {
     EXPECT_EQ(textureProgram->getSamplerIndex(textureProgram->getConstantByName("sMap")), 0);
     EXPECT_EQ(colorProgram->getConstantByName("sMap"), nullptr) << "unused by the colour pixel stage";
 }
+
+namespace {
+
+int Red(u32 pixel) { return int((pixel >> 16) & 0xFF); }
+
+}  // namespace
+
+// A mid-grey drawn or cleared into a target stored as sRGB is encoded while
+// the write state is on (0x80 becomes 0xBC) and stored as given while it is off.
+// Alpha is never encoded. Texture targets of both 8-bit formats and a
+// multisampled surface (read through its copy into an sRGB texture).
+TEST_F(GLDeviceTest, SrgbTargetsEncodeDrawsAndClearsOnlyUnderTheWriteState) {
+    ASSERT_NEAR(testsupport::EncodeSrgb(0x80), 0xBC, 0.5);
+    struct Case {
+        const char* what;
+        u32 format;
+        u32 samples;  // 0: a texture target
+    };
+    const Case cases[] = {{"A8R8G8B8 texture", kFormatA8R8G8B8, 0},
+                          {"X8R8G8B8 texture", kFormatX8R8G8B8, 0},
+                          {"A8R8G8B8 4x surface", kFormatA8R8G8B8, 4}};
+    device->setDepthStencilSurface(nullptr);
+    setPixelMatrix(colorProgram, 16, 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture* texture = nullptr;
+        Surface* level = nullptr;
+        Surface* drawn = nullptr;
+        ASSERT_EQ(device->createTexture(16, 16, 1, kUsageRenderTarget | kUsageSrgb, c.format, kPoolDefault, &texture),
+                  kOk);
+        ASSERT_EQ(texture->getSurfaceLevel(0, &level), kOk);
+        if (c.samples)
+            ASSERT_EQ(device->createRenderTarget(16, 16, c.format, c.samples, 0, false, kUsageSrgb, &drawn), kOk);
+        else
+            (drawn = level)->addRef();
+        device->setRenderTarget(0, drawn);
+        // The whole target cleared, then the right half drawn, both 0x80 grey
+        // with alpha 0x80; each read in between (which moves stored bytes).
+        auto readBack = [&] {
+            if (c.samples) EXPECT_EQ(device->stretchRect(drawn, level, kFilterPoint), kOk);
+            return read(level, 16, 16);
+        };
+        for (u32 state : {1u, 0u}) {
+            device->setRenderState(kRsSrgbWriteEnable, state);
+            device->clear(kClearTarget, 0x80808080, 1.0f, 0);
+            const u32 cleared = at(readBack(), 12, 5, 16);
+            drawQuad(8, 0, 8, 16, 0x80808080);
+            const u32 pixels[2] = {cleared, at(readBack(), 12, 5, 16)};
+            int want = state ? 0xBC : 0x80;
+            for (int i = 0; i < 2; ++i) {
+                const u32 pixel = pixels[i];
+                const char* part = i ? "drawn" : "cleared";
+                EXPECT_NEAR(Red(pixel), want, 1) << part << ", write state " << state;
+                EXPECT_EQ(pixel & 0xFF, pixel >> 16 & 0xFF) << part;
+                if (c.format == kFormatA8R8G8B8) {
+                    EXPECT_EQ(pixel >> 24, 0x80u) << part << ": alpha is linear";
+                }
+            }
+        }
+        for (Object* o : std::vector<Object*>{drawn, level, texture}) o->release();
+    }
+    device->setRenderState(kRsSrgbWriteEnable, 0);
+    device->setRenderTarget(0, backBuffer);
+    // The window never encodes, whatever the state says.
+    setPixelMatrix(colorProgram, kW, kH);
+    device->setRenderState(kRsSrgbWriteEnable, 1);
+    device->clear(kClearTarget, 0xFF808080, 1.0f, 0);
+    drawQuad(0, 0, 8, 8, 0xFF808080);
+    std::vector<u32> p = read(backBuffer, kW, kH);
+    EXPECT_EQ(at(p, 2, 2) & 0xFFFFFF, 0x808080u);
+    EXPECT_EQ(at(p, 20, 20) & 0xFFFFFF, 0x808080u);
+    device->setRenderState(kRsSrgbWriteEnable, 0);
+}
+
+// A texture made as sRGB is decoded by a sampler whose sRGB state is on and
+// read as stored otherwise; formats without an sRGB form are read as stored
+// either way. Copies and reads of the texture move the stored bytes.
+TEST_F(GLDeviceTest, SrgbTexturesAreDecodedOnlyUnderTheSamplerState) {
+    struct Case {
+        const char* what;
+        u32 format;
+        bool hasSrgbForm;
+    };
+    const Case cases[] = {{"A8R8G8B8", kFormatA8R8G8B8, true}, {"X8R8G8B8", kFormatX8R8G8B8, true},
+                          {"DXT1", kFormatDXT1, true},         {"DXT3", kFormatDXT3, true},
+                          {"L8", kFormatL8, false},            {"A8L8", kFormatA8L8, false}};
+    device->setProgram(textureProgram);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture* t = nullptr;
+        ASSERT_EQ(device->createTexture(4, 4, 1, kUsageSrgb, c.format, kPoolManaged, &t), kOk) << GetLastErrorText();
+        LockedRect r;
+        ASSERT_EQ(t->lockRect(0, &r, kLockDiscard), kOk);
+        u8* bits = static_cast<u8*>(r.bits);
+        if (IsCompressedFormat(c.format)) {
+            // One block of one colour: 565 grey 0xBC (0xBD 0xBE 0xBD when expanded).
+            u8* block = bits + (c.format == kFormatDXT3 ? 8 : 0);
+            if (c.format == kFormatDXT3) std::memset(bits, 0xFF, 8);
+            const u16 grey = u16((0xBC >> 3) << 11 | (0xBC >> 2) << 5 | (0xBC >> 3));
+            std::memcpy(block, &grey, 2);
+            std::memcpy(block + 2, &grey, 2);
+            std::memset(block + 4, 0, 4);
+        } else {
+            std::memset(bits, 0xBC, size_t(r.pitch) * 4);
+        }
+        ASSERT_EQ(t->unlockRect(0), kOk);
+        device->setTexture(0, t);
+        for (u32 state : {1u, 0u}) {
+            device->setSamplerState(0, kSampSrgbTexture, state);
+            device->clear(kClearTarget, 0xFF000000, 1.0f, 0);
+            drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+            std::vector<u32> p = read(backBuffer, kW, kH);
+            int stored = IsCompressedFormat(c.format) ? 0xBD : 0xBC;
+            double want = state && c.hasSrgbForm ? testsupport::DecodeSrgb(stored) : stored;
+            EXPECT_NEAR(Red(at(p, 1, 1)), want, 1) << "sampler state " << state;
+        }
+        if (!IsCompressedFormat(c.format)) {
+            ASSERT_EQ(t->lockRect(0, &r, kLockReadOnly), kOk);
+            EXPECT_EQ(static_cast<u8*>(r.bits)[0], 0xBC) << "read back as stored";
+            t->unlockRect(0);
+        }
+        device->setSamplerState(0, kSampSrgbTexture, 0);
+        device->setTexture(0, nullptr);
+        t->release();
+    }
+}

@@ -130,6 +130,8 @@ u32 Render_GetSurfaceFormat(TextureFormat format) {
 
 u32 Render_GetDisplayFormat(TextureFormat format) { return Render_GetSurfaceFormat(format); }
 
+u32 Render_GetSurfaceUsage(TextureFormat format) { return (format & kTextureFormatSrgb) ? u32(gpu::kUsageSrgb) : 0; }
+
 bool Render_IsKnownTextureFormat(TextureFormat format) {
     switch (format & 127) {
     case 2:

@@ -42,6 +42,8 @@ enum : u32 {
 // The device format of an engine texture format; an unknown one is fatal.
 u32 Render_GetSurfaceFormat(TextureFormat format);
 u32 Render_GetDisplayFormat(TextureFormat format);
+// The device usage the sRGB bit (128) of a format asks for: gpu::kUsageSrgb or 0.
+u32 Render_GetSurfaceUsage(TextureFormat format);
 // True when the table above knows the format (so that it is safe to ask).
 bool Render_IsKnownTextureFormat(TextureFormat format);
 // The engine format of a device format (0 for formats without one).

@@ -101,6 +101,13 @@ void RenderDeviceDX9::flushRenderTargets() {
     device->setDepthStencilSurface(depthTarget ? depthTarget->surface : nullptr);
     bool srgb = numTargets > 0 && targets[0] && (targets[0]->format & kTextureFormatSrgb);
     device->setRenderState(gpu::kRsSrgbWriteEnable, srgb ? 1 : 0);
+    // An sRGB texture that stays bound (its sampler is not sent again) is read
+    // as the new slot 0 asks: decoded only into an sRGB slot 0.
+    for (i32 i = 0; i < numSamplers; ++i) {
+        const SamplerDX9& s = samplers[i];
+        if (s.applied && (s.applied->format & kTextureFormatSrgb) && !(s.state & Sampler::kStateChanged))
+            device->setSamplerState(u32(s.index), gpu::kSampSrgbTexture, srgb ? 1 : 0);
+    }
     if (gRenderStats) ++gRenderStats->renderTargetChanges;
     changeMask |= kChangeViewport;
 }

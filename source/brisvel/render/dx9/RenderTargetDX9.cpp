@@ -46,12 +46,15 @@ bool CanAsk(const char* kind, int w, int h, TextureFormat format, AntiAliasMode 
     return true;
 }
 
-// Makes a colour or depth-stencil surface.
-gpu::Result CreateSurface(gpu::Device* device, bool depth, u32 w, u32 h, u32 deviceFormat, AntiAliasMode aa,
+// Makes a colour or depth-stencil surface (a colour one stored as sRGB when
+// the format has the sRGB bit).
+gpu::Result CreateSurface(gpu::Device* device, bool depth, u32 w, u32 h, TextureFormat format, AntiAliasMode aa,
                           gpu::Surface** s) {
+    u32 deviceFormat = Render_GetSurfaceFormat(format);
     u32 multiSample = Render_GetMultiSampleType(aa);
     return depth ? device->createDepthStencilSurface(w, h, deviceFormat, multiSample, 0, false, s)
-                 : device->createRenderTarget(w, h, deviceFormat, multiSample, 0, false, s);
+                 : device->createRenderTarget(w, h, deviceFormat, multiSample, 0, false, Render_GetSurfaceUsage(format),
+                                              s);
 }
 
 // The surface of a display target; a failure stops the program.
@@ -59,8 +62,8 @@ gpu::Surface* CreateDisplaySurface(bool depth, int w, int h, TextureFormat forma
     gpu::Device* device = Device();
     u32 deviceFormat = Render_GetSurfaceFormat(format);
     gpu::Surface* s = nullptr;
-    if (!device || gpu::Failed(CreateSurface(device, depth, u32(w > 0 ? w : 0), u32(h > 0 ? h : 0), deviceFormat,
-                                             aa, &s)) ||
+    if (!device || gpu::Failed(CreateSurface(device, depth, u32(w > 0 ? w : 0), u32(h > 0 ? h : 0), format, aa,
+                                             &s)) ||
         !s)
         Kernel_Panic("dx9: failed to create display surface (size %dx%d, format %d / %x, aa %d)", w, h, format,
                      deviceFormat, aa);
@@ -76,7 +79,7 @@ bool CreateTextureTarget(const char* kind, bool depth, int w, int h, TextureForm
     u32 deviceFormat = Render_GetSurfaceFormat(format);
     gpu::Surface* s = nullptr;
     if (aa != 0) {
-        gpu::Result r = CreateSurface(device, depth, u32(w), u32(h), deviceFormat, aa, &s);
+        gpu::Result r = CreateSurface(device, depth, u32(w), u32(h), format, aa, &s);
         if (gpu::Failed(r) || !s) {
             Kernel_Log("dx9: failed to create %s surface (size %dx%d, format %d / %x, aa %d)", kind, w, h, format,
                        deviceFormat, aa);
@@ -84,7 +87,7 @@ bool CreateTextureTarget(const char* kind, bool depth, int w, int h, TextureForm
         }
     }
     gpu::Texture* t = nullptr;
-    u32 usage = depth ? gpu::kUsageDepthStencil : gpu::kUsageRenderTarget;
+    u32 usage = depth ? u32(gpu::kUsageDepthStencil) : gpu::kUsageRenderTarget | Render_GetSurfaceUsage(format);
     gpu::Result r = device->createTexture(u32(w), u32(h), 1, usage, deviceFormat, gpu::kPoolDefault, &t);
     if (!gpu::Failed(r) && t && !s) {
         s = LevelZero(t);
@@ -207,7 +210,8 @@ RenderTargetDX9* RenderTargetDX9::CreateForShadowMap(int w, int h) {
         // it, so the target is a bare surface (the pass keeps only its depth).
         if (!CanAsk("shadow map", w, h, 29, 0)) return nullptr;
         gpu::Surface* s = nullptr;
-        gpu::Result r = Device()->createRenderTarget(u32(w), u32(h), gpu::kFormatNull, gpu::kMultiSampleNone, 0, false, &s);
+        gpu::Result r =
+            Device()->createRenderTarget(u32(w), u32(h), gpu::kFormatNull, gpu::kMultiSampleNone, 0, false, 0, &s);
         if (gpu::Failed(r) || !s) {
             Kernel_Log("dx9: failed to create render target surface (size %dx%d, format %d / %x, aa %d)", w, h, 29,
                        unsigned(gpu::kFormatNull), 0);

@@ -194,7 +194,8 @@ void TextureResourceDX9::takeSizeFromDevice() {
     format = Render_GetTextureFormat(d.format);
 }
 
-bool TextureResourceDX9::createAndUpload(const TextureImage& image, u32 deviceFormat, int levels) {
+bool TextureResourceDX9::createAndUpload(const TextureImage& image, u32 deviceFormat, TextureFormat engineFormat,
+                                         int levels) {
     gpu::Device* device = Device();
     if (!device) {
         markFailed("cannot create", "no render device");
@@ -206,8 +207,9 @@ bool TextureResourceDX9::createAndUpload(const TextureImage& image, u32 deviceFo
         return false;
     }
     gpu::Texture* created = nullptr;
-    gpu::Result result = device->createTexture(u32(image.width), u32(image.height), u32(levels), 0, deviceFormat,
-                                               gpu::kPoolManaged, &created);
+    gpu::Result result = device->createTexture(u32(image.width), u32(image.height), u32(levels),
+                                               Render_GetSurfaceUsage(engineFormat), deviceFormat, gpu::kPoolManaged,
+                                               &created);
     if (gpu::Failed(result) || !created) {
         Kernel_Log("TextureResource: failed to create a %dx%d %s texture (0x%x) %s", image.width, image.height,
                    gpu::FormatName(deviceFormat), unsigned(result), gpu::GetLastErrorText());
@@ -257,7 +259,7 @@ bool TextureResourceDX9::initFromData(const unsigned char* base, unsigned size, 
         markFailed("invalid texture data in", "the image size differs from the header");
         return false;
     }
-    bool created = createAndUpload(image, DeviceFormatOf(image), d.mipLevels);
+    bool created = createAndUpload(image, DeviceFormatOf(image), d.format, d.mipLevels);
     Texture_FreeImage(&image);
     if (!created) return false;
     takeSizeFromDevice();
@@ -276,7 +278,7 @@ bool TextureResourceDX9::initFromImage(const TextureImage& image, TextureFormat 
     // device format of their own: they are made as 2.
     u32 deviceFormat = (f == 4 || f == 6) ? u32(gpu::kFormatA8R8G8B8) : Render_GetSurfaceFormat(f);
     if (deviceFormat == gpu::kFormatR8G8B8) deviceFormat = gpu::kFormatA8B8G8R8;
-    if (!createAndUpload(image, deviceFormat, 1)) return false;
+    if (!createAndUpload(image, deviceFormat, f, 1)) return false;
     takeSizeFromDevice();
     addMemoryUsage(kMemoryRegionMain, int(Render_GetTextureSize(imageWidth, imageHeight, format)));
     failed = false;
@@ -290,7 +292,7 @@ bool TextureResourceDX9::initFromFileInMemory(const void* bytes, unsigned size) 
         markFailed("cannot decode", "not a readable TGA, PNG or JPG file");
         return false;
     }
-    bool created = createAndUpload(image, DeviceFormatOf(image), 1);
+    bool created = createAndUpload(image, DeviceFormatOf(image), 0, 1);
     Texture_FreeImage(&image);
     if (!created) return false;
     takeSizeFromDevice();

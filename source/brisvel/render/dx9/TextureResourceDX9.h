@@ -62,8 +62,9 @@ public:
 
 private:
     // Creates the device texture and uploads the picture into level 0 (the
-    // other levels are made from it). False, logged, when the device refuses.
-    bool createAndUpload(const TextureImage& image, u32 deviceFormat, int levels);
+    // other levels are made from it), stored as sRGB when the engine format
+    // has the sRGB bit. False, logged, when the device refuses.
+    bool createAndUpload(const TextureImage& image, u32 deviceFormat, TextureFormat engineFormat, int levels);
     // Width, height and format from the device texture's level 0.
     void takeSizeFromDevice();
     void markFailed(const char* what, const char* why);
