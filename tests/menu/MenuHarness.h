@@ -12,11 +12,26 @@
 #include "menu/Manager.h"
 #include "menu/Menu.h"
 #include "menu/MenuSound.h"
+#include "menu/Screen.h"
 #include "menu/screens/Title.h"
 
 namespace menutest {
 
 using testsupport::ModuleClock;
+
+// A screen that answers a scripted result once it runs, and counts its entrances.
+struct ScriptedScreen : Menu::Screen::Screen {
+    int entered = 0;
+    int updates = 0;
+    int answer = Menu::kResultBaseStay;
+    void Enter() override { ++entered; }
+    int Update(float, Menu::Sound*) override {
+        ++updates;
+        int a = answer;
+        answer = Menu::kResultBaseStay;
+        return a;
+    }
+};
 
 class MenuModule : public testsupport::ModuleFixture {
 protected:

@@ -11,24 +11,6 @@
 using namespace menutest;
 using Main::SelectGame::Game;
 
-namespace {
-
-// A screen that answers a scripted result once it runs, and counts its entrances.
-struct ScriptedScreen : Menu::Screen::Screen {
-    int entered = 0;
-    int updates = 0;
-    int answer = Menu::kResultBaseStay;
-    void Enter() override { ++entered; }
-    int Update(float, Menu::Sound*) override {
-        ++updates;
-        int a = answer;
-        answer = Menu::kResultBaseStay;
-        return a;
-    }
-};
-
-}  // namespace
-
 TEST(MenuManagerTable, StartScreenByStartGameAndRandomFlag) {
     struct Case {
         int start, game;

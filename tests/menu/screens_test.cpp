@@ -1,14 +1,17 @@
 // The menu's screens through the selector with keys and virtual pads: the
-// quote, the title with the save-problem notices, the game selection with its
-// hidden sequences and random pick, the game pages, the credits pane, and a walk
-// from the quote to a random game.
+// quote, the title with its sound cues and the save-problem notices, the game
+// selection with its hidden sequences and random pick, the game pages, the
+// credits pane, a walk from the quote to a random game, and the motion-pad and
+// rumble notices in front of a game.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "MenuHarness.h"
 #include "PopUp.h"
+#include "SoundLog.h"
 #include "Localization.h"
 #include "SpriteSheet.h"
 #include "brisvel/kernel/Kernel.h"
@@ -75,6 +78,63 @@ TEST_F(MenuModule, TitleKeyLeadsToTheSelectionAndASecondVisitIsCompleteAtOnce) {
     ASSERT_TRUE(RunTo(Menu::kScreenSelectGame));
     TitleScreen(Mgr())->Enter();
     EXPECT_GE(TitleScreen(Mgr())->GetTime(), 13.0f);
+}
+
+// The title's score: each sound starts once, on the frame in which the title
+// clock passes its cue. A first visit builds the picture from 0 seconds and
+// plays the late extra at 70; a later one starts complete at 13 seconds,
+// with the pop and the idle loop on its first frame.
+TEST_F(MenuModule, TheTitlesSoundsStartOnTheFrameTheirCuePasses) {
+    struct Cue {
+        const char* file;
+        float time;
+    };
+    const std::vector<Cue> firstVisit = {{"Shield.ogg", 0.0f},    {"Banner.ogg", 1.0f},       {"VelMorack.ogg", 2.0f},
+                                         {"TMBDude.ogg", 8.0f},   {"KVTDude.ogg", 10.0f},     {"Pop.ogg", 13.0f},
+                                         {"IdleDrumLoop.ogg", 13.0f}, {"EasterEgg1.ogg", 70.0f}};
+    const std::vector<Cue> laterVisit = {{"Pop.ogg", 13.0f}, {"IdleDrumLoop.ogg", 13.0f}};
+    struct Case {
+        const char* what;
+        const std::vector<Cue>& cues;
+        float until;
+    } cases[] = {{"first visit", firstVisit, 71.0f}, {"later visit", laterVisit, 30.0f}};
+    const std::vector<std::string> titleFiles = {"Shield.ogg",  "Banner.ogg",       "VelMorack.ogg",
+                                                 "TMBDude.ogg", "KVTDude.ogg",      "Pop.ogg",
+                                                 "IdleDrumLoop.ogg", "EasterEgg1.ogg"};
+    drawing = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::SoundLog log;
+        Open(Menu::kStartQuote);
+        ASSERT_TRUE(RunTo(Menu::kScreenQuote));
+        Press(SDLK_RETURN);
+        ASSERT_TRUE(RunTo(Menu::kScreenTitle));
+        Menu::Title::Screen* title = TitleScreen(Mgr());
+        // Each title sound as it starts, with the title clock before and
+        // after the frame that started it.
+        struct Heard {
+            std::string file;
+            float from, to;
+        };
+        std::vector<Heard> heard;
+        while (title->GetTime() < c.until) {
+            const float from = title->GetTime();
+            const size_t before = log.Played().size();
+            Frame(0.05);
+            ASSERT_EQ(Mgr()->GetCurrent(), Menu::kScreenTitle);
+            for (size_t i = before; i < log.Played().size(); ++i)
+                if (std::find(titleFiles.begin(), titleFiles.end(), log.Played()[i]) != titleFiles.end())
+                    heard.push_back({log.Played()[i], from, title->GetTime()});
+        }
+        ASSERT_EQ(heard.size(), c.cues.size());
+        for (size_t i = 0; i < heard.size(); ++i) {
+            SCOPED_TRACE(c.cues[i].file);
+            EXPECT_EQ(heard[i].file, c.cues[i].file);
+            EXPECT_LE(heard[i].from, c.cues[i].time);
+            EXPECT_GT(heard[i].to, c.cues[i].time);
+        }
+        End();
+    }
 }
 
 // Whatever save.dat holds, the title says so once and then lets the players
@@ -443,4 +503,49 @@ TEST_F(MenuModule, BackersRollReachesItsEndAndBackLeadsToTheSelection) {
     Press(SDLK_ESCAPE);
     EXPECT_EQ(Snd()->PlayCount(Menu::kSfxBack), 1);
     EXPECT_TRUE(RunTo(Menu::kScreenSelectGame));
+}
+
+// The two notices in front of a game, opened from its page: back returns to
+// the page, "Yes" to motion pads opens the settings with the session's flag
+// set, "No" (where the cursor starts) starts the game, and the rumble
+// notice's "Back" returns to the page; each answer with its own sound.
+TEST_F(MenuModule, TheNoticesAnswerBackYesAndNoEachWithItsSound) {
+    struct Case {
+        const char* what;
+        int notice;
+        std::vector<SDL_Keycode> keys;
+        int result;
+        Menu::Sfx sound;
+        bool dualShock;
+    } cases[] = {
+        {"motion pads, back", Menu::kScreenDualshocks, {SDLK_ESCAPE}, Menu::kScreenCarousel, Menu::kSfxBack, false},
+        {"motion pads, yes", Menu::kScreenDualshocks, {SDLK_UP, SDLK_RETURN}, Menu::kScreenSettings, Menu::kSfxSelect,
+         true},
+        {"motion pads, no", Menu::kScreenDualshocks, {SDLK_RETURN}, Menu::kResultStartGame, Menu::kSfxSelectGame,
+         false},
+        {"no rumble, back", Menu::kScreenNoRumble, {SDLK_ESCAPE}, Menu::kScreenCarousel, Menu::kSfxBack, false},
+        {"no rumble, its button", Menu::kScreenNoRumble, {SDLK_RETURN}, Menu::kScreenCarousel, Menu::kSfxSelect,
+         false},
+    };
+    const Menu::Sfx answers[] = {Menu::kSfxBack, Menu::kSfxSelect, Menu::kSfxSelectGame};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menu::SetGame(Main::SelectGame::Pennet);
+        Common::Session::Get()->dualShock = 0;
+        Open(Menu::kStartGamePage);
+        // The game's page, as when its checks call for the notice.
+        auto* page = new ScriptedScreen;
+        delete Mgr()->ReplaceScreen(Menu::kScreenCarousel, page);
+        ASSERT_TRUE(RunTo(Menu::kScreenCarousel));
+        page->answer = c.notice;
+        ASSERT_TRUE(RunTo(c.notice));
+        for (SDL_Keycode key : c.keys) {
+            ASSERT_EQ(Mgr()->GetTarget(), c.notice) << "answered early";
+            Press(key);
+        }
+        EXPECT_EQ(Mgr()->GetTarget(), c.result);
+        for (Menu::Sfx sfx : answers) EXPECT_EQ(Snd()->PlayCount(sfx), sfx == c.sound ? 1 : 0) << sfx;
+        EXPECT_EQ(Common::Session::Get()->dualShock, c.dualShock ? 1 : 0);
+        End();
+    }
 }

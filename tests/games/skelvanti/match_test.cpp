@@ -66,15 +66,31 @@ TEST_F(SkelvantiModule, ADecidingGoalEndsTheMatchThroughSlowMotionFadeAndRematch
     PlayState* ps = Play();
     Frames(10);
     BallTo(-19.5f, -20.0f);
-    ASSERT_GE(StepUntil([&] { return ps->RightScore() > 0; }, 60), 0);
-    EXPECT_FLOAT_EQ(ps->TimeLeft(), 1.0f - (ps->TimeLeft() < 1.0f ? 1.0f - ps->TimeLeft() : 0.0f));
-    EXPECT_LE(ps->TimeLeft(), 1.0f);
+    // Step by step: the goal falls inside the world step, after the clock
+    // has moved for that step.
+    float clock = ps->TimeLeft();
+    for (int i = 0; i < 60 && ps->RightScore() == 0; ++i) {
+        clock = ps->TimeLeft();
+        Step();
+    }
+    ASSERT_EQ(ps->RightScore(), 1);
+    EXPECT_EQ(ps->TimeLeft(), 1.0f) << "one second left to the end";
+    EXPECT_NEAR(ps->SavedTimeLeft(), clock, 1.0f / 60.0f + 1e-4f) << "the clock as the goal fell";
     EXPECT_GT(ps->SavedTimeLeft(), 170.0f);
     EXPECT_GE(ps->CaptionProgress(PlayState::kCaptionWin), 0.0f);
     EXPECT_FLOAT_EQ(ps->GetPlayer(1)->GetStats()->TimeLeft(), ps->SavedTimeLeft());
     EXPECT_FLOAT_EQ(ps->GetPlayer(0)->GetStats()->TimeLeft(), 0.0f);
+    EXPECT_FALSE(ps->Decided());
 
-    ASSERT_GE(StepUntil([&] { return ps->Decided(); }, 80), 0);
+    // The match is decided when that second has run out; the clock stands
+    // through the goal's hit-stop.
+    const int frozen = ps->HitStopFrames();
+    EXPECT_EQ(frozen, 7);
+    int steps = 0;
+    for (; steps < 90 && !ps->Decided(); ++steps) Step();
+    EXPECT_GE(steps, frozen + 59);
+    EXPECT_LE(steps, frozen + 61);
+    ASSERT_TRUE(ps->Decided());
     EXPECT_TRUE(Skelvanti::SongPlaying()) << "the clock decided the match";
     EXPECT_FALSE(ps->TimeOver()) << "the entry took the flag";
     EXPECT_FALSE(ps->GetPlayer(0)->Active());

@@ -1,0 +1,273 @@
+// The contact rules of a match on the real world step: hammer blows on a
+// player and on the ball, a body kicking the ball, and the dust, smash and
+// sounds of a player or a hammer hitting the ground.
+#include <cmath>
+
+#include "SkelvantiHarness.h"
+#include "SoundLog.h"
+
+using namespace skelvantitest;
+using Skelvanti::Player;
+using Skelvanti::PlayState;
+
+namespace {
+
+const float kPi = 3.14159265f;
+
+class SkelvantiContacts : public SkelvantiModule {
+protected:
+    void SetUp() override {
+        SkelvantiModule::SetUp();
+        if (IsSkipped()) return;
+        Begin();
+    }
+    Player* P(int i) { return Play()->GetPlayer(i); }
+    // Holds both players still at their ends until neither is a ghost nor
+    // boosted any more.
+    void Settle() {
+        for (int i = 0; i < 300 && (P(0)->GetGhost() || P(1)->GetGhost() || P(0)->BoostTime() > 0.0f ||
+                                    P(1)->BoostTime() > 0.0f);
+             ++i) {
+            PlayerTo(0, -12.0f, -1.0f);
+            PlayerTo(1, 12.0f, -1.0f);
+            LaunchPlayer(P(0), b2Vec2(0, 0));
+            LaunchPlayer(P(1), b2Vec2(0, 0));
+            Step();
+        }
+        ASSERT_FALSE(P(0)->GetGhost());
+        ASSERT_FALSE(P(1)->GetGhost());
+    }
+    // Two-player sudden death: both players come back holding hammers.
+    void Hammers() {
+        Play()->_GoSuddenDeath();
+        Steps(2);
+        ASSERT_NE(P(0)->GetHammer(), nullptr);
+        ASSERT_NE(P(1)->GetHammer(), nullptr);
+        Settle();
+    }
+    // Hangs a player's pole straight down from its hands, which turns the
+    // hammer's flat faces left and right, and puts the hammer at `at`.
+    void HammerTo(int slot, b2Vec2 at) {
+        Player* p = P(slot);
+        AimPole(p, kPi / 2.0f);
+        const b2Vec2 body = p->Body()->GetPosition() + at - p->GetHammer()->GetPosition();
+        PlayerTo(slot, body.x, body.y);
+    }
+    // Puts the ball at x metres on its rail and lets its spring settle there.
+    void BallAt(float x) {
+        for (int i = 0; i < 20; ++i) {
+            BallTo(x, 0.0f);
+            Step();
+        }
+    }
+    // Whether a body touches the other, or with other null any ground;
+    // sensors touch nothing.
+    static bool Touching(b2Body* a, b2Body* other) {
+        for (b2ContactEdge* e = a->GetContactList(); e; e = e->next) {
+            if (e->contact->GetFixtureA()->IsSensor() || e->contact->GetFixtureB()->IsSensor()) continue;
+            bool match = other ? e->other == other
+                               : Skelvanti::Assets::TagOf(e->other->GetUserData().pointer) == Skelvanti::Assets::kGround;
+            if (match && e->contact->IsTouching()) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// Two-player sudden death: the left player's hammer swung flat into the right
+// player. Fast enough across its face it knocks him off and the point
+// decides the match; slower it only shoves him.
+TEST_F(SkelvantiContacts, AHammerFaceFastEnoughKnocksAPlayerOffAndScores) {
+    struct Case {
+        float speed;
+        bool blow;
+    } cases[] = {{30.0f, true}, {12.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        Hammers();
+        PlayState* ps = Play();
+        Player* owner = P(0);
+        Player* victim = P(1);
+        HammerTo(0, b2Vec2(-8.0f, -5.0f));
+        AimPole(victim, -kPi / 3.0f);  // out of the attacker's way
+        PlayerTo(1, -8.0f + 0.875f + 0.25f + 0.1f, -5.0f);
+        LaunchPlayer(victim, b2Vec2(0.0f, 0.0f));
+        LaunchPlayer(owner, b2Vec2(c.speed, 0.0f));
+        testsupport::SoundLog log;
+        bool touched = false;
+        for (int i = 0; i < 6; ++i) {
+            Step();
+            touched = touched || Touching(owner->GetHammer(), victim->Body());
+        }
+        ASSERT_TRUE(touched);
+        EXPECT_EQ(victim->OnPole(), !c.blow);
+        EXPECT_EQ(victim->GetStats()->Deaths(), c.blow ? 1 : 0);
+        EXPECT_EQ(owner->GetStats()->Kills(), c.blow ? 1 : 0);
+        EXPECT_EQ(log.Count({"Kick1A.ogg", "Kick1B.ogg"}), c.blow ? 1 : 0) << "the owner's kick sound";
+        EXPECT_EQ(ps->GetShockWave(1)->Active(), c.blow) << "the victim's wave";
+        EXPECT_EQ(ps->LeftScore(), c.blow ? 1 : 0) << "the victim's opponents score";
+        EXPECT_EQ(ps->RightScore(), 0);
+        EXPECT_EQ(ps->KnockOutGoal(), c.blow);
+        if (c.blow) {
+            EXPECT_EQ(ps->LastTouch(), 0);
+            EXPECT_GT(victim->Body()->GetLinearVelocity().x, c.speed / 2.0f) << "thrown away from the hammer";
+        }
+        End();
+        Begin();
+    }
+}
+
+// A hammer driving the ball toward the end its team attacks gives it a blow
+// far beyond the bounce; driving it toward its own end it only touches it.
+TEST_F(SkelvantiContacts, AHammerDrivesTheBallOnlyTowardTheEndItsTeamAttacks) {
+    for (float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side);
+        const bool forward = side > 0.0f;
+        Hammers();
+        PlayState* ps = Play();
+        Player* owner = P(0);
+        b2Body* ball = ps->GetBall()->Body();
+        BallAt(-6.0f);
+        HammerTo(0, ball->GetPosition() - b2Vec2(side * (0.875f + 0.375f + 0.1f), 0.0f));
+        LaunchPlayer(owner, b2Vec2(side * 30.0f, 0.0f));
+        testsupport::SoundLog log;
+        bool touched = false;
+        for (int i = 0; i < 4; ++i) {
+            Step();
+            touched = touched || Touching(owner->GetHammer(), ball);
+        }
+        ASSERT_TRUE(touched);
+        EXPECT_EQ(ps->LastTouch(), 0);
+        const float vx = ball->GetLinearVelocity().x;
+        if (forward) {
+            EXPECT_GT(vx, 30.0f) << "faster than the hammer came";
+        } else {
+            EXPECT_LT(std::fabs(vx), 10.0f) << "a bounce";
+        }
+        EXPECT_EQ(log.Count({"Hit1A.ogg", "Hit1B.ogg"}), forward ? 1 : 0);
+        EXPECT_EQ(owner->ShouldBallCollide(), !forward) << "a blow lets the ball pass for a moment";
+        EXPECT_EQ(ps->GetShockWave(0)->Active(), forward);
+        End();
+        Begin();
+    }
+}
+
+// A player running into the ball kicks it on toward the end its team
+// attacks and recoils; running into it from the wrong side only knocks it,
+// with a ball sound.
+TEST_F(SkelvantiContacts, ABodyKicksTheBallOnlyTowardTheEndItsTeamAttacks) {
+    struct Case {
+        int slot;
+        float run;  // the player's run, +1 right, -1 left
+        bool kick;
+        std::initializer_list<const char*> sound;
+    } cases[] = {
+        {0, 1.0f, true, {"Hit1A.ogg", "Hit1B.ogg"}},
+        {1, -1.0f, true, {"Hit2A.ogg", "Hit2B.ogg"}},
+        {0, -1.0f, false, {"Ball1.ogg", "Ball2.ogg", "Ball3.ogg", "Ball4.ogg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot * 10 + int(c.run));
+        Settle();
+        PlayState* ps = Play();
+        Player* p = P(c.slot);
+        b2Body* ball = ps->GetBall()->Body();
+        BallAt(-4.0f);
+        AimPole(p, -kPi / 2.0f);
+        const b2Vec2 at = ball->GetPosition();
+        PlayerTo(c.slot, at.x - c.run * (0.375f + 0.25f + 0.1f), at.y);
+        LaunchPlayer(p, b2Vec2(c.run * 6.0f, 0.0f));
+        const int kicks = p->GetStats()->Kicks();
+        testsupport::SoundLog log;
+        bool touched = false;
+        for (int i = 0; i < 4; ++i) {
+            Step();
+            touched = touched || Touching(p->Body(), ball);
+        }
+        ASSERT_TRUE(touched);
+        const float bvx = ball->GetLinearVelocity().x * c.run;  // along the run
+        const float pvx = p->Body()->GetLinearVelocity().x * c.run;
+        if (c.kick) {
+            EXPECT_GT(bvx, 10.0f) << "kicked on";
+            EXPECT_LT(pvx, 0.0f) << "the kicker recoils";
+        } else {
+            EXPECT_LT(std::fabs(bvx), 6.0f);
+            EXPECT_GT(pvx, -6.0f);
+        }
+        EXPECT_EQ(p->GetStats()->Kicks() - kicks, c.kick ? 1 : 0);
+        EXPECT_EQ(p->ShouldBallCollide(), !c.kick);
+        EXPECT_EQ(ps->GetShockWave(c.slot)->Active(), c.kick);
+        EXPECT_EQ(ps->LastTouch(), c.slot);
+        EXPECT_EQ(log.Count(c.sound), 1);
+        End();
+        Begin();
+    }
+}
+
+// A player or a hammer hitting the ground: a hard hit raises a burst of dust
+// (two puffs per unit of impulse) with the smash flash, and the sound
+// follows the strength of the hit.
+TEST_F(SkelvantiContacts, HardLandingsRaiseDustAndEveryLandingSoundsByItsStrength) {
+    struct Case {
+        bool hammer;
+        float height;  // of the falling body's centre, metres
+        float speed;
+        bool dust;
+        std::initializer_list<const char*> sound;
+    } cases[] = {
+        {false, 1.5f, 20.0f, true, {"Land1Hard.ogg"}},
+        {false, 0.8f, 0.0f, false, {"Land1Soft.ogg"}},
+        {true, 1.5f, 20.0f, true, {"Land1Hard.ogg"}},
+        {true, 1.5f, 3.0f, false, {"Tap1.ogg", "Tap2.ogg", "Tap3.ogg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hammer ? "hammer " : "player ") + std::to_string(c.speed));
+        if (c.hammer) {
+            Hammers();  // the clock stands at 0 in sudden death
+        } else {
+            Settle();
+            Play()->EnableTimer();
+            Steps(70);  // landings sound only after the first second
+        }
+        PlayState* ps = Play();
+        Player* p = P(0);
+        b2Body* falling = c.hammer ? p->GetHammer() : p->Body();
+        if (c.hammer) {
+            AimPole(p, 0.25f);  // the hammer end lowest
+        } else {
+            AimPole(p, -kPi / 2.0f);
+        }
+        // Lifted off the ground first, then from the height given.
+        for (float height : {1.5f, c.height}) {
+            const b2Vec2 body = p->Body()->GetPosition() + b2Vec2(-8.0f, -height) - falling->GetPosition();
+            PlayerTo(0, body.x, body.y);
+            LaunchPlayer(p, b2Vec2(0.0f, 0.0f));
+            if (height == 1.5f) Step();
+        }
+        LaunchPlayer(p, b2Vec2(0.0f, c.speed));
+        testsupport::SoundLog log;
+        int dust = 0;
+        int steps = 0;
+        for (; steps < 40 && !Touching(falling, nullptr); ++steps) {
+            log.Clear();
+            dust = ps->GetDust()->Added();
+            Step();
+        }
+        ASSERT_LT(steps, 40) << "it reached the ground";
+        const int puffs = ps->GetDust()->Added() - dust;
+        if (c.dust) {
+            EXPECT_GE(puffs, 8) << "an impulse above 4";
+            EXPECT_LE(puffs, 32 + 3);
+            EXPECT_GT(p->SmashAlpha(), 0.0f);
+        } else {
+            EXPECT_LT(puffs, 4);
+            EXPECT_EQ(p->SmashAlpha(), 0.0f);
+        }
+        EXPECT_EQ(log.Count(c.sound), 1);
+        EXPECT_EQ(log.Count({"Land1Hard.ogg", "Land1Soft.ogg", "Tap1.ogg", "Tap2.ogg", "Tap3.ogg"}), 1)
+            << "one sound of the player's own";
+        End();
+        Begin();
+    }
+}
