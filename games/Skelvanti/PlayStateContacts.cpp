@@ -331,6 +331,10 @@ void PlayState::HammerBallCollision(b2Contact* contact, const b2ContactImpulse* 
 void PlayState::GroundContact(b2Contact* contact, const b2ContactImpulse* impulse, int body, int fixture) {
     b2Vec2 normal;
     b2Vec2 point = ContactPoint(contact, &normal);
+    // The manifold's normal runs from fixture A to fixture B, and which of the two the
+    // broadphase makes the ground varies as bodies come and go: turned to run from the
+    // ground to what landed on it.
+    if (BodyTag(contact->GetFixtureA()) != kGround) normal = -normal;
     float s = Strength(impulse);
     Player* p = IsPlayer(body) ? GetPlayer(body) : nullptr;
     Player* hammerOwner = (body == kHammer && IsPlayer(fixture)) ? GetPlayer(fixture) : nullptr;

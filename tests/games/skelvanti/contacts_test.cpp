@@ -2,6 +2,7 @@
 // player and on the ball, a body kicking the ball, and the dust, smash and
 // sounds of a player or a hammer hitting the ground.
 #include <cmath>
+#include <vector>
 
 #include "SkelvantiHarness.h"
 #include "SoundLog.h"
@@ -59,6 +60,38 @@ protected:
             BallTo(x, 0.0f);
             Step();
         }
+    }
+    // Makes every ground fixture anew, the new ones before the old go, so that
+    // the broadphase pairs them after the bodies already in the world: Box2D
+    // then makes the ground fixture B of their contacts, as it can after
+    // bodies have come and gone in a long match.
+    void RemakeGround() {
+        for (b2Body* b = Play()->World()->GetBodyList(); b; b = b->GetNext()) {
+            if (Skelvanti::Assets::TagOf(b->GetUserData().pointer) != Skelvanti::Assets::kGround) continue;
+            std::vector<b2Fixture*> old;
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) old.push_back(f);
+            for (b2Fixture* f : old) {
+                b2FixtureDef def;
+                def.shape = f->GetShape();
+                def.friction = f->GetFriction();
+                def.restitution = f->GetRestitution();
+                def.density = f->GetDensity();
+                def.isSensor = f->IsSensor();
+                def.filter = f->GetFilterData();
+                def.userData = f->GetUserData();
+                b->CreateFixture(&def);
+            }
+            for (b2Fixture* f : old) b->DestroyFixture(f);
+        }
+    }
+    // Whether the body's touching contact with the ground has the ground as
+    // fixture A.
+    static bool GroundFirst(b2Body* a) {
+        for (b2ContactEdge* e = a->GetContactList(); e; e = e->next)
+            if (e->contact->IsTouching() &&
+                Skelvanti::Assets::TagOf(e->other->GetUserData().pointer) == Skelvanti::Assets::kGround)
+                return e->contact->GetFixtureA()->GetBody() == e->other;
+        return true;
     }
     // Whether a body touches the other, or with other null any ground;
     // sensors touch nothing.
@@ -215,14 +248,19 @@ TEST_F(SkelvantiContacts, HardLandingsRaiseDustAndEveryLandingSoundsByItsStrengt
         float speed;
         bool dust;
         std::initializer_list<const char*> sound;
+        bool groundSecond = false;  // the ground is fixture B of the landing's contact
     } cases[] = {
         {false, 1.5f, 20.0f, true, {"Land1Hard.ogg"}},
         {false, 0.8f, 0.0f, false, {"Land1Soft.ogg"}},
         {true, 1.5f, 20.0f, true, {"Land1Hard.ogg"}},
         {true, 1.5f, 3.0f, false, {"Tap1.ogg", "Tap2.ogg", "Tap3.ogg"}},
+        {false, 1.5f, 20.0f, true, {"Land1Hard.ogg"}, true},
+        {true, 1.5f, 20.0f, true, {"Land1Hard.ogg"}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.hammer ? "hammer " : "player ") + std::to_string(c.speed));
+        SCOPED_TRACE(std::string(c.hammer ? "hammer " : "player ") + std::to_string(c.speed) +
+                     (c.groundSecond ? " ground second" : ""));
+        if (c.groundSecond) RemakeGround();
         if (c.hammer) {
             Hammers();  // the clock stands at 0 in sudden death
         } else {
@@ -255,6 +293,7 @@ TEST_F(SkelvantiContacts, HardLandingsRaiseDustAndEveryLandingSoundsByItsStrengt
             Step();
         }
         ASSERT_LT(steps, 40) << "it reached the ground";
+        ASSERT_EQ(GroundFirst(falling), !c.groundSecond);
         const int puffs = ps->GetDust()->Added() - dust;
         if (c.dust) {
             EXPECT_GE(puffs, 8) << "an impulse above 4";
