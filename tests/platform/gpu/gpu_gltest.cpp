@@ -590,10 +590,11 @@ TEST_F(GLDeviceTest, SrgbTargetsEncodeDrawsAndClearsOnlyUnderTheWriteState) {
         ASSERT_EQ(device->createTexture(16, 16, 1, kUsageRenderTarget | kUsageSrgb, c.format, kPoolDefault, &texture),
                   kOk);
         ASSERT_EQ(texture->getSurfaceLevel(0, &level), kOk);
-        if (c.samples)
+        if (c.samples) {
             ASSERT_EQ(device->createRenderTarget(16, 16, c.format, c.samples, 0, false, kUsageSrgb, &drawn), kOk);
-        else
+        } else {
             (drawn = level)->addRef();
+        }
         device->setRenderTarget(0, drawn);
         // The whole target cleared, then the right half drawn, both 0x80 grey
         // with alpha 0x80; each read in between (which moves stored bytes).
