@@ -599,7 +599,9 @@ TEST_F(GLDeviceTest, SrgbTargetsEncodeDrawsAndClearsOnlyUnderTheWriteState) {
         // The whole target cleared, then the right half drawn, both 0x80 grey
         // with alpha 0x80; each read in between (which moves stored bytes).
         auto readBack = [&] {
-            if (c.samples) EXPECT_EQ(device->stretchRect(drawn, level, kFilterPoint), kOk);
+            if (c.samples) {
+                EXPECT_EQ(device->stretchRect(drawn, level, kFilterPoint), kOk);
+            }
             return read(level, 16, 16);
         };
         for (u32 state : {1u, 0u}) {
