@@ -42,7 +42,7 @@ bool SaveScreenshot(const char* tag, const std::string& name, const std::vector<
 void KeepScreenshot(const std::vector<brisvel::u32>& pixels, int w, int h);
 
 // sRGB encoding of a linear value and decoding of an encoded one, both 0..255
-// (unrounded), by the formulas of the GL specification.
+// (unrounded): the standard sRGB curve, linear below 0.0031308 and a 2.4 power above.
 double EncodeSrgb(double linear);
 double DecodeSrgb(double encoded);
 
