@@ -29,6 +29,10 @@ GameStateManager* Match() { return GameStateManager::m_Instance; }
 const float kTallyPanelLeft[2] = {60.0f, 980.0f};
 const float kTallyOutsX = 1352.0f - 980.0f;
 
+// The intro cards' portraits, and the partners beside them, are drawn one and a half times
+// their frames' size.
+const float kPortraitScale = 1.5f;
+
 HudState& NoFlags() {
     static HudState none;
     return none;
@@ -337,23 +341,27 @@ void Screen::DrawIntroSprite(int slot, float px) {
     const brisvel::Color32 colour = SlotBlend(slot, 0);
     const float py = 560;
     if (c == 1)
-        Sprite(&Sprites::sSariIntro, std::min(static_cast<int>(std::lround(introFrame)), 28), px, py, 1.5f, colour, 1);
+        Sprite(&Sprites::sSariIntro, std::min(static_cast<int>(std::lround(introFrame)), 28), px, py, kPortraitScale,
+               colour, 1);
     else if (c == 2)
-        Sprite(&Sprites::sPopoIntro, static_cast<int>(std::lround((frameCounter + 30) * 0.0333f)), px, py, 1.5f, colour,
-               1);
+        Sprite(&Sprites::sPopoIntro, static_cast<int>(std::lround((frameCounter + 30) * 0.0333f)), px, py,
+               kPortraitScale, colour, 1);
     else if (c == 0)
-        Sprite(&Sprites::sMonkIntro, static_cast<int>(std::lround((frameCounter + 30) * 0.075f)), px, py, 1.5f, colour,
-               1);
+        Sprite(&Sprites::sMonkIntro, static_cast<int>(std::lround((frameCounter + 30) * 0.075f)), px, py,
+               kPortraitScale, colour, 1);
     // In two against two the partner taunts inside the card's circle, beside the fighter on
     // the side towards the screen's middle and standing a little behind it: its feet 60
     // pixels above the fighter's, so that the caption sliding in below passes clear of it.
-    // Its 32-pixel body frames are drawn 224 tall, which keeps its corners inside the circle.
+    // Its frames are painted as finely as the portraits and drawn at their scale. MONK's
+    // own taunt is sized for play, so the card draws its finer copy.
     const int partner = slot + 2;
     if (s && s->teams2v2 && s->characters[partner] >= 0) {
         const int pc = s->characters[partner];
-        const SpriteInfo* taunt = Named(pc == 1 ? "sSariTaunt2" : pc == 2 ? "sPopoTaunt2" : "sMonkTaunt2");
+        const SpriteInfo* taunt = pc == 1   ? &Sprites::sSariTaunt2
+                                  : pc == 2 ? &Sprites::sPopoTaunt2
+                                            : &Sprites::sMonkCardTaunt;
         Figure(taunt, static_cast<int>(std::lround((frameCounter + 45) * 0.0333f)), px + (slot == 0 ? 204 : -204),
-               680, 224, SlotBlend(partner, 1));
+               680, taunt->height * kPortraitScale, SlotBlend(partner, 1));
     }
 }
 

@@ -38,8 +38,9 @@ std::vector<int> IntPair(const Line& at, const std::string& s, const char* what)
 
 void AddDrxSprite(Project& project, const Line& line) {
     std::vector<std::string> pos = line.positional();
-    if (pos.size() < 3) line.fail("usage: drxsprite NAME WxH frames=N origin=X,Y [sheet=2] [precise] [mask=empty]");
-    auto opt = line.options({"frames", "origin", "sheet", "mask"});
+    if (pos.size() < 3)
+        line.fail("usage: drxsprite NAME WxH frames=N origin=X,Y [sheet=2] [precise] [mask=empty] [scale=S] [like=OTHER]");
+    auto opt = line.options({"frames", "origin", "sheet", "mask", "scale", "like"});
     DrxSpriteSpec d;
     d.at = line;
     d.name = pos[1];
@@ -63,6 +64,28 @@ void AddDrxSprite(Project& project, const Line& line) {
     d.originY = o[1];
     int sheet = opt.count("sheet") ? line.toInt(opt["sheet"], "sheet") : 1;
     if (sheet != 1 && sheet != 2) line.fail("sheet must be 1 or 2");
+    if (opt.count("scale")) {
+        d.scale = line.toInt(opt["scale"], "scale");
+        if (d.scale < 1 || d.scale > 8) line.fail("scale must be 1 to 8");
+        if (static_cast<long>(d.width) * d.scale > 4000 || static_cast<long>(d.height) * d.scale > 4000)
+            line.fail("sprite size times its scale out of range 1..4000");
+    }
+    // A sprite painted by an earlier one's operations: the same picture, perhaps finer.
+    const DrxSpriteSpec* like = nullptr;
+    if (opt.count("like")) {
+        for (const DrxSpriteSpec& other : project.drxSprites)
+            if (other.name == opt["like"]) like = &other;
+        if (!like) line.fail("like=" + opt["like"] + " names no drxsprite listed before");
+        if (like->width / like->scale != d.width || like->height / like->scale != d.height || like->frames != d.frames)
+            line.fail("'" + d.name + "' must have the size and frames of '" + like->name + "' (" +
+                      std::to_string(like->width / like->scale) + "x" + std::to_string(like->height / like->scale) +
+                      ", " + std::to_string(like->frames) + " frames)");
+        d.copied = true;
+    }
+    d.width *= d.scale;
+    d.height *= d.scale;
+    d.originX *= d.scale;
+    d.originY *= d.scale;
     if (opt.count("mask")) {
         if (opt["mask"] != "empty") line.fail("mask may only be 'empty'");
         if (!d.precise) line.fail("mask=empty needs precise");
@@ -82,6 +105,8 @@ void AddDrxSprite(Project& project, const Line& line) {
         f.name = d.name + "_" + std::to_string(k);
         f.picture.width = d.width;
         f.picture.height = d.height;
+        f.picture.scale = d.scale;
+        if (like) f.picture.ops = project.sheets[like->sheet].frames[like->firstFrame + k].picture.ops;
         if (!s.frameNames.insert(f.name).second) line.fail("frame '" + f.name + "' listed twice");
         s.frames.push_back(std::move(f));
     }

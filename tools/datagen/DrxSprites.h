@@ -13,9 +13,10 @@ namespace datagen {
 
 class Faces;
 
-// Parses `drxsprite NAME WxH frames=N origin=X,Y [sheet=2] [precise] [mask=empty]` and
-// adds its frames to "Textures/drossifax/Drossifax.ssht" (or Drossifax2.ssht), which
-// the manifest must have declared before.
+// Parses `drxsprite NAME WxH frames=N origin=X,Y [sheet=2] [precise] [mask=empty]
+// [scale=S] [like=OTHER]` and adds its frames to "Textures/drossifax/Drossifax.ssht" (or
+// Drossifax2.ssht), which the manifest must have declared before. `scale` paints it S
+// times finer than written; `like` copies an earlier sprite's operations.
 void AddDrxSprite(Project& project, const Line& line);
 
 // What one sprite's frames give: a box tight around the solid pixels (alpha >= 128)

@@ -297,7 +297,7 @@ void Project::addManifest(const std::string& path) {
             seqBegin = d.firstFrame;
             seqCount = d.frames;
             seqFirst = 0;
-            block = Block::DrxSprite;
+            block = d.copied ? Block::None : Block::DrxSprite;
             continue;
         }
         if (word == "string" || word == "name") {

@@ -34,7 +34,11 @@ struct Line {
 
 // A picture: its size and the painting operations that make it.
 struct PictureSpec {
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // in pixels
+    // The operations' coordinates are in units of `scale` pixels: a picture painted finer
+    // than it is written. Only shapes (rect, outline, disc, ring, line, poly, star, ngon)
+    // and whole-picture fills can be painted at a scale other than 1.
+    int scale = 1;
     std::vector<Line> ops;
 };
 
@@ -115,8 +119,10 @@ struct DrxSpriteSpec {
     std::string name;
     size_t sheet = 0;       // index into Project::sheets
     size_t firstFrame = 0;  // index of frame NAME_0 in that sheet
-    int width = 0, height = 0, frames = 0, originX = 0, originY = 0;
+    int width = 0, height = 0, frames = 0, originX = 0, originY = 0;  // in pixels
+    int scale = 1;      // pixels per unit of the size and origin as written
     bool precise = false, emptyMask = false;
+    bool copied = false;  // painted by another sprite's operations (like=)
 };
 
 // A Drossifax attack record (see DrxAttacks.h): its words as the game reads them and the

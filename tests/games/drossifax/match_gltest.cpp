@@ -2,6 +2,10 @@
 // the fighters, the count runs out and the display shows the scores over an arena with
 // its living props; a changed score shows in its team's colour. Screenshots keep the
 // arena with its props and the display.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "DrxSprites.h"
 #include "DrossifaxProgram.h"
 #include "games/Drossifax/Camera.h"
@@ -316,13 +320,14 @@ TEST_F(DrossifaxMatch, TheTwoAgainstTwoCardShowsThePartnerTauntingInsideTheCircl
     EXPECT_GT(partner, 2000);
     // Every pixel of the partner lies inside the card's circle (centre 620, 540, radius 300),
     // and the caption, sliding in below on this frame, passes under it with space between.
-    int outside = 0, left = 1920, right = -1, bottom = -1;
+    int outside = 0, left = 1920, right = -1, top = c.height, bottom = -1;
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
             if (!partnerInk(x, y)) continue;
             outside += (x - 620) * (x - 620) + (y - 540) * (y - 540) > 300 * 300;
             left = std::min(left, x);
             right = std::max(right, x);
+            top = std::min(top, y);
             bottom = std::max(bottom, y);
         }
     EXPECT_EQ(outside, 0);
@@ -333,4 +338,30 @@ TEST_F(DrossifaxMatch, TheTwoAgainstTwoCardShowsThePartnerTauntingInsideTheCircl
             if (Green(c, x, y) > 200 && Red(c, x, y) < 60 && Blue(c, x, y) < 60) captionTop = y;
     ASSERT_LT(captionTop, c.height) << "the caption passes below the partner";
     EXPECT_GE(captionTop - bottom, 20) << "space between the partner's feet and the caption";
+    // The partner is as sharp as the fighter: coming in from the white circle on its left, the
+    // dark outline is reached within a pixel or so on most rows, as with art painted at the
+    // portraits' own fineness. A small frame blown up would blur each edge over several.
+    std::vector<int> edges;
+    for (int y = top; y <= bottom; ++y) {
+        const int start = std::max(0, left - 8);
+        int firstInk = -1;
+        for (int x = start; x <= right && x < left + 60; ++x) {
+            const bool white = Red(c, x, y) > 240 && Green(c, x, y) > 240 && Blue(c, x, y) > 240;
+            if (firstInk < 0 && !white) {
+                if (x == start) break;  // this row does not start on the circle
+                firstInk = x;
+            }
+            if (firstInk >= 0 && Green(c, x, y) < 90) {
+                edges.push_back(x - firstInk);
+                break;
+            }
+        }
+    }
+    ASSERT_GT(edges.size(), 40u);
+    std::sort(edges.begin(), edges.end());
+    const int median = edges[edges.size() / 2], most = edges[edges.size() * 9 / 10];
+    std::printf("partner's edge over %zu rows: median %d px, nine rows in ten within %d px\n", edges.size(), median,
+                most);
+    EXPECT_LE(median, 1);
+    EXPECT_LE(most, 3);
 }

@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "TestSupport.h"
 
@@ -36,6 +39,15 @@ inline RunResult RunGenerator(const std::string& src, const std::string& out, co
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// The generator's Drossifax tables (DrxSprites.* and DrxAttacks.*) for `src`, written
+// into a new folder whose path is returned; a failed run fails the test.
+inline std::string MakeDrxTables(const std::string& src, const char* tag) {
+    std::string gen = testsupport::MakeTempDir(tag);
+    std::string cmd = "'" + Generator() + "' --src '" + src + "' --drxsprites '" + gen + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return gen;
 }
 
 inline std::map<std::string, std::string> ReadTree(const std::string& dir) {

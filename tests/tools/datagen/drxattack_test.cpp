@@ -26,9 +26,7 @@ TEST(DrxAttack, RecordsSetsAndSpritesComeFromOneLineEach) {
                               "drxattack throwItemIdDS_MONK_0 phases=2,4,8,-1 sprite=sThrow box=none fx=none damage=3 "
                               "throw=1600,-250\n"
                               "drxattack throwItemUpIdDS_MONK_0 phases=2,4,8,-1 uses=sThrow box=none throw=0,-1800\n");
-    std::string gen = testsupport::MakeTempDir("drxattack-gen");
-    std::string cmd = "'" + Generator() + "' --src '" + src + "' --drxsprites '" + gen + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string gen = MakeDrxTables(src, "drxattack-gen");
     std::string code = testsupport::ReadFile(gen + "/DrxAttacks.cpp");
     std::string header = testsupport::ReadFile(gen + "/DrxAttacks.h");
     EXPECT_NE(header.find("extern const AttackInfo neutralAttackIdDS_MONK_1;"), std::string::npos);

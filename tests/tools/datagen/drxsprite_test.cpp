@@ -27,9 +27,7 @@ TEST(DrxSprite, TablesGiveTightBoxesAndMasksFromOpaquePixelsOnly) {
                               "  rect 1 1 2 2 #FFFFFF40\n"
                               "drxsprite sNone 4x4 frames=1 origin=0,0 precise mask=empty\n"
                               "  fill #FFFFFF\n");
-    std::string gen = testsupport::MakeTempDir("drx-gen");
-    std::string cmd = "'" + Generator() + "' --src '" + src + "' --drxsprites '" + gen + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string gen = MakeDrxTables(src, "drx-gen");
     std::string listing = testsupport::ReadFile(gen + "/DrxSprites.txt");
     EXPECT_NE(listing.find("sBox 8x4 2 4,0 1 precise 2,1,4,2"), std::string::npos) << listing;
     EXPECT_NE(listing.find("sSoft 6x6 1 3,3 1 box 1,1,2,2"), std::string::npos) << listing;
@@ -45,6 +43,27 @@ TEST(DrxSprite, TablesGiveTightBoxesAndMasksFromOpaquePixelsOnly) {
     RunResult data = RunGenerator(src, out);
     EXPECT_EQ(data.status, 0) << data.output;
     EXPECT_TRUE(fs::exists(out + "/Textures/drossifax/Drossifax.ssht"));
+}
+
+TEST(DrxSprite, AFinerCopyPaintsTheSameShapesScaledWithSharpEdges) {
+    // sFine paints sBox's operations three times finer: size, origin and box all grow
+    // threefold, and an edge on a unit boundary stays one pixel sharp (no mask bit and no
+    // box pixel outside the scaled rectangle).
+    std::string src = Sources(kSheet +
+                              "drxsprite sBox 8x4 frames=2 origin=4,0 precise\n"
+                              "  rect 2 1 {2+k} 2 #FFFFFF\n"
+                              "drxsprite sFine 8x4 frames=2 origin=4,0 precise scale=3 like=sBox\n"
+                              "drxsprite sBig 4x4 frames=1 origin=2,2 scale=2\n"
+                              "  disc 2 2 1 #FFFFFF\n");
+    std::string gen = MakeDrxTables(src, "drx-gen");
+    std::string listing = testsupport::ReadFile(gen + "/DrxSprites.txt");
+    EXPECT_NE(listing.find("sBox 8x4 2 4,0 1 precise 2,1,4,2"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("sFine 24x12 2 12,0 1 precise 6,3,14,8"), std::string::npos) << listing;
+    // A disc of radius 1 unit at (2, 2) is a disc of radius 2 pixels at (4, 4) at scale 2:
+    // pixels 2 to 5, its rim a pixel wide and not two.
+    EXPECT_NE(listing.find("sBig 8x8 1 4,4 1 box 2,2,5,5"), std::string::npos) << listing;
+    RunResult data = RunGenerator(src, testsupport::MakeTempDir("drx-data"));
+    EXPECT_EQ(data.status, 0) << data.output;
 }
 
 TEST(DrxSprite, ErrorsNameTheManifestLine) {
@@ -63,6 +82,16 @@ TEST(DrxSprite, ErrorsNameTheManifestLine) {
         {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 shiny\n", "manifest.txt:2: unknown word 'shiny'"},
         {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0\ndrxsprite sA 4x4 frames=1 origin=0,0\n",
          "manifest.txt:3: sprite 'sA' already listed at"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 scale=9\n", "manifest.txt:2: scale must be 1 to 8"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 like=sB\n",
+         "manifest.txt:2: like=sB names no drxsprite listed before"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0\ndrxsprite sB 4x4 frames=2 origin=0,0 like=sA\n",
+         "manifest.txt:3: 'sB' must have the size and frames of 'sA' (4x4, 1 frames)"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0\ndrxsprite sB 4x4 frames=1 origin=0,0 like=sA\n"
+                  "  disc 2 2 1 #FFFFFF\n",
+         "manifest.txt:4: 'disc' paints and belongs to a texture or a frame"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 scale=2\n  print DejaVuSans 8 #FFFFFF 0 4 \"A\"\n",
+         "manifest.txt:3: 'print' cannot be painted at a scale"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
