@@ -116,7 +116,7 @@ TEST_F(SkelvantiProgram, AScriptedGoalShowsTheTargetsHitAndTheShockWave) {
     ps->DisableScreenShake();
     Passes(1);
     Canvas start = ReadCanvas();
-    Keep(start, "skelvanti_start.png");
+    Keep(start, "skelvanti_kickoff.png");
     // Without the physics shapes the poles are their own textured bands.
     for (int slot = 0; slot < 2; ++slot) {
         b2Vec2 p = OnCanvas(ps, ps->GetPlayer(slot)->GetPole()->Segment(5)->GetPosition());
