@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/sound/SoundInternal.h"
@@ -16,6 +17,18 @@ const int kMinRate = 1000;
 const int kMaxRate = 768000;
 
 SNDFILE* File(void* p) { return static_cast<SNDFILE*>(p); }
+
+// Float files hold their samples as they are, so damage to one can leave a
+// value no recording has: not a number, infinite, or far beyond full scale.
+// Mixed, it would stay in the effects' echoes and drown every later sound; data
+// holding one is damaged.
+const float kMaxSampleMagnitude = 1000.0f;  // 60 dB above full scale
+
+bool AreSamplesSound(const float* samples, int64_t count) {
+    for (int64_t i = 0; i < count; i++)
+        if (!(std::fabs(samples[i]) <= kMaxSampleMagnitude)) return false;  // NaN fails too
+    return true;
+}
 
 }  // namespace
 
@@ -58,6 +71,7 @@ int64_t Decoder::read(float* out, int64_t count) {
         sf_count_t n = sf_readf_float(File(file), out, count);
         // Damaged data (a decoder that lost sync): the read fails.
         if (n < count && sf_error(File(file)) != SF_ERR_NO_ERROR) return -1;
+        if (n > 0 && !AreSamplesSound(out, n * outChannels)) return -1;
         return n;
     }
     // Fold more channels into two: even channels to the left, odd to the right.
@@ -67,6 +81,7 @@ int64_t Decoder::read(float* out, int64_t count) {
         sf_count_t n = sf_readf_float(File(file), scratch, want);
         if (n < want && sf_error(File(file)) != SF_ERR_NO_ERROR) return -1;
         if (n <= 0) break;
+        if (!AreSamplesSound(scratch, n * fileChannels)) return -1;
         int leftCount = (fileChannels + 1) / 2;
         int rightCount = fileChannels / 2;
         for (sf_count_t i = 0; i < n; i++) {

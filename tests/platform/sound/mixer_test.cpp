@@ -678,6 +678,58 @@ TEST_F(Effects, CompressorHoldsLoudSoundsAtTheThreshold) {
     EXPECT_NEAR(Peak(ChannelOf(Render(0.1), 0)), 0.01, 0.001);
 }
 
+// A float WAV damaged in its data can hold samples no recording has: not a
+// number, infinite, or far beyond full scale. Such data is refused as damaged,
+// as a sound and as a stream (which plays up to it and ends): mixed, one such
+// sample would stay in the reverb's echoes and silence every later sound.
+TEST_F(Effects, DamagedFloatSamplesAreRefused) {
+    DSP* reverb = nullptr;
+    ASSERT_EQ(System_CreateDSPByType(system, kDspSfxReverb, &reverb), kOk);
+    ASSERT_EQ(DSP_SetParameter(reverb, kReverbRoom, -3.0f), kOk);
+    ASSERT_EQ(System_AddDSP(system, reverb), kOk);
+    const std::string whole = testsupport::ReadFile(WriteTone(dir + "/whole.wav", kWavFloat, 48000, 1, 1.0, 440.0));
+    const size_t data = whole.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const struct {
+        const char* name;
+        uint32_t bits;
+    } cases[] = {{"nan", 0x7FC00000u}, {"minus infinity", 0xFF800000u}, {"largest float", 0x7F7FFFFFu}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string bytes = whole;
+        const size_t at = data + 8 + 4 * 24000;  // half-way through
+        for (int b = 0; b < 4; b++) bytes[at + size_t(b)] = char((k.bits >> (8 * b)) & 0xFF);
+        const std::string path = dir + "/damaged.wav";
+        testsupport::WriteFile(path, bytes);
+        Sound* s = nullptr;
+        EXPECT_EQ(System_CreateSound(system, path.c_str(), kModeDefault, nullptr, &s), kErrFileBad);
+        EXPECT_EQ(s, nullptr);
+        if (s) Sound_Release(s);
+        Sound* stream = Stream(path);
+        ASSERT_NE(stream, nullptr);
+        Channel* c = Play(stream);
+        // It plays up to the damage, half-way through, and ends there.
+        std::vector<float> mix;
+        for (int i = 0; i < 6; i++) {
+            System_Update(system);
+            std::vector<float> part = Render(0.1);
+            mix.insert(mix.end(), part.begin(), part.end());
+        }
+        EXPECT_GT(Peak(ChannelOf(mix, 0, 0, 12000)), 0.3);
+        bool playing = true;
+        EXPECT_EQ(Channel_IsPlaying(c, &playing), kErrInvalidHandle);
+        Drop(stream);
+        Render(1.5);
+        // A later sound is heard, through the reverb.
+        Play(click);
+        mix = Render(0.5);
+        EXPECT_TRUE(std::all_of(mix.begin(), mix.end(), [](float x) { return std::isfinite(x); }));
+        EXPECT_GT(Peak(ChannelOf(mix, 0)), 0.2);
+        Render(1.5);
+    }
+    EXPECT_EQ(DSP_Release(reverb), kOk);
+}
+
 TEST(SoundSystem, CallsOutOfOrderAreRefused) {
     System* s = nullptr;
     ASSERT_EQ(System_Create(&s), kOk);
