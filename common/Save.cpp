@@ -245,9 +245,14 @@ bool IsReadableFile(const char* path, uint64_t maxBytes, bool* exists) {
 
 // --- config.ini ---------------------------------------------------------------
 
+// Whether the key has a value. A section header that names a key
+// ("[game:rumble]") makes an entry without one, whose null text the library's
+// number and boolean readers would read: such a key counts as missing.
+bool HasValue(const dictionary* d, const char* key) { return iniparser_getstring(d, key, nullptr) != nullptr; }
+
 f32 GetFloat(const dictionary* d, Settings row, f32 def) {
     const SettingMeta& meta = kSettingMeta[row];
-    f32 value = f32(iniparser_getdouble(d, meta.key, double(def)));
+    f32 value = HasValue(d, meta.key) ? f32(iniparser_getdouble(d, meta.key, double(def))) : def;
     if (!std::isfinite(value)) {
         brisvel::Kernel_Log("Invalid number in %s; using the default", meta.key);
         value = def;
@@ -374,7 +379,8 @@ void _LoadConfig() {
         switch (meta.kind) {
             case kKindBoolean: {
                 int def = ValueOf<u8>(kDefaults, b.offset);
-                *FieldOf<u8>(_saveData, b.offset) = iniparser_getboolean(d, meta.key, def) ? 1 : 0;
+                bool value = HasValue(d, meta.key) ? iniparser_getboolean(d, meta.key, def) != 0 : def != 0;
+                *FieldOf<u8>(_saveData, b.offset) = value ? 1 : 0;
                 break;
             }
             case kKindEnumeration:

@@ -471,6 +471,22 @@ TEST_F(SaveData, AnUnreadableConfigIsKeptAside) {
     EXPECT_EQ(ValueIn(ReadFile(Path("config.ini")), "rumble"), "True");
 }
 
+// A section header that names a setting ("[game:rumble]") is an entry of
+// that key without a value: the setting keeps its default, of every kind, and
+// the other settings are read.
+TEST_F(SaveData, ASectionNamedLikeASettingGivesItsDefault) {
+    WriteConfig("[game:rumble]\n[menu:music_volume]\n[pennet:teams]\n[menu]\nno_monkeys = yes\n");
+    Save::Get()->gameRumble = 0;
+    Save::Get()->menuMusicVolume = 3.0f;
+    Save::Get()->pennet.teams = 2;
+    Save::Load();
+    EXPECT_TRUE(LogCapture::Contains("Loaded config from"));
+    EXPECT_EQ(Save::Get()->gameRumble, 1);
+    EXPECT_EQ(Save::Get()->menuMusicVolume, 10.0f);
+    EXPECT_EQ(Save::Get()->pennet.teams, 0u);
+    EXPECT_EQ(Save::Get()->menuNoMonkeys, 1);
+}
+
 // A save that comes before any load (a module started on its own) has read
 // neither stored file: both are kept aside, past a .bak the player made, and
 // the new files hold what the caller saved, not the old progress.
