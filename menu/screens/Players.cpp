@@ -400,8 +400,15 @@ void Screen::Enter() {
         if (k < nl && boxCount < 4) playerIndex[boxCount++] = left[k];
         if (k < nr && boxCount < 4) playerIndex[boxCount++] = right[k];
     }
+    // The session keeps the characters of the last game played; one outside
+    // this game's table (a Skelvanti head on the Drossifax screen) counts as
+    // no pick, and the boxes start afresh.
+    const int characters = NumCharacters();
     bool fresh = false;
-    for (int b = 0; b < boxCount; b++) fresh = fresh || session->players[playerIndex[b]].character == -1;
+    for (int b = 0; b < boxCount; b++) {
+        const int c = session->players[playerIndex[b]].character;
+        fresh = fresh || c < 0 || c >= characters;
+    }
     bool skelvanti = GetGame() == Main::SelectGame::Skelvanti;
     if (fresh && skelvanti) brisvel::srand(unsigned(brisvel::Time_GetHighResTimer()));
     for (int b = 0; b < boxCount; b++) {

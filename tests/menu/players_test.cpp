@@ -181,3 +181,42 @@ TEST_F(PlayersScreen, ResultsPerGameAndBackFromAnUnusedPadOrEscape) {
         Frame();
     }
 }
+
+// Characters stay in the session from one game to the next (the team screen
+// keeps them); a Skelvanti head beyond the four Drossifax boxes must not reach
+// the Drossifax screen, which has no picture or name for it.
+TEST_F(PlayersScreen, AHeadKeptFromSkelvantiStartsTheDrossifaxBoxesAfresh) {
+    OpenPlayers(Main::SelectGame::Skelvanti);
+    for (int i = 0; i < 8 && Players()->GetBox(0).GetSelected() < 4; i++) {
+        Right(0);
+        Frames(20);
+    }
+    ASSERT_GE(Players()->GetBox(0).GetSelected(), 4);
+    Confirm(0);
+    Confirm(1);
+    ASSERT_TRUE(RunTo(Menu::kScreenArena));
+    const int kept = Session::Get()->players[0].character;
+    ASSERT_GE(kept, 4) << "the Skelvanti screen stored its head";
+    End();
+
+    // Back on the menu for Drossifax, with the same players and their heads.
+    Menu::ResetModule();
+    Menu::SetGame(Main::SelectGame::Drossifax);
+    Open(Menu::kStartPlayerSelection);
+    ASSERT_TRUE(RunTo(Menu::kScreenPlayers));
+    ASSERT_EQ(Players()->GetBoxCount(), 2);
+    for (int b = 0; b < 2; b++) {
+        EXPECT_GE(Players()->GetBox(b).GetSelected(), 0);
+        EXPECT_LE(Players()->GetBox(b).GetSelected(), 3);
+    }
+    Confirm(0);
+    Confirm(1);
+    for (int i = 0; i < 4 && !Players()->GetBox(0).GetReady(); i++) Confirm(0);
+    for (int i = 0; i < 4 && !Players()->GetBox(1).GetReady(); i++) Confirm(1);
+    ASSERT_TRUE(RunTo(Menu::kScreenArena));
+    for (int i = 0; i < 2; i++) {
+        EXPECT_GE(Session::Get()->players[i].character, 0);
+        EXPECT_LE(Session::Get()->players[i].character, 3);
+    }
+    End();
+}
