@@ -11,6 +11,8 @@
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/render/Render.h"
 #include "brisvel/resource/Resource.h"
+#include "brisvel/kernel/Log.h"
+#include "brisvel/resource/ResourceTestData.h"
 #include "brisvel/util/String.h"
 
 using namespace brisvel;
@@ -113,6 +115,45 @@ TEST(SpriteSheetResource, ReadsOnlyWhatTheFileHolds) {
     }
     SpriteSheetResource unread(0);
     EXPECT_EQ(unread.GetSpriteFrame("one"), nullptr) << "a sheet not yet read has no frames";
+    Kernel_End();
+}
+
+// A damaged sheet may name as its texture a file of another kind (another
+// sheet, even itself): the sheet is read without a texture, never using the
+// other resource as one.
+TEST(SpriteSheetResource, TextureNameOfAnotherKindIsRefused) {
+    Kernel_Begin(KernelConfig());
+    resourcetest::TocDir root{"", {{"Textures", {}, {"a.ssht", "b.ssht", "self.ssht"}}}, {}};
+    std::string folder = resourcetest::MakeDataFolder("sheettex", root);
+    testsupport::WriteFile(folder + "/Textures/a.ssht", SheetFile("b.ssht", {Record("one", 0, 0, 8, 8)}));
+    testsupport::WriteFile(folder + "/Textures/b.ssht", SheetFile("", {Record("two", 0, 0, 8, 8)}));
+    testsupport::WriteFile(folder + "/Textures/self.ssht", SheetFile("self.ssht", {Record("three", 0, 0, 8, 8)}));
+    ResourceConfig config;
+    String_Copy(config.baseDirectory, folder.c_str(), sizeof config.baseDirectory);
+    Resource_Begin(config);
+    const char* textures[] = {"qztex"};
+    Resource_RegisterType(kResourceTypeTexture, PlainTexture::Create, textures, 1);
+    const char* sheets[] = {"ssht"};
+    Resource_RegisterType(kResourceTypeSpriteSheet, SpriteSheetResource::CreateEmpty, sheets, 1);
+    const struct {
+        const char* path;
+        const char* frame;
+    } cases[] = {{"Textures/a.ssht", "one"}, {"Textures/self.ssht", "three"}};
+    for (const auto& c : cases) {
+        {
+            SpriteSheet sheet(c.path);
+            Resource_Sync();
+            ASSERT_NE(sheet.GetResource(), nullptr) << c.path;
+            EXPECT_TRUE(sheet.GetResource()->isLoaded()) << c.path;
+            EXPECT_NE(sheet.GetResource()->GetSpriteFrame(c.frame), nullptr) << c.path << ": the frames are still read";
+            EXPECT_EQ(sheet.GetResource()->GetTextureResource(), nullptr) << c.path;
+            EXPECT_EQ(sheet.GetResource()->GetTexture(), nullptr) << c.path;
+            EXPECT_EQ(sheet.GetMaterial(), nullptr) << c.path << ": nothing to draw with";
+            EXPECT_NE(std::string(gLogManager->getLastLog()).find("is not a texture"), std::string::npos) << gLogManager->getLastLog();
+        }
+        EXPECT_EQ(Resource_GetExisting(Resource_GetFileID(c.path)), nullptr) << c.path << ": the sheet is freed";
+    }
+    Resource_End();
     Kernel_End();
 }
 
