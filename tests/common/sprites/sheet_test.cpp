@@ -68,6 +68,18 @@ std::string SheetFile(const char* texture, const std::vector<SpriteRecord>& reco
     return bytes;
 }
 
+// The resource system on a data folder, with textures that load without a
+// device and the sheet type.
+void StartSheetResources(const std::string& base) {
+    ResourceConfig config;
+    String_Copy(config.baseDirectory, base.c_str(), sizeof config.baseDirectory);
+    Resource_Begin(config);
+    const char* textures[] = {"qztex"};
+    Resource_RegisterType(kResourceTypeTexture, PlainTexture::Create, textures, 1);
+    const char* sheets[] = {"ssht"};
+    Resource_RegisterType(kResourceTypeSpriteSheet, SpriteSheetResource::CreateEmpty, sheets, 1);
+}
+
 Data* Wrap(const std::string& bytes) {
     Data* data = Data::CreateEmpty(unsigned(bytes.size()));
     if (!bytes.empty()) std::memcpy(data->bytes, bytes.data(), bytes.size());
@@ -128,13 +140,7 @@ TEST(SpriteSheetResource, TextureNameOfAnotherKindIsRefused) {
     testsupport::WriteFile(folder + "/Textures/a.ssht", SheetFile("b.ssht", {Record("one", 0, 0, 8, 8)}));
     testsupport::WriteFile(folder + "/Textures/b.ssht", SheetFile("", {Record("two", 0, 0, 8, 8)}));
     testsupport::WriteFile(folder + "/Textures/self.ssht", SheetFile("self.ssht", {Record("three", 0, 0, 8, 8)}));
-    ResourceConfig config;
-    String_Copy(config.baseDirectory, folder.c_str(), sizeof config.baseDirectory);
-    Resource_Begin(config);
-    const char* textures[] = {"qztex"};
-    Resource_RegisterType(kResourceTypeTexture, PlainTexture::Create, textures, 1);
-    const char* sheets[] = {"ssht"};
-    Resource_RegisterType(kResourceTypeSpriteSheet, SpriteSheetResource::CreateEmpty, sheets, 1);
+    StartSheetResources(folder);
     const struct {
         const char* path;
         const char* frame;
@@ -149,7 +155,8 @@ TEST(SpriteSheetResource, TextureNameOfAnotherKindIsRefused) {
             EXPECT_EQ(sheet.GetResource()->GetTextureResource(), nullptr) << c.path;
             EXPECT_EQ(sheet.GetResource()->GetTexture(), nullptr) << c.path;
             EXPECT_EQ(sheet.GetMaterial(), nullptr) << c.path << ": nothing to draw with";
-            EXPECT_NE(std::string(gLogManager->getLastLog()).find("is not a texture"), std::string::npos) << gLogManager->getLastLog();
+            const std::string log = gLogManager->getLastLog();
+            EXPECT_NE(log.find("is not a texture"), std::string::npos) << log;
         }
         EXPECT_EQ(Resource_GetExisting(Resource_GetFileID(c.path)), nullptr) << c.path << ": the sheet is freed";
     }
@@ -167,13 +174,7 @@ protected:
         std::string data = testsupport::DataDir();
         if (testsupport::ReadFile(data + "/package.toc").empty()) GTEST_SKIP() << "no generated data at " << data;
         Kernel_Begin(KernelConfig());
-        ResourceConfig config;
-        String_Copy(config.baseDirectory, data.c_str(), sizeof config.baseDirectory);
-        Resource_Begin(config);
-        const char* textures[] = {"qztex"};
-        Resource_RegisterType(kResourceTypeTexture, PlainTexture::Create, textures, 1);
-        const char* sheets[] = {"ssht"};
-        Resource_RegisterType(kResourceTypeSpriteSheet, SpriteSheetResource::CreateEmpty, sheets, 1);
+        StartSheetResources(data);
         started = true;
     }
     void TearDown() override {
