@@ -140,7 +140,14 @@ void SpriteSheetResource::loadFromData(Data* data) {
     if (textureName[0]) {
         char path[kFilePathMax];
         String_MustPrintf(path, sizeof path, "Textures/%s", textureName);
-        textureResource = static_cast<TextureResource*>(Resource_LoadFromFileAsync(path));
+        Resource* loaded = Resource_LoadFromFileAsync(path);
+        if (loaded && loaded->getType() != kResourceTypeTexture) {
+            // A damaged name may point at a file of another kind (this very
+            // sheet, say): the sheet then has no texture.
+            Kernel_Log("SpriteSheet: %s names %s, which is not a texture", getName(), path);
+            SafeRelease(loaded);
+        }
+        textureResource = static_cast<TextureResource*>(loaded);
         if (textureResource) texture = Texture::LoadFromResource(textureResource, 0);
     }
 

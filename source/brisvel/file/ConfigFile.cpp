@@ -91,7 +91,15 @@ ConfigFile* ConfigFile::LoadFromFile(const char* path) {
         ConfigEntry entry;
         if (ParseLine(line.c_str(), int(line.size()), &entry)) config->entries.append(entry);
     }
+    // A read that stopped on an error (a folder, a failing disk) is no file
+    // read whole: a part of it is not handed on as the settings.
+    bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
+    if (readFailed) {
+        Kernel_Log("ConfigFile: could not read %s", path);
+        delete config;
+        return nullptr;
+    }
     return config;
 }
 

@@ -65,6 +65,8 @@ TEST(ConfigFile, LoadAndTypedValues) {
     EXPECT_FLOAT_EQ(ratio, 0.25f);
     EXPECT_FALSE(c->getIntValue(&speed, "Speed"));  // keys are case-sensitive
     EXPECT_EQ(ConfigFile::LoadFromFile((dir + "/none").c_str()), nullptr);
+    // A path that opens but cannot be read (a folder) is no settings file either.
+    EXPECT_EQ(ConfigFile::LoadFromFile(dir.c_str()), nullptr);
 }
 
 TEST(ConfigFile, UpdateKeepsEveryOtherLineAndReplacesByRename) {

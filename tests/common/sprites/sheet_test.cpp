@@ -11,6 +11,8 @@
 #include "brisvel/kernel/Kernel.h"
 #include "brisvel/render/Render.h"
 #include "brisvel/resource/Resource.h"
+#include "brisvel/kernel/Log.h"
+#include "brisvel/resource/ResourceTestData.h"
 #include "brisvel/util/String.h"
 
 using namespace brisvel;
@@ -66,6 +68,18 @@ std::string SheetFile(const char* texture, const std::vector<SpriteRecord>& reco
     return bytes;
 }
 
+// The resource system on a data folder, with textures that load without a
+// device and the sheet type.
+void StartSheetResources(const std::string& base) {
+    ResourceConfig config;
+    String_Copy(config.baseDirectory, base.c_str(), sizeof config.baseDirectory);
+    Resource_Begin(config);
+    const char* textures[] = {"qztex"};
+    Resource_RegisterType(kResourceTypeTexture, PlainTexture::Create, textures, 1);
+    const char* sheets[] = {"ssht"};
+    Resource_RegisterType(kResourceTypeSpriteSheet, SpriteSheetResource::CreateEmpty, sheets, 1);
+}
+
 Data* Wrap(const std::string& bytes) {
     Data* data = Data::CreateEmpty(unsigned(bytes.size()));
     if (!bytes.empty()) std::memcpy(data->bytes, bytes.data(), bytes.size());
@@ -116,6 +130,40 @@ TEST(SpriteSheetResource, ReadsOnlyWhatTheFileHolds) {
     Kernel_End();
 }
 
+// A damaged sheet may name as its texture a file of another kind (another
+// sheet, even itself): the sheet is read without a texture, never using the
+// other resource as one.
+TEST(SpriteSheetResource, TextureNameOfAnotherKindIsRefused) {
+    Kernel_Begin(KernelConfig());
+    resourcetest::TocDir root{"", {{"Textures", {}, {"a.ssht", "b.ssht", "self.ssht"}}}, {}};
+    std::string folder = resourcetest::MakeDataFolder("sheettex", root);
+    testsupport::WriteFile(folder + "/Textures/a.ssht", SheetFile("b.ssht", {Record("one", 0, 0, 8, 8)}));
+    testsupport::WriteFile(folder + "/Textures/b.ssht", SheetFile("", {Record("two", 0, 0, 8, 8)}));
+    testsupport::WriteFile(folder + "/Textures/self.ssht", SheetFile("self.ssht", {Record("three", 0, 0, 8, 8)}));
+    StartSheetResources(folder);
+    const struct {
+        const char* path;
+        const char* frame;
+    } cases[] = {{"Textures/a.ssht", "one"}, {"Textures/self.ssht", "three"}};
+    for (const auto& c : cases) {
+        {
+            SpriteSheet sheet(c.path);
+            Resource_Sync();
+            ASSERT_NE(sheet.GetResource(), nullptr) << c.path;
+            EXPECT_TRUE(sheet.GetResource()->isLoaded()) << c.path;
+            EXPECT_NE(sheet.GetResource()->GetSpriteFrame(c.frame), nullptr) << c.path << ": the frames are still read";
+            EXPECT_EQ(sheet.GetResource()->GetTextureResource(), nullptr) << c.path;
+            EXPECT_EQ(sheet.GetResource()->GetTexture(), nullptr) << c.path;
+            EXPECT_EQ(sheet.GetMaterial(), nullptr) << c.path << ": nothing to draw with";
+            const std::string log = gLogManager->getLastLog();
+            EXPECT_NE(log.find("is not a texture"), std::string::npos) << log;
+        }
+        EXPECT_EQ(Resource_GetExisting(Resource_GetFileID(c.path)), nullptr) << c.path << ": the sheet is freed";
+    }
+    Resource_End();
+    Kernel_End();
+}
+
 namespace {
 
 // The resource system on the generated data folder, with textures that load
@@ -126,13 +174,7 @@ protected:
         std::string data = testsupport::DataDir();
         if (testsupport::ReadFile(data + "/package.toc").empty()) GTEST_SKIP() << "no generated data at " << data;
         Kernel_Begin(KernelConfig());
-        ResourceConfig config;
-        String_Copy(config.baseDirectory, data.c_str(), sizeof config.baseDirectory);
-        Resource_Begin(config);
-        const char* textures[] = {"qztex"};
-        Resource_RegisterType(kResourceTypeTexture, PlainTexture::Create, textures, 1);
-        const char* sheets[] = {"ssht"};
-        Resource_RegisterType(kResourceTypeSpriteSheet, SpriteSheetResource::CreateEmpty, sheets, 1);
+        StartSheetResources(data);
         started = true;
     }
     void TearDown() override {
