@@ -104,6 +104,16 @@ protected:
         }
         return false;
     }
+    // Runs the world the given number of steps; whether the two bodies touched
+    // after any of them.
+    bool StepsTouching(int steps, b2Body* a, b2Body* other) {
+        bool touched = false;
+        for (int i = 0; i < steps; ++i) {
+            Step();
+            touched = touched || Touching(a, other);
+        }
+        return touched;
+    }
 };
 
 }  // namespace
@@ -128,12 +138,7 @@ TEST_F(SkelvantiContacts, AHammerFaceFastEnoughKnocksAPlayerOffAndScores) {
         LaunchPlayer(victim, b2Vec2(0.0f, 0.0f));
         LaunchPlayer(owner, b2Vec2(c.speed, 0.0f));
         testsupport::SoundLog log;
-        bool touched = false;
-        for (int i = 0; i < 6; ++i) {
-            Step();
-            touched = touched || Touching(owner->GetHammer(), victim->Body());
-        }
-        ASSERT_TRUE(touched);
+        ASSERT_TRUE(StepsTouching(6, owner->GetHammer(), victim->Body()));
         EXPECT_EQ(victim->OnPole(), !c.blow);
         EXPECT_EQ(victim->GetStats()->Deaths(), c.blow ? 1 : 0);
         EXPECT_EQ(owner->GetStats()->Kills(), c.blow ? 1 : 0);
@@ -165,12 +170,7 @@ TEST_F(SkelvantiContacts, AHammerDrivesTheBallOnlyTowardTheEndItsTeamAttacks) {
         HammerTo(0, ball->GetPosition() - b2Vec2(side * (0.875f + 0.375f + 0.1f), 0.0f));
         LaunchPlayer(owner, b2Vec2(side * 30.0f, 0.0f));
         testsupport::SoundLog log;
-        bool touched = false;
-        for (int i = 0; i < 4; ++i) {
-            Step();
-            touched = touched || Touching(owner->GetHammer(), ball);
-        }
-        ASSERT_TRUE(touched);
+        ASSERT_TRUE(StepsTouching(4, owner->GetHammer(), ball));
         EXPECT_EQ(ps->LastTouch(), 0);
         const float vx = ball->GetLinearVelocity().x;
         if (forward) {
@@ -213,12 +213,7 @@ TEST_F(SkelvantiContacts, ABodyKicksTheBallOnlyTowardTheEndItsTeamAttacks) {
         LaunchPlayer(p, b2Vec2(c.run * 6.0f, 0.0f));
         const int kicks = p->GetStats()->Kicks();
         testsupport::SoundLog log;
-        bool touched = false;
-        for (int i = 0; i < 4; ++i) {
-            Step();
-            touched = touched || Touching(p->Body(), ball);
-        }
-        ASSERT_TRUE(touched);
+        ASSERT_TRUE(StepsTouching(4, p->Body(), ball));
         const float bvx = ball->GetLinearVelocity().x * c.run;  // along the run
         const float pvx = p->Body()->GetLinearVelocity().x * c.run;
         if (c.kick) {
