@@ -359,10 +359,32 @@ void _SaveConfig() {
     brisvel::Kernel_Log("Saved config to %s", _configPath);
 }
 
+// The settings of config.ini, or null when it cannot be read to its end. The
+// ini library reads only a named file and takes a read error for the end of
+// it, so the file is read here, once and whole, and the library parses those
+// bytes from an in-memory copy.
+dictionary* ReadConfig() {
+    std::vector<u8> bytes;
+    if (!os::ReadWholeFile(_configPath, kMaxConfigBytes, &bytes)) {
+        brisvel::Kernel_Log("Failed to read %s: %s", _configPath, std::strerror(errno));
+        return nullptr;
+    }
+    char copy[64];
+    int fd = os::MakeMemoryFile("config.ini", bytes.data(), bytes.size(), copy, int(sizeof(copy)));
+    if (fd < 0) {
+        // No in-memory file here (no procfs): the library reads the file again.
+        brisvel::Kernel_Log("No in-memory copy of %s (%s)", _configPath, std::strerror(errno));
+        return iniparser_load(_configPath);
+    }
+    dictionary* d = iniparser_load(copy);
+    os::CloseFileDescriptor(fd);
+    return d;
+}
+
 void _LoadConfig() {
     if (!_configPath[0]) return;
     bool exists = false;
-    dictionary* d = IsReadableFile(_configPath, kMaxConfigBytes, &exists) ? iniparser_load(_configPath) : nullptr;
+    dictionary* d = IsReadableFile(_configPath, kMaxConfigBytes, &exists) ? ReadConfig() : nullptr;
     if (!d) {
         brisvel::Kernel_Log("Unsuccesful load of config file %s", _configPath);
         if (!exists) {

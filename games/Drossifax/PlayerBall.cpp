@@ -49,9 +49,16 @@ void ForEachActor(Room* room, F f) {
 }
 }  // namespace
 
+// A holder stops catching while it holds (else it would grab its own ball again every
+// step), so a fighter whose hold is cleared here gets its catch back, as when its ball is
+// sent back to a throne: the loser of a scramble, where a later catcher takes the ball on
+// the same step, is free to catch the next loose ball. A drop starts its own catch delay
+// afterwards.
 void Player::HoldingSanityCheck(Player* p) {
     ForEachActor(room, [&](Player* q) {
-        if (q->heldBall == p) q->heldBall = nullptr;
+        if (q->heldBall != p) return;
+        q->heldBall = nullptr;
+        q->RegainCatch();
     });
     if (p) p->holder = nullptr;
 }

@@ -25,9 +25,10 @@ struct FakeMice {
         return &source;
     }
 
-    // Mouse m moves by value along axis 0 (horizontal) or 1 (vertical).
-    static void Move(int mouse, int axis, int value) { Queue(mouse, EV_REL, axis == 0 ? REL_X : REL_Y, value); }
-    static void Button(int mouse, int button, bool down) { Queue(mouse, EV_KEY, BTN_LEFT + button, down ? 1 : 0); }
+    // Mouse m moves by value along axis 0 (horizontal) or 1 (vertical). Each
+    // move and each button is a report of its own, ended as a mouse ends it.
+    static void Move(int mouse, int axis, int value) { Report(mouse, EV_REL, axis == 0 ? REL_X : REL_Y, value); }
+    static void Button(int mouse, int button, bool down) { Report(mouse, EV_KEY, BTN_LEFT + button, down ? 1 : 0); }
 
     static void Reset(int count) {
         Count() = count;
@@ -43,6 +44,10 @@ private:
         r.code = __u16(code);
         r.value = value;
         Records().push_back({kFirstHandle + mouse, r});
+    }
+    static void Report(int mouse, int type, int code, int value) {
+        Queue(mouse, type, code, value);
+        Queue(mouse, EV_SYN, SYN_REPORT, 0);
     }
     static void Scan(ManyMouseFoundFunction found) {
         for (int i = 0; i < Count(); ++i) found(kFirstHandle + i, "Scripted mouse");

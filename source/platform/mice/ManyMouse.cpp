@@ -20,6 +20,7 @@ struct Mouse {
     int handle;  // -1 once disconnected
     bool gone;   // the device went away; reported by the disconnection check
     ManyMouseAbsolute position;
+    ManyMouseReport report;
     char name[kManyMouseNameSize];
 };
 
@@ -65,6 +66,7 @@ bool AddMouse(int handle, const char* name) {
     m.handle = handle;
     m.gone = false;
     m.position = ManyMouse_AbsoluteFromSource(Source(), handle);
+    m.report.count = 0;
     std::strncpy(m.name, name ? name : "Unidentified input device", sizeof(m.name) - 1);
     m.name[sizeof(m.name) - 1] = 0;
     return true;
@@ -80,12 +82,14 @@ void ReadDevices() {
         for (;;) {
             int status = source->read(m.handle, &record);
             if (status < 0) {
+                // A report the device never finished is not given.
                 m.gone = true;
+                m.report.count = 0;
                 break;
             }
             if (status == 0) break;
-            ManyMouseEvent events[2];
-            int made = ManyMouse_EventsFromInput(i, record, &m.position, events);
+            ManyMouseEvent events[kManyMouseReportOut];
+            int made = ManyMouse_EventsFromInput(i, record, &m.position, &m.report, events);
             for (int k = 0; k < made; ++k) QueueEvent(events[k]);
         }
     }
@@ -194,34 +198,70 @@ ManyMouseAbsolute ManyMouse_AbsoluteFromSource(const ManyMouseDeviceSource* sour
     return position;
 }
 
+namespace {
+
+// Where an event stands in a report: motion (x, then y), buttons by number,
+// the wheel.
+int ReportRank(const ManyMouseEvent& e) {
+    switch (e.type) {
+        case MANYMOUSE_EVENT_ABSMOTION:
+        case MANYMOUSE_EVENT_RELMOTION: return int(e.item);
+        case MANYMOUSE_EVENT_BUTTON: return 16 + int(e.item);
+        default: return 64;
+    }
+}
+
+// Gives the held events in report order (a stable sort: records of one rank
+// keep theirs) after the `made` events already in out, and empties the list.
+int GiveReport(ManyMouseReport* report, ManyMouseEvent* out, int made) {
+    ManyMouseEvent* first = out + made;
+    std::copy(report->events, report->events + report->count, first);
+    std::stable_sort(first, first + report->count,
+                     [](const ManyMouseEvent& a, const ManyMouseEvent& b) { return ReportRank(a) < ReportRank(b); });
+    made += report->count;
+    report->count = 0;
+    return made;
+}
+
+}  // namespace
+
 int ManyMouse_EventsFromInput(unsigned device, const struct input_event& record, ManyMouseAbsolute* position,
-                              ManyMouseEvent out[2]) {
-    if (!position || !position->present) return ManyMouse_EventFromInput(device, record, &out[0]);
-    if (record.type == EV_ABS && (record.code == ABS_X || record.code == ABS_Y)) {
+                              ManyMouseReport* report, ManyMouseEvent out[kManyMouseReportOut]) {
+    const bool absolute = position && position->present;
+    if (absolute && record.type == EV_ABS && (record.code == ABS_X || record.code == ABS_Y)) {
         int axis = record.code == ABS_X ? 0 : 1;
         if (position->value[axis] != record.value) position->moved = true;
         position->value[axis] = record.value;
         return 0;
     }
     if (record.type == EV_SYN && record.code == SYN_REPORT) {
-        if (!position->moved) return 0;
-        position->moved = false;
-        // Every pointer reports on one scale, as the Windows raw input
-        // interface gives absolute positions (0 to 65535 across the axis), so
-        // a reader need not know each device's range; minval and maxval stay 0.
-        for (int axis = 0; axis < 2; ++axis) {
-            long long span = (long long)position->maximum[axis] - position->minimum[axis];
-            long long at = (long long)position->value[axis] - position->minimum[axis];
-            at = std::min(std::max(at, 0LL), span);
-            std::memset(&out[axis], 0, sizeof(out[axis]));
-            out[axis].type = MANYMOUSE_EVENT_ABSMOTION;
-            out[axis].device = device;
-            out[axis].item = unsigned(axis);
-            out[axis].value = int((at * kManyMouseAbsoluteMax + span / 2) / span);
+        int made = 0;
+        if (absolute && position->moved) {
+            position->moved = false;
+            // Every pointer reports on one scale, as the Windows raw input
+            // interface gives absolute positions (0 to 65535 across the axis),
+            // so a reader need not know each device's range; minval and maxval
+            // stay 0.
+            for (int axis = 0; axis < 2; ++axis) {
+                long long span = (long long)position->maximum[axis] - position->minimum[axis];
+                long long at = (long long)position->value[axis] - position->minimum[axis];
+                at = std::min(std::max(at, 0LL), span);
+                std::memset(&out[axis], 0, sizeof(out[axis]));
+                out[axis].type = MANYMOUSE_EVENT_ABSMOTION;
+                out[axis].device = device;
+                out[axis].item = unsigned(axis);
+                out[axis].value = int((at * kManyMouseAbsoluteMax + span / 2) / span);
+            }
+            made = 2;
         }
-        return 2;
+        return GiveReport(report, out, made);
     }
-    return ManyMouse_EventFromInput(device, record, &out[0]);
+    ManyMouseEvent event;
+    if (!ManyMouse_EventFromInput(device, record, &event)) return 0;
+    // A device that never ends its reports: what is held is given as it stands.
+    int made = report->count == kManyMouseReportMax ? GiveReport(report, out, 0) : 0;
+    report->events[report->count++] = event;
+    return made;
 }
 
 int ManyMouse_Init() {

@@ -122,5 +122,6 @@ bool ManyMouse_IsMouseDevice(const struct libevdev* dev) {
     if (!libevdev_has_event_code(dev, EV_KEY, BTN_LEFT)) return false;
     if (libevdev_has_event_code(dev, EV_REL, REL_X) && libevdev_has_event_code(dev, EV_REL, REL_Y)) return true;
     if (!libevdev_has_event_code(dev, EV_ABS, ABS_X) || !libevdev_has_event_code(dev, EV_ABS, ABS_Y)) return false;
-    return !libevdev_has_event_code(dev, EV_KEY, BTN_TOOL_FINGER) && !libevdev_has_event_code(dev, EV_KEY, BTN_TOOL_PEN);
+    return !libevdev_has_event_code(dev, EV_KEY, BTN_TOOL_FINGER) && !libevdev_has_event_code(dev, EV_KEY, BTN_TOOL_PEN) &&
+           !libevdev_has_event_code(dev, EV_KEY, BTN_STYLUS);
 }

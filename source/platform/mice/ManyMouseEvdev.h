@@ -47,7 +47,8 @@ const ManyMouseDeviceSource* ManyMouse_GetEvdevSource();
 // left button (a mouse or trackball), or absolute x and y and a left button
 // (the pointer a virtual machine gives its guest). Touchpads (they report
 // fingers) and pen tablets (they report a pen, and their position only while
-// it is in range) are left out even where they have a left button; joysticks
+// it is in range) are left out even where they have a left button, and so is a
+// tablet's button strip (a device of its own with a stylus button); joysticks
 // and touch screens have none.
 bool ManyMouse_IsMouseDevice(const struct libevdev* dev);
 
@@ -64,13 +65,26 @@ struct ManyMouseAbsolute {
 // unless the device has both absolute axes with a range.
 ManyMouseAbsolute ManyMouse_AbsoluteFromSource(const ManyMouseDeviceSource* source, int handle);
 
-// Turns one input record of mouse `device` into up to two events in out[]:
-// what ManyMouse_EventFromInput gives, and for an absolute pointer, at the end
-// of a report (SYN_REPORT) that changed x or y or both, the position as two
-// absolute events, x then y, scaled to 0..kManyMouseAbsoluteMax. Returns the
-// number of events.
+// The events of a device's report under way, held until the report ends.
+enum { kManyMouseReportMax = 16 };
+struct ManyMouseReport {
+    ManyMouseEvent events[kManyMouseReportMax];
+    int count;
+};
+// Room for what one record can complete: a held report and a position.
+enum { kManyMouseReportOut = kManyMouseReportMax + 2 };
+
+// Turns one input record of mouse `device` into the events it completes, in
+// out[] (kManyMouseReportOut long). The events of a report (what
+// ManyMouse_EventFromInput makes of its records) are held in *report until its
+// SYN_REPORT and then given in one order, whatever the order of the records:
+// motion first (x then y), then the buttons by number, then the wheel. For an
+// absolute pointer the motion is its position, when the report changed x or y
+// or both, as two absolute events scaled to 0..kManyMouseAbsoluteMax. A report
+// that outgrows the holding list is given as it stands. Returns the number of
+// events.
 int ManyMouse_EventsFromInput(unsigned device, const struct input_event& record, ManyMouseAbsolute* position,
-                              ManyMouseEvent out[2]);
+                              ManyMouseReport* report, ManyMouseEvent out[kManyMouseReportOut]);
 
 // Turns one input record of mouse `device` into a mouse event: relative
 // motion on x and y (not 0), buttons left, right, middle, side and extra as

@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -74,13 +76,13 @@ void RemoveTemporary(FileReplacement* r) {
 #define RENAME_NOREPLACE (1 << 0)
 #endif
 
-bool sNoReplaceRefused = false;
+int sNoReplaceRefusal = 0;  // a test's stand-in for the system's refusal (0: none)
 
 // renameat2(RENAME_NOREPLACE) through the system call, which older C
 // libraries do not wrap. -1 with errno ENOSYS where the kernel lacks it.
 int RenameNoReplaceCall(const char* from, const char* to) {
-    if (sNoReplaceRefused) {
-        errno = EINVAL;
+    if (sNoReplaceRefusal) {
+        errno = sNoReplaceRefusal;
         return -1;
     }
 #ifdef SYS_renameat2
@@ -107,8 +109,10 @@ bool RenameIfFree(const char* from, const char* to) {
 // name: false with errno EEXIST then. Both paths are native.
 bool RenameWithoutReplacing(const char* from, const char* to) {
     if (RenameNoReplaceCall(from, to) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // The file system refuses the flag.
+    // The file system refuses the flag (EINVAL), the kernel lacks the call (ENOSYS), or a
+    // sandbox's system-call filter refuses it (EPERM). A real lack of permission then
+    // fails on the way below as well.
+    if (errno != EINVAL && errno != ENOSYS && errno != EPERM) return false;
     struct stat st;
     if (::lstat(from, &st) != 0) return false;
     if (S_ISDIR(st.st_mode)) return RenameIfFree(from, to);
@@ -175,6 +179,58 @@ int OpenFileForReading(const char* path) {
         return -1;
     }
     return ::open(native.text, O_RDONLY | O_CLOEXEC);
+}
+
+bool ReadWholeFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out) {
+    out->clear();
+    int fd = OpenFileForReading(path);
+    if (fd < 0) return false;
+    unsigned char chunk[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof(chunk));
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;
+        int error = n < 0 ? errno : out->size() + size_t(n) > maxBytes ? EFBIG : 0;
+        if (error) {
+            ::close(fd);
+            out->clear();
+            errno = error;
+            return false;
+        }
+        out->insert(out->end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return true;
+}
+
+int MakeMemoryFile(const char* name, const void* bytes, size_t size, char* path, int pathSize) {
+    if (path && pathSize > 0) path[0] = '\0';
+    int fd = ::memfd_create(name, MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    const char* at = static_cast<const char*>(bytes);
+    size_t left = size;
+    int error = 0;
+    while (left > 0 && !error) {
+        ssize_t n = ::write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        at += n;
+        left -= size_t(n);
+    }
+    int length = std::snprintf(path, size_t(std::max(pathSize, 0)), "/proc/self/fd/%d", fd);
+    if (!error && (length < 0 || length >= pathSize)) error = ENAMETOOLONG;
+    // Without procfs the path names nothing.
+    if (!error && ::access(path, R_OK) != 0) error = errno;
+    if (error) {
+        ::close(fd);
+        if (path && pathSize > 0) path[0] = '\0';
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 void CloseFileDescriptor(int fd) {
@@ -249,7 +305,7 @@ bool MoveToFreeName(const char* from, const char* to, char* chosen, int size) {
     return false;  // errno stays EEXIST
 }
 
-void SetNoReplaceRenameRefused(bool refused) { sNoReplaceRefused = refused; }
+void SetNoReplaceRenameRefused(int error) { sNoReplaceRefusal = error; }
 
 bool CopyFileMode(const char* from, const char* to) {
     NativePath a(from), b(to);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace os {
 
@@ -49,12 +50,13 @@ bool RenameFile(const char* from, const char* to);
 // chosen (size bytes; may be null) receives the name used. False (errno set:
 // EEXIST when every name is taken) when it stays where it is.
 //
-// The move is renameat2() with RENAME_NOREPLACE. Where the file system refuses
-// that flag, a file is linked to the new name and unlinked from the old one,
+// The move is renameat2() with RENAME_NOREPLACE. Where the file system, the
+// kernel or a system-call filter refuses that call, a file is linked to the new name and unlinked from the old one,
 // and a folder is renamed once the name is seen to be free.
 bool MoveToFreeName(const char* from, const char* to, char* chosen, int size);
-// Tests take the way of a file system that refuses RENAME_NOREPLACE.
-void SetNoReplaceRenameRefused(bool refused);
+// Tests take the way of a system that refuses RENAME_NOREPLACE with this errno
+// (EINVAL, ENOSYS or EPERM); 0 gives the real call back.
+void SetNoReplaceRenameRefused(int error);
 // Gives the target the permission bits of the source.
 bool CopyFileMode(const char* from, const char* to);
 
@@ -106,6 +108,17 @@ bool WriteFileAtomically(const char* path, const void* bytes, size_t size, int* 
 // its path in out. dir null: $TMPDIR, else /tmp. False when it cannot be
 // created or its path does not fit (nothing is left behind then).
 bool CreateTemporaryFile(char* out, int size, const char* dir, const char* prefix);
+
+// Reads a whole file into *out (emptied first), following links. False (errno
+// set; EFBIG when it holds more than maxBytes) when it cannot be opened or read
+// to its end: a read error is never taken for the end of the file.
+bool ReadWholeFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out);
+
+// An anonymous in-memory file holding the bytes, for a reader that takes only
+// a path: returns its descriptor (close it when done; the file goes with it)
+// and puts a path that opens it ("/proc/self/fd/N") in path. -1 (errno set)
+// when none can be made or that path does not open.
+int MakeMemoryFile(const char* name, const void* bytes, size_t size, char* path, int pathSize);
 
 // getcwd(); false when it fails or does not fit.
 bool GetWorkingDirectory(char* out, int size);

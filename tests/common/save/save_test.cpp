@@ -471,6 +471,26 @@ TEST_F(SaveData, AnUnreadableConfigIsKeptAside) {
     EXPECT_EQ(ValueIn(ReadFile(Path("config.ini")), "rumble"), "True");
 }
 
+// A config.ini that fails part-way through its reading is not taken for a short
+// one. Here it is a link to the process's own memory file, which calls itself a
+// regular file of size 0 and fails its first read: the settings are the
+// defaults, and the next save keeps the link aside as it is.
+TEST_F(SaveData, AConfigWhoseReadFailsIsKeptAside) {
+    std::filesystem::remove(Path("config.ini"));
+    std::filesystem::create_symlink("/proc/self/mem", Path("config.ini"));
+    Save::Init();
+    Save::Load();
+    EXPECT_TRUE(LogCapture::Contains("Failed to read " + Path("config.ini")));
+    EXPECT_TRUE(LogCapture::Contains("Unsuccesful load of config file"));
+    EXPECT_EQ(Save::Get()->gameRumble, 1);
+    EXPECT_EQ(Save::Get()->menuMusicVolume, 10.0f);
+    EXPECT_EQ(std::filesystem::read_symlink(Path("config.ini")), "/proc/self/mem") << "left as it is";
+    Save::Get()->menuMusicVolume = 4.0f;
+    Save::Save();
+    EXPECT_EQ(std::filesystem::read_symlink(Path("config.ini.bak")), "/proc/self/mem");
+    EXPECT_EQ(ValueIn(ReadFile(Path("config.ini")), "music_volume"), "4");
+}
+
 // A section header that names a setting ("[game:rumble]") is an entry of
 // that key without a value: the setting keeps its default, of every kind, and
 // the other settings are read.

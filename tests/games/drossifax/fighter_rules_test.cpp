@@ -6,7 +6,8 @@
 // victim's side, the throw direction follows the stick, each charge blinks from its own
 // start, a steering attack turns before it pushes and locks every time, a fighter rung
 // out mid-swing comes back without its trail, and one rung out mid-tumble at its own
-// image speed; a holder whose boxed-in ball is sent back catches the next one.
+// image speed; a holder whose boxed-in ball is sent back catches the next one, and so does
+// the loser of a scramble for the ball.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -430,6 +431,47 @@ TEST_F(FighterRules, AHolderWhoseBallIsSentBackCatchesTheNextOne) {
     EXPECT_EQ(m->canCatch, 1);
     ASSERT_TRUE(StepUntil([&] { return TheBall() != nullptr; }, 400)) << "a new ball from the throne";
     TakeBall();
+}
+
+// Two fighters reach the loose ball on the same step: the later slot takes it from the
+// earlier, which has caught it for that step. The loser is free to catch again at once and
+// catches the next loose ball without attacking or being hit in between.
+TEST_F(FighterRules, TheLoserOfAScrambleCatchesTheNextLooseBall) {
+    Begin1v1();
+    Player* m = Monk();
+    Player* v = Popo();
+    Drossifax::Ball* ball = TheBall();
+    ASSERT_NE(ball, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return ball->OnGround(); }, 300));
+    ASSERT_EQ(m->canCatch, 1);
+    ASSERT_EQ(v->canCatch, 1);
+    // Both fighters set down on the ball together.
+    m->x = v->x = ball->x;
+    m->y = v->y = std::max(m->y, v->y);
+    Step();
+    ASSERT_EQ(v->heldBall, ball) << "the later catcher takes the ball";
+    EXPECT_EQ(ball->holder, v);
+    EXPECT_EQ(m->heldBall, nullptr);
+    EXPECT_EQ(m->canCatch, 1) << "the loser of the scramble may catch again at once";
+    EXPECT_EQ(v->canCatch, 0) << "the holder catches nothing more";
+    // The MONK steps back; the POPO throws the ball straight up and walks on to the
+    // right, and the MONK walks in under it.
+    m->x = v->x - 250;
+    ASSERT_TRUE(StepUntil([&] { return m->state == STANDING && v->state == STANDING; }, 300));
+    const float damage = m->hitDamage;
+    Hold(1, kUp, true);
+    Tap(1, kAttack);
+    Hold(1, kUp, false);
+    ASSERT_TRUE(StepUntil([&] { return v->heldBall == nullptr; }, 60)) << "thrown";
+    Hold(1, kRight, true);
+    Hold(0, kRight, true);
+    // (A ball that falls out is gone: only the match's own pointer is read.)
+    EXPECT_TRUE(StepUntil([&] { return TheBall() == ball && m->heldBall == ball; }, 300))
+        << "the MONK at " << m->x << " never caught the ball";
+    Hold(0, kRight, false);
+    Hold(1, kRight, false);
+    EXPECT_EQ(m->hitDamage, damage) << "the MONK was never hit";
+    EXPECT_EQ(m->attack, nullptr);
 }
 
 TEST_F(FighterRules, TheThrowDirectionFollowsTheStickInItsOrder) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ TEST(ManyMouseDevices, AbsolutePointersCountTouchpadsJoysticksAndPensDoNot) {
         {"pen tablet", {absX, absY, {EV_ABS, ABS_PRESSURE}, touch, pen, stylus}, false},
         {"pen tablet with a puck", {absX, absY, touch, pen, stylus, left, right, {EV_KEY, BTN_TOOL_MOUSE}}, false},
         {"touch screen", {absX, absY, touch}, false},
+        {"tablet's button strip", {absX, absY, stylus, left, right, {EV_KEY, BTN_FORWARD}, {EV_KEY, BTN_BACK}}, false},
+        {"tablet's numbered buttons", {absX, absY, stylus, {EV_KEY, BTN_0}, {EV_KEY, BTN_1}}, false},
         {"absolute x only", {absX, left}, false},
         {"relative without a button", {relX, relY}, false},
         {"keyboard", {{EV_KEY, KEY_A}, {EV_KEY, KEY_ENTER}}, false},
@@ -108,40 +111,82 @@ TEST(ManyMouseDevices, AbsolutePointersCountTouchpadsJoysticksAndPensDoNot) {
 }
 
 // The events made from a record sequence of one device.
-std::vector<ManyMouseEvent> Convert(ManyMouseAbsolute* position, const std::vector<input_event>& records) {
+std::vector<ManyMouseEvent> Convert(ManyMouseAbsolute* position, const std::vector<input_event>& records,
+                                    ManyMouseReport* report = nullptr) {
+    ManyMouseReport own = {};
+    if (!report) report = &own;
     std::vector<ManyMouseEvent> out;
     for (const input_event& r : records) {
-        ManyMouseEvent events[2];
-        int made = ManyMouse_EventsFromInput(5, r, position, events);
+        ManyMouseEvent events[kManyMouseReportOut];
+        int made = ManyMouse_EventsFromInput(5, r, position, report, events);
         out.insert(out.end(), events, events + made);
     }
     return out;
 }
 
 TEST(ManyMouseMapping, RelativeRecordsGiveWhatTheyGaveWithOrWithoutAPosition) {
-    // Every record of the one-record mapping, through the converter of a
-    // relative mouse and of a pointer that also has absolute axes.
+    // Every record of the one-record mapping, each in a report of its own,
+    // through the converter of a relative mouse and of a pointer that also has
+    // absolute axes.
     ManyMouseAbsolute none = {};
     ManyMouseAbsolute absolute = {true, {0, 0}, {100, 100}, {10, 20}, false};
-    const input_event records[] = {Record(EV_REL, REL_X, 7),      Record(EV_REL, REL_Y, -3),
-                                   Record(EV_REL, REL_X, 0),      Record(EV_KEY, BTN_LEFT, 1),
-                                   Record(EV_KEY, BTN_EXTRA, 0),  Record(EV_KEY, BTN_LEFT, 2),
-                                   Record(EV_REL, REL_WHEEL, -2), Record(EV_SYN, SYN_REPORT, 0),
-                                   Record(EV_ABS, ABS_X, 100),    Record(EV_ABS, ABS_PRESSURE, 3)};
+    const input_event records[] = {Record(EV_REL, REL_X, 7),     Record(EV_REL, REL_Y, -3),
+                                   Record(EV_REL, REL_X, 0),     Record(EV_KEY, BTN_LEFT, 1),
+                                   Record(EV_KEY, BTN_EXTRA, 0), Record(EV_KEY, BTN_LEFT, 2),
+                                   Record(EV_REL, REL_WHEEL, -2), Record(EV_ABS, ABS_PRESSURE, 3)};
     for (const input_event& r : records) {
         SCOPED_TRACE(std::to_string(r.type) + "/" + std::to_string(r.code) + "/" + std::to_string(r.value));
-        ManyMouseEvent one, two[2];
+        ManyMouseEvent one;
         int made = ManyMouse_EventFromInput(5, r, &one);
-        ASSERT_EQ(ManyMouse_EventsFromInput(5, r, &none, two), made);
-        if (made) {
-            EXPECT_EQ(std::memcmp(&one, &two[0], sizeof(one)), 0);
-        }
-        if (r.type == EV_ABS || r.type == EV_SYN) continue;
-        ASSERT_EQ(ManyMouse_EventsFromInput(5, r, &absolute, two), made);
-        if (made) {
-            EXPECT_EQ(std::memcmp(&one, &two[0], sizeof(one)), 0);
+        for (ManyMouseAbsolute* position : {&none, &absolute}) {
+            ManyMouseReport report = {};
+            ManyMouseEvent events[kManyMouseReportOut];
+            EXPECT_EQ(ManyMouse_EventsFromInput(5, r, position, &report, events), 0) << "held to the report's end";
+            ASSERT_EQ(ManyMouse_EventsFromInput(5, Record(EV_SYN, SYN_REPORT, 0), position, &report, events), made);
+            if (made) {
+                EXPECT_EQ(std::memcmp(&one, &events[0], sizeof(one)), 0);
+            }
         }
     }
+}
+
+// A report's events come at its end in one order, whatever the order of its
+// records: motion (x, then y), the buttons by number, the wheel.
+TEST(ManyMouseMapping, AReportGivesMotionThenButtonsThenTheWheel) {
+    ManyMouseAbsolute none = {};
+    ManyMouseReport report = {};
+    std::vector<ManyMouseEvent> e =
+        Convert(&none,
+                {Record(EV_REL, REL_WHEEL, 1), Record(EV_KEY, BTN_RIGHT, 1), Record(EV_KEY, BTN_LEFT, 0),
+                 Record(EV_REL, REL_Y, -2), Record(EV_REL, REL_X, 3)},
+                &report);
+    EXPECT_TRUE(e.empty()) << "nothing before the report ends";
+    e = Convert(&none, {Record(EV_SYN, SYN_REPORT, 0)}, &report);
+    struct Expected {
+        int type;
+        unsigned item;
+        int value;
+    };
+    const Expected expected[] = {{MANYMOUSE_EVENT_RELMOTION, 0, 3},
+                                 {MANYMOUSE_EVENT_RELMOTION, 1, -2},
+                                 {MANYMOUSE_EVENT_BUTTON, 0, 0},
+                                 {MANYMOUSE_EVENT_BUTTON, 1, 1},
+                                 {MANYMOUSE_EVENT_SCROLL, 0, 1}};
+    ASSERT_EQ(e.size(), std::size(expected));
+    for (size_t i = 0; i < e.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e[i].type, expected[i].type);
+        EXPECT_EQ(e[i].item, expected[i].item);
+        EXPECT_EQ(e[i].value, expected[i].value);
+    }
+    // A device that never ends its reports: a full list is given as it
+    // stands, in order, and holding starts anew.
+    std::vector<input_event> clicks;
+    for (int i = 0; i < kManyMouseReportMax + 1; ++i) clicks.push_back(Record(EV_KEY, BTN_LEFT, (i + 1) % 2));
+    e = Convert(&none, clicks, &report);
+    ASSERT_EQ(e.size(), size_t(kManyMouseReportMax));
+    for (int i = 0; i < kManyMouseReportMax; ++i) EXPECT_EQ(e[size_t(i)].value, (i + 1) % 2);
+    EXPECT_EQ(report.count, 1);
 }
 
 TEST(ManyMouseMapping, AnAbsoluteReportGivesXThenYAtItsEnd) {
@@ -161,17 +206,18 @@ TEST(ManyMouseMapping, AnAbsoluteReportGivesXThenYAtItsEnd) {
     }
     EXPECT_EQ(e[0].value, 0);
     EXPECT_EQ(e[1].value, 32769);  // the unchanged y, on the common scale
-    // Both change, with a button in the same report: the button at once, the
-    // position at the end.
+    // Both change, with a button in the same report: at the end, the position
+    // and then the button.
     e = Convert(&position, {Record(EV_ABS, ABS_Y, 32767), Record(EV_KEY, BTN_LEFT, 1), Record(EV_ABS, ABS_X, 8192),
                             Record(EV_SYN, SYN_REPORT, 0)});
     ASSERT_EQ(e.size(), 3u);
-    EXPECT_EQ(e[0].type, MANYMOUSE_EVENT_BUTTON);
+    EXPECT_EQ(e[0].type, MANYMOUSE_EVENT_ABSMOTION);
+    EXPECT_EQ(e[0].item, 0u);
+    EXPECT_EQ(e[0].value, 16384);
     EXPECT_EQ(e[1].type, MANYMOUSE_EVENT_ABSMOTION);
-    EXPECT_EQ(e[1].item, 0u);
-    EXPECT_EQ(e[1].value, 16384);
-    EXPECT_EQ(e[2].item, 1u);
-    EXPECT_EQ(e[2].value, kManyMouseAbsoluteMax);
+    EXPECT_EQ(e[1].item, 1u);
+    EXPECT_EQ(e[1].value, kManyMouseAbsoluteMax);
+    EXPECT_EQ(e[2].type, MANYMOUSE_EVENT_BUTTON);
     // A report that moves nothing, or repeats the position, makes no motion.
     e = Convert(&position, {Record(EV_KEY, BTN_LEFT, 0), Record(EV_SYN, SYN_REPORT, 0), Record(EV_ABS, ABS_X, 8192),
                             Record(EV_SYN, SYN_REPORT, 0), Record(EV_SYN, SYN_REPORT, 0)});
@@ -304,20 +350,28 @@ TEST_F(Mice, TheTableHoldsThirtyTwoMice) {
 
 TEST_F(Mice, EventsArriveInOrderWithTheirDeviceNumbers) {
     AddMice(2);
-    sDevices[0].pending = {Record(EV_REL, REL_X, 4), Record(EV_SYN, SYN_REPORT, 0), Record(EV_KEY, BTN_LEFT, 1)};
-    sDevices[1].pending = {Record(EV_REL, REL_Y, -2), Record(EV_REL, REL_WHEEL, -1)};
+    // As a mouse reports a click with the motion it came with: the button first.
+    sDevices[0].pending = {Record(EV_REL, REL_X, 4), Record(EV_SYN, SYN_REPORT, 0), Record(EV_KEY, BTN_LEFT, 1),
+                           Record(EV_REL, REL_X, 2), Record(EV_SYN, SYN_REPORT, 0)};
+    sDevices[1].pending = {Record(EV_REL, REL_WHEEL, -1), Record(EV_REL, REL_Y, -2), Record(EV_SYN, SYN_REPORT, 0)};
     ASSERT_EQ(ManyMouse_Init(), 2);
     std::vector<ManyMouseEvent> events = Drain();
-    ASSERT_EQ(events.size(), 4u);
+    ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[0].device, 0u);
     EXPECT_EQ(events[0].type, MANYMOUSE_EVENT_RELMOTION);
-    EXPECT_EQ(events[1].type, MANYMOUSE_EVENT_BUTTON);
-    EXPECT_EQ(events[2].device, 1u);
-    EXPECT_EQ(events[2].item, 1u);
-    EXPECT_EQ(events[3].type, MANYMOUSE_EVENT_SCROLL);
-    EXPECT_EQ(events[3].value, -1);
-    // Records that come later are read at the next poll.
+    EXPECT_EQ(events[0].value, 4);
+    EXPECT_EQ(events[1].type, MANYMOUSE_EVENT_RELMOTION) << "a report's motion before its click";
+    EXPECT_EQ(events[1].value, 2);
+    EXPECT_EQ(events[2].type, MANYMOUSE_EVENT_BUTTON);
+    EXPECT_EQ(events[3].device, 1u);
+    EXPECT_EQ(events[3].item, 1u);
+    EXPECT_EQ(events[4].type, MANYMOUSE_EVENT_SCROLL);
+    EXPECT_EQ(events[4].value, -1);
+    // Records that come later are read at the next poll; a report comes
+    // whole, once its end has been read.
     sDevices[1].pending = {Record(EV_KEY, BTN_RIGHT, 0)};
+    EXPECT_TRUE(Drain().empty());
+    sDevices[1].pending = {Record(EV_SYN, SYN_REPORT, 0)};
     events = Drain();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].item, 1u);
@@ -326,7 +380,10 @@ TEST_F(Mice, EventsArriveInOrderWithTheirDeviceNumbers) {
 
 TEST_F(Mice, AFullRingKeepsTheNewest1024) {
     AddMice(1);
-    for (int i = 0; i < 1500; ++i) sDevices[0].pending.push_back(Record(EV_REL, REL_X, i + 1));
+    for (int i = 0; i < 1500; ++i) {
+        sDevices[0].pending.push_back(Record(EV_REL, REL_X, i + 1));
+        sDevices[0].pending.push_back(Record(EV_SYN, SYN_REPORT, 0));
+    }
     ASSERT_EQ(ManyMouse_Init(), 1);
     std::vector<ManyMouseEvent> events = Drain();
     ASSERT_EQ(events.size(), 1024u);

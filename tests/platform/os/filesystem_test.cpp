@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "platform/os/Filesystem.h"
@@ -109,11 +111,14 @@ TEST(FileReplacement, UniqueTemporaryFilesAndKeptPermissions) {
 
 // Moving aside to the first free numbered name: nothing already at any of the
 // names is replaced (a file, an empty folder that rename() would take, a
-// dangling link), whether the file system has the no-replace rename or not.
+// dangling link), whether the system has the no-replace rename or refuses it.
 TEST(MoveToFreeName, TakesTheFirstFreeNumberAndReplacesNothing) {
-    for (bool refused : {false, true}) {
-        SCOPED_TRACE(refused ? "no-replace rename refused" : "no-replace rename");
-        os::SetNoReplaceRenameRefused(refused);
+    // The real call, then the refusals of a file system without the flag, a kernel
+    // without the call and a sandbox's system-call filter.
+    for (int refusal : {0, EINVAL, ENOSYS, EPERM}) {
+        SCOPED_TRACE(refusal ? std::string("no-replace rename refused: ") + std::strerror(refusal)
+                             : std::string("no-replace rename"));
+        os::SetNoReplaceRenameRefused(refusal);
         std::string dir = testsupport::MakeTempDir("move-aside");
         std::string file = dir + "/save.dat";
         std::string bak = file + ".bak";
@@ -171,5 +176,36 @@ TEST(MoveToFreeName, TakesTheFirstFreeNumberAndReplacesNothing) {
         EXPECT_EQ(ReadFile(scores + ".bad"), "0");
         EXPECT_EQ(ReadFile(scores + ".bad.99"), "99");
     }
-    os::SetNoReplaceRenameRefused(false);
+    os::SetNoReplaceRenameRefused(0);
+}
+
+// A whole file is read up to its limit, and a read that fails is never taken for
+// the end of the file; an in-memory copy opens by its path as the bytes given.
+TEST(ReadWholeFile, ReadsToTheEndOrFails) {
+    std::string dir = testsupport::MakeTempDir("read-whole");
+    std::string file = dir + "/ten";
+    WriteFile(file, "0123456789");
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(os::ReadWholeFile(file.c_str(), 10, &bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+    errno = 0;
+    EXPECT_FALSE(os::ReadWholeFile(file.c_str(), 9, &bytes));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_TRUE(bytes.empty());
+    // Calls itself a regular file of size 0; its first read fails.
+    errno = 0;
+    EXPECT_FALSE(os::ReadWholeFile("/proc/self/mem", 1 << 20, &bytes));
+    EXPECT_EQ(errno, EIO);
+    errno = 0;
+    EXPECT_FALSE(os::ReadWholeFile((dir + "/none").c_str(), 10, &bytes));
+    EXPECT_EQ(errno, ENOENT);
+
+    char path[64];
+    const char text[] = "[menu]\nmusic_volume = 3\n";
+    int fd = os::MakeMemoryFile("copy", text, sizeof(text) - 1, path, int(sizeof(path)));
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ReadFile(path), text);
+    EXPECT_EQ(ReadFile(path), text) << "every opening starts at the beginning";
+    os::CloseFileDescriptor(fd);
+    EXPECT_FALSE(fs::exists(path));
 }
