@@ -3,7 +3,6 @@
 // seat that dies and comes back while it has lives, and the light and rumble
 // a seat's pad shows through a round.
 #include <cmath>
-#include <ctime>
 #include <functional>
 #include <set>
 #include <utility>
@@ -31,11 +30,10 @@ void Hear(A::Achievements id, int controller) {
     unlocks.push_back({int(id), controller, g ? g->GetPhaseIndex() : -1});
 }
 
-int Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&now, &local);
-    return local.tm_wday;
+int weekday = 0;
+bool FixedWeekday(int* day) {
+    *day = weekday;
+    return true;
 }
 
 }  // namespace
@@ -62,27 +60,30 @@ protected:
     }
 };
 
-// Each countdown that completes marks today in the saved weekdays; the day that
-// completes the week unlocks its achievement. The save's unlock flag unlocks
-// achievement 5 as the round begins.
+// Each countdown that completes marks its day in the saved weekdays; the day
+// that completes the week unlocks its achievement. The save's unlock flag
+// unlocks achievement 5 as the round begins.
 TEST_F(PennetProgress, TheSeventhWeekdayAndTheUnlockFlagUnlockTheirAchievements) {
     drawing = false;
-    const unsigned today = 1u << Today();
+    Pennet::Game::SetWeekdaySource(&FixedWeekday);
     const struct {
         const char* what;
-        unsigned before;
+        int day;  // 0 Sunday to 6 Saturday
+        unsigned before, after;
         int flag;
-        bool week;   // achievement 7
+        bool week;     // achievement 7
         bool flagged;  // achievement 5
     } cases[] = {
-        {"today completes the week", 0x7Fu & ~today, 0, true, false},
-        {"another day is still missing", 0x7Fu & ~today & ~(today == 1u ? 2u : 1u), 0, false, false},
-        {"the whole week was already played", 0x7Fu, 0, true, false},
-        {"the unlock flag", 0u, 1, false, true},
+        {"a Sunday completes the week", 0, 0x7Eu, 0x7Fu, 0, true, false},
+        {"a Saturday completes the week", 6, 0x3Fu, 0x7Fu, 0, true, false},
+        {"a Saturday with Sunday still missing", 6, 0x3Eu, 0x7Eu, 0, false, false},
+        {"a Sunday of a week already played", 0, 0x7Fu, 0x7Fu, 0, true, false},
+        {"the unlock flag on a first Sunday", 0, 0u, 0x01u, 1, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         unlocks.clear();
+        weekday = c.day;
         Common::Save::Get()->pennetWeekdays = c.before;
         Common::Save::Get()->pennetFlag = static_cast<unsigned char>(c.flag);
         Begin();
@@ -93,12 +94,11 @@ TEST_F(PennetProgress, TheSeventhWeekdayAndTheUnlockFlagUnlockTheirAchievements)
         ASSERT_TRUE(RunUntilPhase(kPhaseMidRound, 10.0));
         Frame(0.05);
 
-        const unsigned after = c.before | today;
-        EXPECT_EQ(Common::Save::Get()->pennetWeekdays, after);
+        EXPECT_EQ(Common::Save::Get()->pennetWeekdays, c.after);
         // The mark is on disk.
         Common::Save::Get()->pennetWeekdays = 0;
         Common::Save::Load();
-        EXPECT_EQ(Common::Save::Get()->pennetWeekdays, after);
+        EXPECT_EQ(Common::Save::Get()->pennetWeekdays, c.after);
 
         std::multiset<int> ids;
         std::set<int> controllers;
