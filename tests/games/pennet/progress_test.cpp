@@ -185,14 +185,15 @@ TEST_F(PennetProgress, AnnouncerNinesEleventhCountdownIsCalledOnceDifferently) {
 
 // With three lives a fallen seat comes back twice, each time after its death
 // has played out and the respawn time has run, with its join sound, and is
-// then spared for the twelve steps of a fresh start; the third death is final.
+// then spared for the twelve steps of a fresh start; the third death is final:
+// the two other seats play on, and it stays out for good.
 TEST_F(PennetProgress, ASeatWithLivesLeftComesBackUntilTheLastIsGone) {
     drawing = false;
     Options().lives = 3.0f;
     Options().livesRespawnTime = 2.0f;
     Begin();
     ASSERT_TRUE(RunUntilPhase(kPhaseRegistration));
-    JoinKeyboardSeats(2);
+    JoinKeyboardSeats(3);
     ASSERT_TRUE(RunUntilPhase(kPhaseMidRound, 10.0));
     Pennet::Player& p = G()->GetPlayer(1);
     ASSERT_EQ(p.GetLives(), 3);
@@ -212,7 +213,7 @@ TEST_F(PennetProgress, ASeatWithLivesLeftComesBackUntilTheLastIsGone) {
     bool wasDead = false, sawRespawning = false;
     const double dt = 0.02;
     double t = 0.0;
-    while (G()->GetPhaseIndex() == kPhaseMidRound && t < 20.0) {
+    while (G()->GetPhaseIndex() == kPhaseMidRound && events.size() < 5 && t < 20.0) {
         Frame(dt);
         t += dt;
         if (G()->GetState().seats[1].state == Pennet::Graphics::kRespawning) sawRespawning = true;
@@ -226,9 +227,8 @@ TEST_F(PennetProgress, ASeatWithLivesLeftComesBackUntilTheLastIsGone) {
     Key(SDLK_2, false);
     Frame(dt);
 
-    // Died, back, died, back, died for good: the round is over.
+    // Died, back, died, back, died for good.
     ASSERT_EQ(events.size(), 5u);
-    EXPECT_EQ(G()->GetPhaseIndex(), kPhasePostRound);
     for (size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(i);
         const Event& e = events[i];
@@ -249,6 +249,30 @@ TEST_F(PennetProgress, ASeatWithLivesLeftComesBackUntilTheLastIsGone) {
     }
     EXPECT_FALSE(p.IsAlive());
     EXPECT_EQ(p.GetLives(), 0);
+
+    // The round goes on without it, well past its death and a respawn time.
+    for (double out = 0.0; out < 6.0; out += dt) {
+        SCOPED_TRACE(out);
+        Frame(dt);
+        ASSERT_EQ(G()->GetPhaseIndex(), kPhaseMidRound);
+        ASSERT_TRUE(p.IsDeadNow());
+        ASSERT_FALSE(p.IsAlive());
+        ASSERT_EQ(G()->GetState().seats[1].state, Pennet::Graphics::kDead);
+    }
+    EXPECT_EQ(p.GetLives(), 0);
+    EXPECT_EQ(log.Count("join2.ogg"), 2);
+    EXPECT_TRUE(G()->GetPlayer(0).IsAlive());
+    EXPECT_TRUE(G()->GetPlayer(2).IsAlive());
+    // The third seat falls until its lives are gone too: the first is the only
+    // one left and scores.
+    Key(SDLK_3, true);
+    Key(SDLK_k, true);
+    ASSERT_TRUE(RunUntilPhase(kPhasePostRound, 20.0));
+    Key(SDLK_k, false);
+    Key(SDLK_3, false);
+    EXPECT_EQ(G()->GetPlayer(0).GetScore(), 1);
+    EXPECT_EQ(G()->GetPlayer(1).GetScore(), 0);
+    EXPECT_EQ(G()->GetPlayer(2).GetScore(), 0);
 }
 
 // What seat 1's pad shows through a round: its colour, white for the call and
