@@ -50,11 +50,23 @@ void Game::Reset() {
     BuildState(true);
 }
 
-void Game::ProcessTrophy() {
+namespace {
+bool SystemWeekday(int* weekday) {
     const std::time_t now = std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&now, &local);
-    const int weekday = local.tm_wday;
+    std::tm local;
+    if (!localtime_r(&now, &local)) return false;
+    *weekday = local.tm_wday;
+    return true;
+}
+Game::WeekdaySource weekdaySource = SystemWeekday;
+}  // namespace
+
+void Game::SetWeekdaySource(WeekdaySource source) { weekdaySource = source ? source : SystemWeekday; }
+
+// A day that cannot be read marks nothing.
+void Game::ProcessTrophy() {
+    int weekday = 0;
+    if (!weekdaySource(&weekday) || weekday < 0 || weekday > 6) return;
     brisvel::Kernel_Log("day of the week is %d", weekday);
     Common::Save::Game* save = Common::Save::Get();
     if (!save) return;

@@ -35,6 +35,10 @@ public:
     bool ShouldExit() const;
     void Reset();
     void ProcessTrophy();
+    // Where the weekday trophy reads the local day of the week (0 Sunday to 6
+    // Saturday); null restores the system clock. False when the day is unknown.
+    using WeekdaySource = bool (*)(int* weekday);
+    static void SetWeekdaySource(WeekdaySource source);
     void SetSystemPaused(bool paused) { systemPaused = paused; }
     void LoadComplete() { audio->LoadComplete(); }
 

@@ -19,7 +19,10 @@ class PennetModule : public testsupport::ModuleFixture {
 protected:
     PennetModule() : ModuleFixture(Main::SelectGame::Pennet, "velmorack-pennet-module-test") {}
 
-    void ResetModule() override { *Common::Save::Get() = Common::Save::Game(); }
+    void ResetModule() override {
+        *Common::Save::Get() = Common::Save::Game();
+        Pennet::Game::SetWeekdaySource(nullptr);
+    }
 
     Common::Save::Pennet& Options() { return Common::Save::Get()->pennet; }
     Pennet::Game* G() { return Pennet::GetGame(); }

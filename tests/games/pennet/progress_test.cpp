@@ -3,7 +3,6 @@
 // seat that dies and comes back while it has lives, and the light and rumble
 // a seat's pad shows through a round.
 #include <cmath>
-#include <ctime>
 #include <functional>
 #include <set>
 #include <utility>
@@ -31,11 +30,10 @@ void Hear(A::Achievements id, int controller) {
     unlocks.push_back({int(id), controller, g ? g->GetPhaseIndex() : -1});
 }
 
-int Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&now, &local);
-    return local.tm_wday;
+int weekday = 0;
+bool FixedWeekday(int* day) {
+    *day = weekday;
+    return true;
 }
 
 }  // namespace
@@ -62,27 +60,30 @@ protected:
     }
 };
 
-// Each countdown that completes marks today in the saved weekdays; the day that
-// completes the week unlocks its achievement. The save's unlock flag unlocks
-// achievement 5 as the round begins.
+// Each countdown that completes marks its day in the saved weekdays; the day
+// that completes the week unlocks its achievement. The save's unlock flag
+// unlocks achievement 5 as the round begins.
 TEST_F(PennetProgress, TheSeventhWeekdayAndTheUnlockFlagUnlockTheirAchievements) {
     drawing = false;
-    const unsigned today = 1u << Today();
+    Pennet::Game::SetWeekdaySource(&FixedWeekday);
     const struct {
         const char* what;
-        unsigned before;
+        int day;  // 0 Sunday to 6 Saturday
+        unsigned before, after;
         int flag;
-        bool week;   // achievement 7
+        bool week;     // achievement 7
         bool flagged;  // achievement 5
     } cases[] = {
-        {"today completes the week", 0x7Fu & ~today, 0, true, false},
-        {"another day is still missing", 0x7Fu & ~today & ~(today == 1u ? 2u : 1u), 0, false, false},
-        {"the whole week was already played", 0x7Fu, 0, true, false},
-        {"the unlock flag", 0u, 1, false, true},
+        {"a Sunday completes the week", 0, 0x7Eu, 0x7Fu, 0, true, false},
+        {"a Saturday completes the week", 6, 0x3Fu, 0x7Fu, 0, true, false},
+        {"a Saturday with Sunday still missing", 6, 0x3Eu, 0x7Eu, 0, false, false},
+        {"a Sunday of a week already played", 0, 0x7Fu, 0x7Fu, 0, true, false},
+        {"the unlock flag on a first Sunday", 0, 0u, 0x01u, 1, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         unlocks.clear();
+        weekday = c.day;
         Common::Save::Get()->pennetWeekdays = c.before;
         Common::Save::Get()->pennetFlag = static_cast<unsigned char>(c.flag);
         Begin();
@@ -93,12 +94,11 @@ TEST_F(PennetProgress, TheSeventhWeekdayAndTheUnlockFlagUnlockTheirAchievements)
         ASSERT_TRUE(RunUntilPhase(kPhaseMidRound, 10.0));
         Frame(0.05);
 
-        const unsigned after = c.before | today;
-        EXPECT_EQ(Common::Save::Get()->pennetWeekdays, after);
+        EXPECT_EQ(Common::Save::Get()->pennetWeekdays, c.after);
         // The mark is on disk.
         Common::Save::Get()->pennetWeekdays = 0;
         Common::Save::Load();
-        EXPECT_EQ(Common::Save::Get()->pennetWeekdays, after);
+        EXPECT_EQ(Common::Save::Get()->pennetWeekdays, c.after);
 
         std::multiset<int> ids;
         std::set<int> controllers;
@@ -185,14 +185,15 @@ TEST_F(PennetProgress, AnnouncerNinesEleventhCountdownIsCalledOnceDifferently) {
 
 // With three lives a fallen seat comes back twice, each time after its death
 // has played out and the respawn time has run, with its join sound, and is
-// then spared for the twelve steps of a fresh start; the third death is final.
+// then spared for the twelve steps of a fresh start; the third death is final:
+// the two other seats play on, and it stays out for good.
 TEST_F(PennetProgress, ASeatWithLivesLeftComesBackUntilTheLastIsGone) {
     drawing = false;
     Options().lives = 3.0f;
     Options().livesRespawnTime = 2.0f;
     Begin();
     ASSERT_TRUE(RunUntilPhase(kPhaseRegistration));
-    JoinKeyboardSeats(2);
+    JoinKeyboardSeats(3);
     ASSERT_TRUE(RunUntilPhase(kPhaseMidRound, 10.0));
     Pennet::Player& p = G()->GetPlayer(1);
     ASSERT_EQ(p.GetLives(), 3);
@@ -212,7 +213,7 @@ TEST_F(PennetProgress, ASeatWithLivesLeftComesBackUntilTheLastIsGone) {
     bool wasDead = false, sawRespawning = false;
     const double dt = 0.02;
     double t = 0.0;
-    while (G()->GetPhaseIndex() == kPhaseMidRound && t < 20.0) {
+    while (G()->GetPhaseIndex() == kPhaseMidRound && events.size() < 5 && t < 20.0) {
         Frame(dt);
         t += dt;
         if (G()->GetState().seats[1].state == Pennet::Graphics::kRespawning) sawRespawning = true;
@@ -226,9 +227,8 @@ TEST_F(PennetProgress, ASeatWithLivesLeftComesBackUntilTheLastIsGone) {
     Key(SDLK_2, false);
     Frame(dt);
 
-    // Died, back, died, back, died for good: the round is over.
+    // Died, back, died, back, died for good.
     ASSERT_EQ(events.size(), 5u);
-    EXPECT_EQ(G()->GetPhaseIndex(), kPhasePostRound);
     for (size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(i);
         const Event& e = events[i];
@@ -249,6 +249,30 @@ TEST_F(PennetProgress, ASeatWithLivesLeftComesBackUntilTheLastIsGone) {
     }
     EXPECT_FALSE(p.IsAlive());
     EXPECT_EQ(p.GetLives(), 0);
+
+    // The round goes on without it, well past its death and a respawn time.
+    for (double out = 0.0; out < 6.0; out += dt) {
+        SCOPED_TRACE(out);
+        Frame(dt);
+        ASSERT_EQ(G()->GetPhaseIndex(), kPhaseMidRound);
+        ASSERT_TRUE(p.IsDeadNow());
+        ASSERT_FALSE(p.IsAlive());
+        ASSERT_EQ(G()->GetState().seats[1].state, Pennet::Graphics::kDead);
+    }
+    EXPECT_EQ(p.GetLives(), 0);
+    EXPECT_EQ(log.Count("join2.ogg"), 2);
+    EXPECT_TRUE(G()->GetPlayer(0).IsAlive());
+    EXPECT_TRUE(G()->GetPlayer(2).IsAlive());
+    // The third seat falls until its lives are gone too: the first is the only
+    // one left and scores.
+    Key(SDLK_3, true);
+    Key(SDLK_k, true);
+    ASSERT_TRUE(RunUntilPhase(kPhasePostRound, 20.0));
+    Key(SDLK_k, false);
+    Key(SDLK_3, false);
+    EXPECT_EQ(G()->GetPlayer(0).GetScore(), 1);
+    EXPECT_EQ(G()->GetPlayer(1).GetScore(), 0);
+    EXPECT_EQ(G()->GetPlayer(2).GetScore(), 0);
 }
 
 // What seat 1's pad shows through a round: its colour, white for the call and

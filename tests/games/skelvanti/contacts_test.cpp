@@ -1,6 +1,7 @@
 // The contact rules of a match on the real world step: hammer blows on a
-// player and on the ball, a body kicking the ball, and the dust, smash and
-// sounds of a player or a hammer hitting the ground.
+// player and on the ball, a body kicking the ball, the dust, smash and
+// sounds of a player or a hammer hitting the ground, and the sounds of a pole
+// knocking the ball and tapping the ground.
 #include <cmath>
 #include <vector>
 
@@ -301,6 +302,72 @@ TEST_F(SkelvantiContacts, HardLandingsRaiseDustAndEveryLandingSoundsByItsStrengt
         EXPECT_EQ(log.Count(c.sound), 1);
         EXPECT_EQ(log.Count({"Land1Hard.ogg", "Land1Soft.ogg", "Tap1.ogg", "Tap2.ogg", "Tap3.ogg"}), 1)
             << "one sound of the player's own";
+        End();
+        Begin();
+    }
+}
+
+// The far end of a level pole swung into the ball: a knock above an impulse of
+// 6 sounds the ball, a softer one passes in silence; either way the pole's
+// owner touched it last.
+TEST_F(SkelvantiContacts, APoleKnockSoundsTheBallOnlyAboveAnImpulseOfSix) {
+    struct Case {
+        float speed;  // the pole's, m/s
+        bool sound;
+    } cases[] = {
+        {4.0f, false}, {8.0f, false},  // impulses near 2.4 and 4.9
+        {12.0f, true}, {20.0f, true},  // near 7.2 and 12
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        Settle();
+        PlayState* ps = Play();
+        Player* p = P(0);
+        b2Body* ball = ps->GetBall()->Body();
+        BallAt(-2.0f);
+        AimPole(p, 0.0f);  // level, pointing right
+        b2Body* tip = p->GetPole()->Segment(9);
+        // The tip's centre 0.95 m short of the ball's (0.15 m between them);
+        // the player's body far behind, out of the ball's way.
+        const b2Vec2 shift = ball->GetPosition() - b2Vec2(0.95f, 0.0f) - tip->GetPosition();
+        PlayerTo(0, p->Body()->GetPosition().x + shift.x, p->Body()->GetPosition().y + shift.y);
+        ASSERT_GT(b2Distance(p->Body()->GetPosition(), ball->GetPosition()), 4.0f);
+        LaunchPlayer(p, b2Vec2(c.speed, 0.0f));
+        testsupport::SoundLog log;
+        ASSERT_TRUE(StepsTouching(6, tip, ball));
+        EXPECT_EQ(log.Count({"Ball1.ogg", "Ball2.ogg", "Ball3.ogg", "Ball4.ogg"}), c.sound ? 1 : 0);
+        EXPECT_EQ(ps->LastTouch(), 0);
+        End();
+        Begin();
+    }
+}
+
+// The far end of a slanting pole brought down onto the ground: a touch above
+// an impulse of 0.6 and up to 4 taps, a fainter or a harder one does not.
+TEST_F(SkelvantiContacts, APoleTapsTheGroundOnlyBetweenImpulsesOfPointSixAndFour) {
+    struct Case {
+        float speed;  // the pole's, downwards, m/s
+        bool tap;
+    } cases[] = {
+        {0.5f, false},  // an impulse near 0.35
+        {3.0f, true},   // near 1.4
+        {20.0f, false}, // near 8.4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        Settle();
+        Player* p = P(0);
+        AimPole(p, 1.0f);  // the tip lowest, about 57 degrees down
+        b2Body* tip = p->GetPole()->Segment(9);
+        // The tip 0.3 m above the ground, on the left half.
+        const b2Vec2 shift = b2Vec2(-4.0f, -0.3f) - tip->GetPosition();
+        PlayerTo(0, p->Body()->GetPosition().x + shift.x, p->Body()->GetPosition().y + shift.y);
+        LaunchPlayer(p, b2Vec2(0.0f, c.speed));
+        testsupport::SoundLog log;
+        int steps = 0;
+        while (steps < 40 && !StepsTouching(1, tip, nullptr)) ++steps;
+        ASSERT_LT(steps, 40) << "the tip reached the ground";
+        EXPECT_EQ(log.Count({"Tap1.ogg", "Tap2.ogg", "Tap3.ogg"}), c.tap ? 1 : 0);
         End();
         Begin();
     }

@@ -383,23 +383,47 @@ TEST_F(ZonqModule, TheBallClicksOnTheWallsAndNowhereElse) {
 }
 
 // The guides the slides run on lie inside the top wall; a ball forced onto one
-// touches it, names no player, and the rally goes on without a point.
+// touches it, and that is no goal: no point, no score sound, no hit-stop, no
+// new serve, and the rally goes on with the ball where it was.
 TEST_F(ZonqModule, ABallOnAGuideNamesNobodyAndScoresNothing) {
     testsupport::VirtualPad& pad = Attach();
     Begin();
     ToRally(pad, false);
     Zonq::PlayState* ps = Play();
+    for (int i = 0; i < 100 && ps->GetServeTimer() != 0.0f; ++i) Step();
+    ASSERT_EQ(ps->GetServeTimer(), 0.0f) << "served";
+    auto tag = [](uintptr_t data) { return data ? *reinterpret_cast<const int*>(data) : 0; };
+    // Whether the ball touches a guide: a wall body's sensor fixture.
+    auto onGuide = [&](b2Body* ball) {
+        for (b2ContactEdge* e = ball->GetContactList(); e; e = e->next) {
+            b2Fixture* f = e->contact->GetFixtureA()->GetBody() == ball ? e->contact->GetFixtureB()
+                                                                        : e->contact->GetFixtureA();
+            if (e->contact->IsTouching() && tag(f->GetUserData().pointer) == Zonq::Assets::FIXTURE_SENSOR &&
+                tag(f->GetBody()->GetUserData().pointer) == Zonq::Assets::BODY_WALL)
+                return true;
+        }
+        return false;
+    };
     for (float x : {-12.25f, 12.25f}) {
         SCOPED_TRACE(x);
+        testsupport::SoundLog log;
         b2Body* ball = ps->GetBall();
         ball->SetTransform(b2Vec2(x, 8.9375f), 0.0f);
         ball->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        Step();
-        EXPECT_EQ(ps->GetPendingPoint(), 1 - Zonq::Assets::BODY_WALL) << "the guide named nobody";
-        for (int i = 0; i < 10; ++i) Step();
-        EXPECT_EQ(ps->GetScore(0) + ps->GetScore(1), 0);
-        EXPECT_FALSE(ps->IsRespawnPending());
-        EXPECT_EQ(ps->GetPunchFrames(), 0);
-        EXPECT_LT(ball->GetPosition().y, 8.9375f) << "the top wall pushes the ball out";
+        bool touched = false;
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            Step();
+            touched = touched || onGuide(ps->GetBall());
+            ASSERT_TRUE(InPlay()) << "no point ends the rally";
+            ASSERT_EQ(ps->GetPunchFrames(), 0) << "no hit-stop";
+            ASSERT_EQ(ps->GetServeTimer(), 0.0f) << "no new serve";
+        }
+        EXPECT_TRUE(touched);
+        EXPECT_EQ(ps->GetScore(0), 0);
+        EXPECT_EQ(ps->GetScore(1), 0);
+        EXPECT_EQ(log.Count("Score.wav"), 0);
+        EXPECT_NEAR(ps->GetBall()->GetPosition().x, x, 0.5f) << "not served again from the centre";
+        EXPECT_LT(ps->GetBall()->GetPosition().y, 8.9375f) << "the top wall pushes the ball out";
     }
 }
