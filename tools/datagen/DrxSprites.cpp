@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "Bytes.h"
 #include "DrxAttacks.h"
+#include "Expr.h"
 #include "Faces.h"
 #include "Image.h"
 #include "Painter.h"
@@ -34,13 +36,36 @@ std::vector<int> IntPair(const Line& at, const std::string& s, const char* what)
     return {at.toInt(s.substr(0, comma), what), at.toInt(s.substr(comma + 1), what)};
 }
 
+// place=X,Y,S: the copied operations drawn S pixels a unit, their (0, 0) on pixel (X, Y).
+struct Place {
+    float x = 0, y = 0, scale = 1;
+};
+
+Place ParsePlace(const Line& at, const std::string& s) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t comma; (comma = s.find(',', start)) != std::string::npos; start = comma + 1)
+        parts.push_back(s.substr(start, comma - start));
+    parts.push_back(s.substr(start));
+    if (parts.size() != 3) at.fail("place must be X,Y,S");
+    Place p{at.toFloat(parts[0], "place x"), at.toFloat(parts[1], "place y"), at.toFloat(parts[2], "place scale")};
+    if (!(p.scale > 0 && p.scale <= 16)) at.fail("the place's scale must be above 0 and at most 16");
+    return p;
+}
+
+// An option's expression, written {EXPR} or bare.
+std::string Unbraced(const std::string& s) {
+    if (s.size() >= 2 && s.front() == '{' && s.back() == '}') return s.substr(1, s.size() - 2);
+    return s;
+}
+
 }  // namespace
 
 void AddDrxSprite(Project& project, const Line& line) {
     std::vector<std::string> pos = line.positional();
     if (pos.size() < 3)
-        line.fail("usage: drxsprite NAME WxH frames=N origin=X,Y [sheet=2] [precise] [mask=empty] [scale=S] [like=OTHER]");
-    auto opt = line.options({"frames", "origin", "sheet", "mask", "scale", "like"});
+        line.fail("usage: drxsprite NAME WxH frames=N origin=X,Y [sheet=2] [precise] [mask=empty] [scale=S] [like=OTHER [place=X,Y,S] [at=K]]");
+    auto opt = line.options({"frames", "origin", "sheet", "mask", "scale", "like", "place", "at"});
     DrxSpriteSpec d;
     d.at = line;
     d.name = pos[1];
@@ -70,17 +95,29 @@ void AddDrxSprite(Project& project, const Line& line) {
         if (static_cast<long>(d.width) * d.scale > 4000 || static_cast<long>(d.height) * d.scale > 4000)
             line.fail("sprite size times its scale out of range 1..4000");
     }
-    // A sprite painted by an earlier one's operations: the same picture, perhaps finer.
+    // A sprite painted by an earlier one's operations: the same picture, perhaps finer; or,
+    // with place=, its shapes set into a picture of another size, and with at=, its motion
+    // spread over another count of frames.
     const DrxSpriteSpec* like = nullptr;
+    const bool placed = opt.count("place") > 0, resampled = opt.count("at") > 0;
+    if ((placed || resampled) && !opt.count("like")) line.fail("place= and at= go with like=");
+    Place place;
     if (opt.count("like")) {
         for (const DrxSpriteSpec& other : project.drxSprites)
             if (other.name == opt["like"]) like = &other;
         if (!like) line.fail("like=" + opt["like"] + " names no drxsprite listed before");
-        if (like->width / like->scale != d.width || like->height / like->scale != d.height || like->frames != d.frames)
+        if (like->moved) line.fail("like=" + like->name + " names a copy that is itself placed or resampled");
+        if ((!placed && (like->width / like->scale != d.width || like->height / like->scale != d.height)) ||
+            (!resampled && like->frames != d.frames))
             line.fail("'" + d.name + "' must have the size and frames of '" + like->name + "' (" +
                       std::to_string(like->width / like->scale) + "x" + std::to_string(like->height / like->scale) +
                       ", " + std::to_string(like->frames) + " frames)");
+        if (placed) {
+            if (opt.count("scale")) line.fail("place= sets the scale itself; leave out scale=");
+            place = ParsePlace(line, opt["place"]);
+        }
         d.copied = true;
+        d.moved = placed || resampled;
     }
     d.width *= d.scale;
     d.height *= d.scale;
@@ -105,11 +142,34 @@ void AddDrxSprite(Project& project, const Line& line) {
         f.name = d.name + "_" + std::to_string(k);
         f.picture.width = d.width;
         f.picture.height = d.height;
-        f.picture.scale = d.scale;
-        if (like) f.picture.ops = project.sheets[like->sheet].frames[like->firstFrame + k].picture.ops;
+        f.picture.scale = static_cast<float>(d.scale);
+        if (like && placed) {
+            f.picture.scale = place.scale;
+            f.picture.originX = place.x;
+            f.picture.originY = place.y;
+        }
+        if (like && resampled) {
+            // OTHER's operations as written, evaluated at the place in its motion that this
+            // frame's at= names.
+            SeqVars own{k, k, d.frames};
+            SeqVars v;
+            v.at = EvalExpr(Unbraced(opt["at"]), own, line);
+            if (!(v.at >= 0 && v.at <= like->frames)) {
+                char value[32];
+                std::snprintf(value, sizeof value, "%g", v.at);
+                line.fail("at= gives " + std::string(value) + " for frame " + std::to_string(k) + ", outside 0.." +
+                          std::to_string(like->frames) + " (the frames of '" + like->name + "')");
+            }
+            v.k = v.i = static_cast<int>(std::floor(v.at));
+            v.n = like->frames;
+            for (const Line& op : like->ops) f.picture.ops.push_back(Expand(op, v));
+        } else if (like) {
+            f.picture.ops = project.sheets[like->sheet].frames[like->firstFrame + k].picture.ops;
+        }
         if (!s.frameNames.insert(f.name).second) line.fail("frame '" + f.name + "' listed twice");
         s.frames.push_back(std::move(f));
     }
+    if (like) d.ops = like->ops;
     project.drxSprites.push_back(d);
 }
 

@@ -88,10 +88,11 @@ private:
         if (!std::isalpha(static_cast<unsigned char>(c))) fail("unexpected '" + std::string(1, c) + "'");
         std::string name;
         while (pos_ < s_.size() && std::isalnum(static_cast<unsigned char>(s_[pos_]))) name += s_[pos_++];
-        if (name == "k") return v_.k;
-        if (name == "i") return v_.i;
+        const double k = v_.at >= 0 ? v_.at : v_.k;
+        if (name == "k") return k;
+        if (name == "i") return v_.i - v_.k + k;
         if (name == "n") return v_.n;
-        if (name == "p") return static_cast<double>(v_.k) / v_.n;
+        if (name == "p") return k / v_.n;
         if (!eat('(')) fail("unknown variable '" + name + "'");
         std::vector<double> args{sum()};
         while (eat(',')) args.push_back(sum());

@@ -12,6 +12,9 @@ namespace datagen {
 // first + k), n (count) and p (phase k / n). Outside a sequence k = i = 0, n = 1, p = 0.
 struct SeqVars {
     int k = 0, i = 0, n = 1;
+    // When 0 or more, a place between members that k (and i and p with it) takes instead,
+    // so that a sequence's motion can be painted between its own frames.
+    double at = -1;
 };
 
 // Evaluates + - * / ( ), numbers, the variables and the functions sin cos (degrees),

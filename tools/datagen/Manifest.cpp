@@ -246,6 +246,7 @@ void Project::addManifest(const std::string& path) {
             } else if (block == Block::Frame) {
                 sheets.back().frames.back().picture.ops.push_back(Expand(line, SeqVars{}));
             } else if (block == Block::Frames || block == Block::DrxSprite) {
+                if (block == Block::DrxSprite) drxSprites.back().ops.push_back(line);
                 for (int k = 0; k < seqCount; ++k)
                     sheets[seqSheet].frames[seqBegin + k].picture.ops.push_back(
                         Expand(line, SeqVars{k, seqFirst + k, seqCount}));

@@ -35,10 +35,13 @@ struct Line {
 // A picture: its size and the painting operations that make it.
 struct PictureSpec {
     int width = 0, height = 0;  // in pixels
-    // The operations' coordinates are in units of `scale` pixels: a picture painted finer
-    // than it is written. Only shapes (rect, outline, disc, ring, line, poly, star, ngon)
-    // and whole-picture fills can be painted at a scale other than 1.
-    int scale = 1;
+    // The operations' coordinates are in units of `scale` pixels, with their (0, 0) on the
+    // picture's pixel (originX, originY): a picture painted finer than it is written, or
+    // another picture's shapes placed in it. Only shapes (rect, outline, disc, ring, line,
+    // poly, star, ngon) and whole-picture fills can be painted at a scale other than 1 or
+    // moved.
+    float scale = 1;
+    float originX = 0, originY = 0;
     std::vector<Line> ops;
 };
 
@@ -123,6 +126,8 @@ struct DrxSpriteSpec {
     int scale = 1;      // pixels per unit of the size and origin as written
     bool precise = false, emptyMask = false;
     bool copied = false;  // painted by another sprite's operations (like=)
+    bool moved = false;   // ... placed or resampled (like= with place= or at=)
+    std::vector<Line> ops;  // its painting operations as written, before expansion
 };
 
 // A Drossifax attack record (see DrxAttacks.h): its words as the game reads them and the

@@ -15,6 +15,11 @@ namespace datagen {
 
 namespace {
 
+// Where a picture's operations land: `scale` pixels a unit, unit (0, 0) on pixel (x, y).
+struct Place {
+    float scale = 1, x = 0, y = 0;
+};
+
 struct Vec {
     float x, y;
 };
@@ -34,21 +39,22 @@ float Coverage(float d, float soft) {
 
 // Fills every pixel of the canvas by a distance function and a colour function,
 // visiting only the bounding box (grown by the soft edge). The shape is given in units of
-// `scale` pixels: each pixel centre is taken back into those units and its distance
-// measured in pixels again, so a finer picture keeps an edge one pixel wide.
-void FillShape(Canvas& c, int scale, float x0, float y0, float x1, float y1, float soft,
+// `scale` pixels, its (0, 0) on pixel `at`: each pixel centre is taken back into those
+// units and its distance measured in pixels again, so a finer picture keeps an edge one
+// pixel wide.
+void FillShape(Canvas& c, const Place& at, float x0, float y0, float x1, float y1, float soft,
                const std::function<float(float, float)>& dist,
                const std::function<Rgba(float, float)>& color) {
-    const float s = static_cast<float>(scale);
+    const float s = at.scale;
     const float softPx = soft > 1.0f ? soft * s : soft;
     float grow = std::max(softPx, 1.0f) + 1.0f;
-    int ix0 = std::max(0, static_cast<int>(std::floor(x0 * s - grow)));
-    int iy0 = std::max(0, static_cast<int>(std::floor(y0 * s - grow)));
-    int ix1 = std::min(c.width(), static_cast<int>(std::ceil(x1 * s + grow)));
-    int iy1 = std::min(c.height(), static_cast<int>(std::ceil(y1 * s + grow)));
+    int ix0 = std::max(0, static_cast<int>(std::floor(at.x + x0 * s - grow)));
+    int iy0 = std::max(0, static_cast<int>(std::floor(at.y + y0 * s - grow)));
+    int ix1 = std::min(c.width(), static_cast<int>(std::ceil(at.x + x1 * s + grow)));
+    int iy1 = std::min(c.height(), static_cast<int>(std::ceil(at.y + y1 * s + grow)));
     for (int y = iy0; y < iy1; ++y)
         for (int x = ix0; x < ix1; ++x) {
-            float px = (x + 0.5f) / s, py = (y + 0.5f) / s;
+            float px = (x + 0.5f - at.x) / s, py = (y + 0.5f - at.y) / s;
             float cov = Coverage(dist(px, py) * s, softPx);
             if (cov > 0.0f) c.blend(x, y, color(px, py), cov);
         }
@@ -179,9 +185,10 @@ std::string QuotedText(const Line& l) {
     return found->text;
 }
 
-void Apply(Canvas& c, const Line& l, Faces& faces, int scale) {
+void Apply(Canvas& c, const Line& l, Faces& faces, const Place& at) {
     const std::string op = l.tokens[0].text;
-    if (scale != 1 && (op == "stripes" || op == "print" || op == "label" || op == "kvthead"))
+    if ((at.scale != 1 || at.x != 0 || at.y != 0) &&
+        (op == "stripes" || op == "print" || op == "label" || op == "kvthead"))
         l.fail("'" + op + "' cannot be painted at a scale");
     OpReader r(l);
     const float kPi = 3.14159265f;
@@ -216,12 +223,12 @@ void Apply(Canvas& c, const Line& l, Faces& faces, int scale) {
         if (op == "rect") {
             Rgba to = o.count("to") ? ParseColor(l, o["to"]) : col;
             FillShape(
-                c, scale, x, y, x + w, y + h, soft, [&](float px, float py) { return RoundRectDistance(x, y, w, h, radius, {px, py}); },
+                c, at, x, y, x + w, y + h, soft, [&](float px, float py) { return RoundRectDistance(x, y, w, h, radius, {px, py}); },
                 [&](float, float py) { return Mix(col, to, (py - y) / h); });
         } else {
             float lw = OptFloat(l, o, "width", 2);
             FillShape(
-                c, scale, x, y, x + w, y + h, soft,
+                c, at, x, y, x + w, y + h, soft,
                 [&](float px, float py) {
                     float d = RoundRectDistance(x + lw * 0.5f, y + lw * 0.5f, w - lw, h - lw, std::max(0.0f, radius - lw * 0.5f), {px, py});
                     return std::fabs(d) - lw * 0.5f;
@@ -237,13 +244,13 @@ void Apply(Canvas& c, const Line& l, Faces& faces, int scale) {
         if (op == "disc") {
             Rgba to = o.count("to") ? ParseColor(l, o["to"]) : col;
             FillShape(
-                c, scale, cx - rad, cy - rad, cx + rad, cy + rad, soft,
+                c, at, cx - rad, cy - rad, cx + rad, cy + rad, soft,
                 [&](float px, float py) { return std::hypot(px - cx, py - cy) - rad; },
                 [&](float px, float py) { return Mix(col, to, std::hypot(px - cx, py - cy) / std::max(rad, 0.001f)); });
         } else {
             float lw = OptFloat(l, o, "width", 2);
             FillShape(
-                c, scale, cx - rad - lw, cy - rad - lw, cx + rad + lw, cy + rad + lw, soft,
+                c, at, cx - rad - lw, cy - rad - lw, cx + rad + lw, cy + rad + lw, soft,
                 [&](float px, float py) { return std::fabs(std::hypot(px - cx, py - cy) - rad) - lw * 0.5f; },
                 [&](float, float) { return col; });
         }
@@ -254,7 +261,7 @@ void Apply(Canvas& c, const Line& l, Faces& faces, int scale) {
         auto o = l.options({"width", "soft"});
         float lw = OptFloat(l, o, "width", 2), soft = OptFloat(l, o, "soft", 1);
         FillShape(
-            c, scale, std::min(a.x, b.x) - lw, std::min(a.y, b.y) - lw, std::max(a.x, b.x) + lw, std::max(a.y, b.y) + lw, soft,
+            c, at, std::min(a.x, b.x) - lw, std::min(a.y, b.y) - lw, std::max(a.x, b.x) + lw, std::max(a.y, b.y) + lw, soft,
             [&](float px, float py) { return SegmentDistance({px, py}, a, b) - lw * 0.5f; }, [&](float, float) { return col; });
     } else if (op == "poly" || op == "star" || op == "ngon") {
         std::vector<Vec> v;
@@ -286,7 +293,7 @@ void Apply(Canvas& c, const Line& l, Faces& faces, int scale) {
         float soft = OptFloat(l, o, "soft", 1);
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
         for (const Vec& p : v) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-        FillShape(c, scale, x0, y0, x1, y1, soft, [&](float px, float py) { return PolygonDistance(v, {px, py}); },
+        FillShape(c, at, x0, y0, x1, y1, soft, [&](float px, float py) { return PolygonDistance(v, {px, py}); },
                   [&](float, float) { return col; });
     } else if (op == "print") {
         std::string faceName = r.word("typeface");
@@ -384,7 +391,8 @@ Rgba ParseColor(const Line& at, const std::string& s) {
 
 Canvas Paint(const PictureSpec& spec, Faces& faces) {
     Canvas c(spec.width, spec.height);
-    for (const Line& op : spec.ops) Apply(c, op, faces, spec.scale);
+    const Place at{spec.scale, spec.originX, spec.originY};
+    for (const Line& op : spec.ops) Apply(c, op, faces, at);
     return c;
 }
 

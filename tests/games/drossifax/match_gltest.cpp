@@ -4,6 +4,8 @@
 // arena with its props and the display.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "DrxSprites.h"
@@ -25,10 +27,18 @@ using namespace drossifaxtest;
 
 class DrossifaxMatch : public drossifaxtest::DrossifaxProgram {
 protected:
+    // The menu's pick that gives the game's character (0 MONK, 1 SARI, 2 POPO): the menu
+    // lists SARI and POPO the other way round.
+    static int Pick(int character) {
+        static const int pick[3] = {0, 2, 1};
+        return pick[character];
+    }
     // A 1v1 on the arena, green (left team) against orange, as the menu leaves it; the
     // intro is cut short and the round plays until the display shows the scores.
-    Drossifax::GameStateManager* Play(int arena) {
+    // (The left fighter is of the game's character `leftCharacter`.)
+    Drossifax::GameStateManager* Play(int arena, int leftCharacter = 0) {
         Session(arena);
+        Common::Session::Get()->players[0].character = Pick(leftCharacter);
         Start(Main::SelectGame::Drossifax, 2);
         Passes(60);  // the loading curtain opens
         Drossifax::GameStateManager* m = Drossifax::GameStateManager::m_Instance;
@@ -59,7 +69,112 @@ protected:
         EXPECT_TRUE(m && m->teams2v2);
         return m;
     }
+    // The left team's intro card held on screen, its fighter of the game's given character.
+    Drossifax::GameStateManager* ShowLeftCard(int character) {
+        Session(1);
+        Common::Session::Get()->players[0].character = Pick(character);
+        Start(Main::SelectGame::Drossifax, 2);
+        Passes(60);
+        Drossifax::GameStateManager* m = Drossifax::GameStateManager::m_Instance;
+        EXPECT_NE(m, nullptr);
+        if (!m || !m->camera || !m->display) return nullptr;
+        HoldLeftCard(m);
+        return m;
+    }
+    static void HoldLeftCard(Drossifax::GameStateManager* m) {
+        m->camera->active = 0;
+        m->screen.splashVisible = true;
+        m->display->splashMode = 1;
+    }
+    // The left team reaches the limit, as a goal leaves it; the ball check that follows a
+    // goal ends the round into the tally.
+    void LeftTeamWins(Drossifax::GameStateManager* m) {
+        Drossifax::ScoreManager::m_Instance->scores[1] = m->scoreLimit;
+        m->ballCheckTimer = 15;
+        for (int i = 0; i < 400 && !m->screen.tallyVisible; ++i) Passes(1);
+        ASSERT_TRUE(m->screen.tallyVisible);
+    }
 };
+
+// A canvas box, edges included.
+struct Box {
+    int left, top, right, bottom;
+};
+
+// The box of the pixels of a region that pass a test of their place; empty (right < left)
+// when none does.
+template <typename Ink>
+Box InkBox(const testsupport::Picture& c, Box region, Ink ink) {
+    Box b{region.right + 1, region.bottom + 1, region.left - 1, region.top - 1};
+    for (int y = std::max(0, region.top); y <= std::min(c.height - 1, region.bottom); ++y)
+        for (int x = std::max(0, region.left); x <= std::min(c.width - 1, region.right); ++x) {
+            if (!ink(x, y)) continue;
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+}
+
+// How sharp a figure's dark outline is: on each row of its box, coming in from the
+// background on its left, the pixels from the first that is not background to the first
+// that is dark (a row that does not start on the background, or reaches no dark pixel
+// within `reach` of the box's left edge, is left out). Art painted at the size it is drawn
+// reaches its outline within a pixel or so; a small frame blown up blurs each edge over
+// several, and a flat silhouette has no dark pixel at all.
+template <typename Background, typename Dark>
+std::vector<int> OutlineDepths(const testsupport::Picture& c, Box figure, Background background, Dark dark,
+                               int reach = 60) {
+    std::vector<int> edges;
+    for (int y = std::max(0, figure.top); y <= std::min(c.height - 1, figure.bottom); ++y) {
+        const int start = std::max(0, figure.left - 8);
+        int firstInk = -1;
+        for (int x = start; x <= figure.right && x < figure.left + reach && x < c.width; ++x) {
+            if (firstInk < 0 && !background(x, y)) {
+                if (x == start) break;  // this row does not start on the background
+                firstInk = x;
+            }
+            if (firstInk >= 0 && dark(x, y)) {
+                edges.push_back(x - firstInk);
+                break;
+            }
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    return edges;
+}
+
+// The figure has a sharp dark outline on most of its rows (at least `rows` of them).
+void ExpectSharpOutline(const std::vector<int>& edges, const char* what, size_t rows = 40) {
+    ASSERT_GT(edges.size(), rows) << what << ": rows that reach a dark outline from the background";
+    const int median = edges[edges.size() / 2], most = edges[edges.size() * 9 / 10];
+    std::printf("%s's edge over %zu rows: median %d px, nine rows in ten within %d px\n", what, edges.size(), median,
+                most);
+    EXPECT_LE(median, 1) << what;
+    EXPECT_LE(most, 3) << what;
+}
+
+bool NearWhite(const testsupport::Picture& c, int x, int y) {
+    return Red(c, x, y) > 240 && Green(c, x, y) > 240 && Blue(c, x, y) > 240;
+}
+// Dark in every channel, whatever the tint: the outline and the eyes.
+bool Dark(const testsupport::Picture& c, int x, int y) {
+    return std::max(Red(c, x, y), std::max(Green(c, x, y), Blue(c, x, y))) < 90;
+}
+
+// The card's portrait: its frame is drawn one and a half times around (620, 560) on the
+// left team's card, inside the white circle (centre 620, 540, radius 300).
+const Box kLeftPortrait{476, 344, 740, 776};
+
+// The portrait's outline on the left team's card, over the white circle.
+std::vector<int> PortraitOutline(const testsupport::Picture& c) {
+    auto onCircle = [&](int x, int y) { return NearWhite(c, x, y); };
+    const Box figure = InkBox(c, kLeftPortrait, [&](int x, int y) { return !onCircle(x, y); });
+    if (figure.right < figure.left) return {};
+    return OutlineDepths(c, figure, onCircle, [&](int x, int y) { return Dark(c, x, y); },
+                         figure.right - figure.left + 1);
+}
 
 // Pixels of a box of the canvas that pass a test of their red, green and blue.
 template <typename Test>
@@ -183,12 +298,7 @@ TEST_F(DrossifaxMatch, TheTallyShowsTheWinnersAtTheStartUpArtsSize) {
     // Outs of each team, as ring-outs leave them: the left team's 7, the right team's 4.
     Drossifax::ScoreManager::m_Instance->outs[1] = 7;
     Drossifax::ScoreManager::m_Instance->outs[0] = 4;
-    // The left team reaches the limit, as a goal leaves it; the ball check that follows a
-    // goal ends the round into the tally.
-    Drossifax::ScoreManager::m_Instance->scores[1] = m->scoreLimit;
-    m->ballCheckTimer = 15;
-    for (int i = 0; i < 400 && !m->screen.tallyVisible; ++i) Passes(1);
-    ASSERT_TRUE(m->screen.tallyVisible);
+    LeftTeamWins(m);
     Passes(120);  // past the winners' start-up frames, into their loops
     testsupport::Picture c = ReadCanvas();
     Keep("drossifax", c, "drossifax_tally.png");
@@ -341,27 +451,90 @@ TEST_F(DrossifaxMatch, TheTwoAgainstTwoCardShowsThePartnerTauntingInsideTheCircl
     // The partner is as sharp as the fighter: coming in from the white circle on its left, the
     // dark outline is reached within a pixel or so on most rows, as with art painted at the
     // portraits' own fineness. A small frame blown up would blur each edge over several.
-    std::vector<int> edges;
-    for (int y = top; y <= bottom; ++y) {
-        const int start = std::max(0, left - 8);
-        int firstInk = -1;
-        for (int x = start; x <= right && x < left + 60; ++x) {
-            const bool white = Red(c, x, y) > 240 && Green(c, x, y) > 240 && Blue(c, x, y) > 240;
-            if (firstInk < 0 && !white) {
-                if (x == start) break;  // this row does not start on the circle
-                firstInk = x;
-            }
-            if (firstInk >= 0 && Green(c, x, y) < 90) {
-                edges.push_back(x - firstInk);
-                break;
-            }
-        }
-    }
-    ASSERT_GT(edges.size(), 40u);
-    std::sort(edges.begin(), edges.end());
-    const int median = edges[edges.size() / 2], most = edges[edges.size() * 9 / 10];
-    std::printf("partner's edge over %zu rows: median %d px, nine rows in ten within %d px\n", edges.size(), median,
-                most);
-    EXPECT_LE(median, 1);
-    EXPECT_LE(most, 3);
+    ExpectSharpOutline(OutlineDepths(
+                           c, Box{left, top, right, bottom}, [&](int x, int y) { return NearWhite(c, x, y); },
+                           [&](int x, int y) { return Green(c, x, y) < 90; }),
+                       "partner");
+    // And the fighter beside it is drawn as in play too: outlined as sharply.
+    ExpectSharpOutline(PortraitOutline(c), "fighter");
 }
+
+// Each character's intro card shows the fighter as in play, outlined and with a face, in
+// the team's colour: its light parts take the tint, its dark outline stays dark.
+class DrossifaxCharacterCard : public DrossifaxMatch, public ::testing::WithParamInterface<int> {};
+const char* const kCharacterNames[3] = {"monk", "sari", "popo"};
+
+TEST_P(DrossifaxCharacterCard, ThePortraitIsOutlinedLikeTheFighterInPlayAndMoves) {
+    const char* name = kCharacterNames[GetParam()];
+    Drossifax::GameStateManager* m = ShowLeftCard(GetParam());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->characters[0], GetParam());
+    Passes(3);
+    testsupport::Picture c = ReadCanvas();
+    Keep("drossifax", c, std::string("drossifax_card_") + name + ".png");
+    // In the team's green: thousands of its pixels, light and pure, in the portrait.
+    const int green = Count(c, kLeftPortrait.left, kLeftPortrait.top, kLeftPortrait.right, kLeftPortrait.bottom,
+                            [](int r, int g, int b) { return g > 150 && r < 60 && b < 60; });
+    EXPECT_GT(green, 4000);
+    ExpectSharpOutline(PortraitOutline(c), name);
+    // The portrait's frames still move: a moment later the picture differs.
+    Passes(40);
+    testsupport::Picture later = ReadCanvas();
+    int changed = 0;
+    for (int y = kLeftPortrait.top; y <= kLeftPortrait.bottom; ++y)
+        for (int x = kLeftPortrait.left; x <= kLeftPortrait.right; ++x) changed += later.at(x, y) != c.at(x, y);
+    EXPECT_GT(changed, 200);
+}
+INSTANTIATE_TEST_SUITE_P(EachCharacter, DrossifaxCharacterCard, ::testing::Values(0, 1, 2));
+
+// The winners' start-up on the tally is the fighter of the win loop that follows: as tall,
+// standing on the same feet, outlined and with a face. (POPO has no start-up of its own.)
+class DrossifaxWinStartUp : public DrossifaxMatch, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DrossifaxWinStartUp, IsTheOutlinedFighterOfTheWinLoop) {
+    const char* name = kCharacterNames[GetParam()];
+    Drossifax::GameStateManager* m = Play(1, GetParam());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->characters[0], GetParam());
+    LeftTeamWins(m);
+    Passes(25);  // into the start-up's hop
+    ASSERT_TRUE(m->display->tally[0].shown);
+    ASSERT_EQ(m->display->tally[0].phase, 0) << "still in the start-up";
+    testsupport::Picture c = ReadCanvas();
+    Keep("drossifax", c, std::string("drossifax_win_") + name + ".png");
+    // The left team's first fighter stands at x 300 with its feet on y 624: the start-up's
+    // frame spans 204 to 396 across and 336 to 624 down. The panel behind it is told by its
+    // likeness to the row's pixel left of the frame.
+    const Box frame{204, 336, 396, 624};
+    auto panelIn = [&](const testsupport::Picture& p) {
+        return [&p, frame](int x, int y) {
+            const int bx = frame.left - 10;
+            return std::abs(Red(p, x, y) - Red(p, bx, y)) < 16 && std::abs(Green(p, x, y) - Green(p, bx, y)) < 16 &&
+                   std::abs(Blue(p, x, y) - Blue(p, bx, y)) < 16;
+        };
+    };
+    auto panel = panelIn(c);
+    const Box figure = InkBox(c, frame, [&](int x, int y) { return !panel(x, y); });
+    ASSERT_GE(figure.right, figure.left);
+    // As tall as the loop's fighter (9 pixels a unit: well over 100 pixels), on the floor.
+    EXPECT_GT(figure.bottom - figure.top, 100);
+    EXPECT_GE(figure.bottom, 600);
+    ExpectSharpOutline(OutlineDepths(c, figure, panel, [&](int x, int y) { return Dark(c, x, y); },
+                                     figure.right - figure.left + 1),
+                       name, 30);
+    // Into the loop: the fighter keeps its size when the start-up ends. At the same point of
+    // its hop (the loop's image 2, as the start-up's image 2 was) its feet and head are
+    // where the start-up had them.
+    ASSERT_EQ(int(m->display->tally[0].frame), 2);
+    for (int i = 0; i < 100 && m->display->tally[0].phase == 0; ++i) Passes(1);
+    ASSERT_EQ(m->display->tally[0].phase, 1);
+    for (int i = 0; i < 40 && int(m->display->tally[0].frame) < 2; ++i) Passes(1);
+    ASSERT_EQ(int(m->display->tally[0].frame), 2);
+    testsupport::Picture loop = ReadCanvas();
+    auto loopPanel = panelIn(loop);
+    const Box looped = InkBox(loop, frame, [&](int x, int y) { return !loopPanel(x, y); });
+    std::printf("start-up's figure %d-%d down, loop's %d-%d\n", figure.top, figure.bottom, looped.top, looped.bottom);
+    EXPECT_NEAR(looped.bottom, figure.bottom, 12);
+    EXPECT_NEAR(looped.top, figure.top, 12);
+}
+INSTANTIATE_TEST_SUITE_P(MonkAndSari, DrossifaxWinStartUp, ::testing::Values(0, 1));

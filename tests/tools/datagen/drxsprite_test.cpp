@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "DataReaders.h"
 #include "GeneratorRun.h"
 #include "TestSupport.h"
 
@@ -66,6 +67,40 @@ TEST(DrxSprite, AFinerCopyPaintsTheSameShapesScaledWithSharpEdges) {
     EXPECT_EQ(data.status, 0) << data.output;
 }
 
+TEST(DrxSprite, APlacedCopySetsTheShapesIntoItsOwnFrameAndAtSpreadsTheMotionOverItsFrames) {
+    // sBar's bar steps a unit right each of its three frames. sBig sets its operations
+    // into a 40x20 frame, 2 pixels a unit from pixel (10, 2), over five frames taking
+    // sBar's motion at k / 2: frame k's bar (2 pixels wide) starts at pixel 10 + k, half
+    // a unit's step that sBar itself never draws in between.
+    std::string src = Sources(kSheet +
+                              "drxsprite sBar 8x4 frames=3 origin=0,0\n"
+                              "  rect {k} 1 1 2 #FFFFFF\n"
+                              "drxsprite sBig 40x20 frames=5 origin=20,10 like=sBar place=10,2,2 at={k/2}\n");
+    std::string gen = MakeDrxTables(src, "drx-gen");
+    std::string listing = testsupport::ReadFile(gen + "/DrxSprites.txt");
+    EXPECT_NE(listing.find("sBig 40x20 5 20,10 1 box 10,4,15,7"), std::string::npos) << listing;
+    std::string out = testsupport::MakeTempDir("drx-data");
+    RunResult data = RunGenerator(src, out);
+    ASSERT_EQ(data.status, 0) << data.output;
+    Sheet sheet = LoadSheetFile(out, "Textures/drossifax/Drossifax.ssht");
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        const Frame* f = sheet.find("sBig_" + std::to_string(k));
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->w, 40);
+        ASSERT_EQ(f->h, 20);
+        auto alpha = [&](int x, int y) { return sheet.tex.image.alpha(f->x + x, f->y + y); };
+        for (int y : {4, 7}) {
+            EXPECT_EQ(alpha(10 + k, y), 255);
+            EXPECT_EQ(alpha(11 + k, y), 255);
+            EXPECT_EQ(alpha(9 + k, y), 0);
+            EXPECT_EQ(alpha(12 + k, y), 0);
+        }
+        EXPECT_EQ(alpha(10 + k, 3), 0);
+        EXPECT_EQ(alpha(10 + k, 8), 0);
+    }
+}
+
 TEST(DrxSprite, ErrorsNameTheManifestLine) {
     const std::pair<std::string, std::string> cases[] = {
         {"drxsprite sA 4x4 frames=1 origin=0,0\n", "manifest.txt:1: declare the sheet Textures/drossifax/Drossifax.ssht"},
@@ -92,6 +127,23 @@ TEST(DrxSprite, ErrorsNameTheManifestLine) {
          "manifest.txt:4: 'disc' paints and belongs to a texture or a frame"},
         {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 scale=2\n  print DejaVuSans 8 #FFFFFF 0 4 \"A\"\n",
          "manifest.txt:3: 'print' cannot be painted at a scale"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 place=0,0,2\n", "manifest.txt:2: place= and at= go with like="},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0 at=0\n", "manifest.txt:2: place= and at= go with like="},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0\ndrxsprite sB 8x8 frames=1 origin=0,0 like=sA place=1,2\n",
+         "manifest.txt:3: place must be X,Y,S"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0\ndrxsprite sB 8x8 frames=1 origin=0,0 like=sA place=1,2,0\n",
+         "manifest.txt:3: the place's scale must be above 0 and at most 16"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0\ndrxsprite sB 4x4 frames=1 origin=0,0 like=sA place=0,0,2 scale=2\n",
+         "manifest.txt:3: place= sets the scale itself"},
+        {kSheet + "drxsprite sA 4x4 frames=2 origin=0,0\ndrxsprite sB 4x4 frames=4 origin=0,0 like=sA at={k}\n",
+         "manifest.txt:3: at= gives 3 for frame 3, outside 0..2 (the frames of 'sA')"},
+        {kSheet + "drxsprite sA 4x4 frames=2 origin=0,0\ndrxsprite sB 4x4 frames=3 origin=0,0 like=sA at={q}\n",
+         "manifest.txt:3: in {q}: unknown variable 'q'"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0\ndrxsprite sB 8x8 frames=1 origin=0,0 like=sA place=0,0,2\n"
+                  "drxsprite sC 8x8 frames=1 origin=0,0 like=sB\n",
+         "manifest.txt:4: like=sB names a copy that is itself placed or resampled"},
+        {kSheet + "drxsprite sA 4x4 frames=1 origin=0,0\ndrxsprite sB 8x8 frames=1 origin=0,0 like=sA at=0\n",
+         "manifest.txt:3: 'sB' must have the size and frames of 'sA' (4x4, 1 frames)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
