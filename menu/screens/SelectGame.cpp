@@ -220,7 +220,8 @@ void Screen::_DrawExtrasBox(float fade, SpriteSheet* menuSheet, float o) {
     DrawFrame(menuSheet, "extras_box/extras_controller", x + 300.0f, y + 180.0f);
     DrawFrame(menuSheet, "extras_box/extras_line", x + 40.0f, y + 320.0f);
     DrawFrame(menuSheet, "extras_box/extras_note", x + 460.0f, y + 150.0f, explain);
-    DrawFrame(menuSheet, "extras_box/extras_tree", x + 620.0f, y + 40.0f);
+    // In the box's right-hand corner, clear of the jumper's label.
+    DrawFrame(menuSheet, "extras_box/extras_tree", x + 680.0f, y + 40.0f);
     DrawFrame(menuSheet, "extras_box/extras_trophy", x + 160.0f, y + 190.0f, explain);
     DrawFrame(animations[kDog]->GetFrame(menuSheet), x + 60.0f, y + 200.0f, explain);
     DrawFrame(animations[kFish]->GetFrame(menuSheet), x + 420.0f, y + 240.0f, explain);
