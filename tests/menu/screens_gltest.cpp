@@ -291,26 +291,52 @@ TEST_F(MenuProgram, QuoteTitleSelectionPagesAndCreditsAreDrawn) {
     }
 
     // The extras, first with the random game's explanation shown, then on the credits
-    // without it. The jumper's label reads whole in both: the pictures round it keep
-    // out of it. It is painted into the tile, centred within its margin of 15 on
-    // either side; its height (34 rows, 84 below the tile's top) was measured on
-    // the tile alone.
-    const int jumperX = 993 + 520, jumperY = 155 + 60;
-    const Box jumperLabel = {jumperX + 15, jumperY + 83, jumperX + 135, jumperY + 117};
+    // without it. The labels painted on the tiles read whole: no other picture stands
+    // in them. Each label's box is its ink, measured on the tile alone, from where the
+    // tile is drawn in the explanation box at (993, 155); the trophy fades with the
+    // explanation.
+    const struct Tile {
+        const char* label;
+        int x, y;  // the tile in the box
+        Box ink;   // the label on the tile
+        u32 ground, letters;
+        bool fades;
+    } tiles[] = {{"RUN", 40, 40, {16, 77, 144, 124}, 0xC1387B, 0xFFFFFF, false},
+                 {"PAD", 300, 180, {12, 25, 169, 86}, 0x333333, 0xFFFFFF, false},
+                 {"JUMP", 520, 60, {15, 83, 136, 117}, 0xFFD230, 0xFFFFFF, false},
+                 {"CUP", 330, 585, {11, 44, 90, 76}, 0xE8C547, 0x000000, true}};
+    auto labelsRead = [&](const Picture& shot, bool explained) {
+        for (const Tile& t : tiles) {
+            if (t.fades && !explained) continue;
+            const Box b = {993 + t.x + t.ink.x0, 155 + t.y + t.ink.y0, 993 + t.x + t.ink.x1, 155 + t.y + t.ink.y1};
+            EXPECT_GT(shot.count(b.x0, b.y0, b.x1, b.y1, int(t.letters >> 16), int(t.letters >> 8 & 0xFF),
+                                 int(t.letters & 0xFF), 30),
+                      300)
+                << t.label << ": the letters";
+            EXPECT_EQ(ForeignPixels(shot, b, t.ground, t.letters), 0) << "art over the label " << t.label;
+        }
+    };
     Press(SDLK_DOWN);  // Tamblo to the random game
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(loop->Pass());
     Picture random = ReadCanvas();
     Keep(random, "menu_extras_random.png");
-    EXPECT_GT(random.count(1000, 490, 1760, 680, 0, 0, 0, 60), 2000) << "the explanation in black";
-    EXPECT_EQ(ForeignPixels(random, jumperLabel, 0xFFD230, 0xFFFFFF), 0) << "art over the jumper's label";
+    labelsRead(random, true);
+    // The explanation's four lines, in bold at 35 centred on x 1378, 50 apart from
+    // y 1279 scrolled up by 772, over the box's teal.
+    for (int i = 0; i < 4; ++i) {
+        const std::string key = "RandomExplanationLine" + std::to_string(i + 1);
+        const char* line = Common::Localization::GetString(key.c_str());
+        const Box box = TextBox(Menu::GetBoldFont(), 35.0f, Vector2(1378.0f, 1279.0f + 50.0f * float(i) - 772.0f),
+                                kJustifyCentre, line);
+        EXPECT_GT(random.count(box.x0, box.y0, box.x1, box.y1, 0, 0, 0, 60), 300) << line;
+        EXPECT_EQ(ForeignPixels(random, box, 0x18D5B9, 0x000000), 0) << "art over \"" << line << "\"";
+    }
     for (int i = 0; i < 3; ++i) Press(SDLK_DOWN);  // to the credits
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(loop->Pass());
     Picture extras = ReadCanvas();
     Keep(extras, "menu_extras.png");
     EXPECT_GT(extras.count(993, 155, 1765, 792, 25, 214, 186, 30), 20000) << "the explanation box";
-    EXPECT_GT(extras.count(jumperLabel.x0, jumperLabel.y0, jumperLabel.x1, jumperLabel.y1, 255, 255, 255, 30), 600)
-        << "the jumper's label";
-    EXPECT_EQ(ForeignPixels(extras, jumperLabel, 0xFFD230, 0xFFFFFF), 0) << "art over the jumper's label";
+    labelsRead(extras, false);
     Press(SDLK_RETURN);
     Settle(Menu::kScreenCredits);
     for (int i = 0; i < 90; ++i) ASSERT_TRUE(loop->Pass());
