@@ -245,11 +245,13 @@ const GamePage::AnimationDef kAnimations[] = {
     {"team_player_front_left/hair_animation/hair", 10, 1},
     {"runner_complete/runner_line_sparkle/runner_sparkle", 28, 1},
     {"runner_complete/runner_lightning/runner_lightning", 25, 1}};
+// The runner stands on its line right of the list and below its last item, so
+// that neither it, its line nor their sparkle and lightning reach the words.
 const GamePage::Art kArt[] = {
-    {"runner_complete/runner_line/runner_line", -1, 0, 880, -2000, 0},
-    {nullptr, kSparkle, 100, 870, -2000, 0},
-    {"runner_complete/runner_character/runner", -1, 300, 760, -2000, 0},
-    {nullptr, kRunnerLightning, 280, 760, -2000, 0},
+    {"runner_complete/runner_line/runner_line", -1, 0, 940, -2000, 0},
+    {nullptr, kSparkle, 100, 930, -2000, 0},
+    {"runner_complete/runner_character/runner", -1, 700, 740, -2000, 0},
+    {nullptr, kRunnerLightning, 680, 740, -2000, 0},
     {"ball_socket/ball_socket", -1, 1250, 720, 0, 800},
     {"hovering_ball/ball_shadow", -1, 1270, 700, 0, 800},
     {nullptr, kBall, 1260, 560, 0, -1000},

@@ -209,9 +209,13 @@ void Screen::_DrawExtrasBox(float fade, SpriteSheet* menuSheet, float o) {
     Common::Render::DrawRect(brisvel::Rect(x, y, 772, 637), kTeal);
     Common::Render::DrawRect(brisvel::Rect(x + 64.0f, y + 637.0f, 644, 128),
                              brisvel::RealColor{kTeal.r, kTeal.g, kTeal.b, explain});
+    // The pictures keep out of the labels painted on the tiles: the runner's
+    // lightning beside its tile, a fourth note on the scale, the tree in the
+    // right-hand corner, and the dog, the trophy and the fish below the
+    // explanation.
     DrawFrame(menuSheet, "extras_box/extras_bg", x, y);
     DrawFrame(menuSheet, "extras_box/extras_runner", x + 40.0f, y + 40.0f);
-    DrawFrame(animations[kRunner]->GetFrame(menuSheet), x + 40.0f, y + 40.0f, explain);
+    DrawFrame(animations[kRunner]->GetFrame(menuSheet), x + 206.0f, y + 136.0f, explain);
     DrawFrame(menuSheet, "extras_box/extras_jumper", x + 520.0f, y + 60.0f);
     DrawFrame(animations[kLaces]->GetFrame(menuSheet), x + 560.0f, y + 200.0f, explain);
     DrawFrame(menuSheet, "extras_box/extra_scale", x + 250.0f, y + 40.0f, explain);
@@ -219,11 +223,11 @@ void Screen::_DrawExtrasBox(float fade, SpriteSheet* menuSheet, float o) {
         Elements::DrawNote(i, 3, int(x) + 280 + 60 * i, int(y) + 60, phases[0], menuSheet, "extras_box/extra_note");
     DrawFrame(menuSheet, "extras_box/extras_controller", x + 300.0f, y + 180.0f);
     DrawFrame(menuSheet, "extras_box/extras_line", x + 40.0f, y + 320.0f);
-    DrawFrame(menuSheet, "extras_box/extras_note", x + 460.0f, y + 150.0f, explain);
-    DrawFrame(menuSheet, "extras_box/extras_tree", x + 620.0f, y + 40.0f);
-    DrawFrame(menuSheet, "extras_box/extras_trophy", x + 160.0f, y + 190.0f, explain);
-    DrawFrame(animations[kDog]->GetFrame(menuSheet), x + 60.0f, y + 200.0f, explain);
-    DrawFrame(animations[kFish]->GetFrame(menuSheet), x + 420.0f, y + 240.0f, explain);
+    DrawFrame(menuSheet, "extras_box/extras_note", x + 466.0f, y + 45.0f, explain);
+    DrawFrame(menuSheet, "extras_box/extras_tree", x + 680.0f, y + 40.0f);
+    DrawFrame(menuSheet, "extras_box/extras_trophy", x + 330.0f, y + 585.0f, explain);
+    DrawFrame(animations[kDog]->GetFrame(menuSheet), x + 90.0f, y + 595.0f, explain);
+    DrawFrame(animations[kFish]->GetFrame(menuSheet), x + 570.0f, y + 610.0f, explain);
 
     brisvel::TextRenderer bold(GetBoldFont(), 35.0f);
     bold.setTransform(brisvel::gIdentityMatrix);

@@ -5,8 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +25,9 @@
 #include "brisvel/render/Render.h"
 #include "brisvel/render/dx9/RenderDeviceDX9.h"
 #include "brisvel/render/dx9/RenderTargetDX9.h"
+#include "brisvel/text/TextForme.h"
+#include "brisvel/text/TextRenderer.h"
+#include "common/Localization.h"
 #include "common/Save.h"
 #include "common/Session.h"
 #include "games/Tamblo/Colors.h"
@@ -29,6 +35,8 @@
 #include "menu/Menu.h"
 #include "menu/screens/GameCarousel.h"
 #include "menu/screens/Title.h"
+#include "menu/settings/Elements.h"
+#include "menu/settings/Screen.h"
 #include "platform/sound/Sound.h"
 
 using namespace brisvel;
@@ -60,6 +68,56 @@ struct Picture {
         return (x1 - x0) * (y1 - y0) - count(x0, y0, x1, y1, r, g, b, tolerance);
     }
 };
+
+// A rectangle of the canvas, right and bottom edges excluded.
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+// Where a line of text lands as the text renderer lays it out: the union of
+// its glyph quads (each a pixel wider than its glyph on every side).
+Box TextBox(FontResource* font, float size, Vector2 at, Justification justification, const char* text) {
+    TextRenderer r(font, size);
+    r.setTransform(gIdentityMatrix);
+    r.drawJustified(at, justification, text);
+    std::unique_ptr<TextForme> forme(r.createForme());
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int b = 0; forme && b < forme->getNumBuckets(); ++b)
+        for (int i = 0; i < forme->getBucketAt(b)->getNumVertices(); ++i) {
+            const GlyphVertex& v = forme->getBucketAt(b)->getVertexAt(i);
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        }
+    EXPECT_TRUE(forme) << "no glyphs for \"" << text << "\"";
+    if (!forme) return {0, 0, 0, 0};
+    return {int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1)), int(std::ceil(y1))};
+}
+
+// Pixels of a box that are neither its ground colour nor a blend of the ground
+// with the text's ink (the letters and their smooth edges): pixels of some
+// other art standing in the text's place.
+int ForeignPixels(const Picture& p, const Box& b, u32 ground, u32 ink, int tolerance = 16) {
+    int n = 0;
+    for (int y = std::max(b.y0, 0); y < std::min(b.y1, p.height); ++y)
+        for (int x = std::max(b.x0, 0); x < std::min(b.x1, p.width); ++x) {
+            const u32 c = p.at(x, y);
+            float g[3], d[3], e[3], dot = 0.0f, len = 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                const int shift = 16 - 8 * k;
+                g[k] = float((ground >> shift) & 0xFF);
+                d[k] = float((ink >> shift) & 0xFF) - g[k];
+                e[k] = float((c >> shift) & 0xFF) - g[k];
+                dot += d[k] * e[k];
+                len += d[k] * d[k];
+            }
+            const float a = std::clamp(len > 0.0f ? dot / len : 0.0f, 0.0f, 1.0f);
+            for (int k = 0; k < 3; ++k)
+                if (std::fabs(e[k] - a * d[k]) > float(tolerance)) {
+                    ++n;
+                    break;
+                }
+        }
+    return n;
+}
 
 // The settings window's frame hides every row outside the window: above it
 // (below the title and logo) and below it (above the description line) only
@@ -232,11 +290,53 @@ TEST_F(MenuProgram, QuoteTitleSelectionPagesAndCreditsAreDrawn) {
         Settle(Menu::kScreenSelectGame);
     }
 
-    for (int i = 0; i < 4; ++i) Press(SDLK_DOWN);  // Tamblo to Credits
+    // The extras, first with the random game's explanation shown, then on the credits
+    // without it. The labels painted on the tiles read whole: no other picture stands
+    // in them. Each label's box is its ink, measured on the tile alone, from where the
+    // tile is drawn in the explanation box at (993, 155); the trophy fades with the
+    // explanation.
+    const struct Tile {
+        const char* label;
+        int x, y;  // the tile in the box
+        Box ink;   // the label on the tile
+        u32 ground, letters;
+        bool fades;
+    } tiles[] = {{"RUN", 40, 40, {16, 77, 144, 124}, 0xC1387B, 0xFFFFFF, false},
+                 {"PAD", 300, 180, {12, 25, 169, 86}, 0x333333, 0xFFFFFF, false},
+                 {"JUMP", 520, 60, {15, 83, 136, 117}, 0xFFD230, 0xFFFFFF, false},
+                 {"CUP", 330, 585, {11, 44, 90, 76}, 0xE8C547, 0x000000, true}};
+    auto labelsRead = [&](const Picture& shot, bool explained) {
+        for (const Tile& t : tiles) {
+            if (t.fades && !explained) continue;
+            const Box b = {993 + t.x + t.ink.x0, 155 + t.y + t.ink.y0, 993 + t.x + t.ink.x1, 155 + t.y + t.ink.y1};
+            EXPECT_GT(shot.count(b.x0, b.y0, b.x1, b.y1, int(t.letters >> 16), int(t.letters >> 8 & 0xFF),
+                                 int(t.letters & 0xFF), 30),
+                      300)
+                << t.label << ": the letters";
+            EXPECT_EQ(ForeignPixels(shot, b, t.ground, t.letters), 0) << "art over the label " << t.label;
+        }
+    };
+    Press(SDLK_DOWN);  // Tamblo to the random game
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(loop->Pass());
+    Picture random = ReadCanvas();
+    Keep(random, "menu_extras_random.png");
+    labelsRead(random, true);
+    // The explanation's four lines, in bold at 35 centred on x 1378, 50 apart from
+    // y 1279 scrolled up by 772, over the box's teal.
+    for (int i = 0; i < 4; ++i) {
+        const std::string key = "RandomExplanationLine" + std::to_string(i + 1);
+        const char* line = Common::Localization::GetString(key.c_str());
+        const Box box = TextBox(Menu::GetBoldFont(), 35.0f, Vector2(1378.0f, 1279.0f + 50.0f * float(i) - 772.0f),
+                                kJustifyCentre, line);
+        EXPECT_GT(random.count(box.x0, box.y0, box.x1, box.y1, 0, 0, 0, 60), 300) << line;
+        EXPECT_EQ(ForeignPixels(random, box, 0x18D5B9, 0x000000), 0) << "art over \"" << line << "\"";
+    }
+    for (int i = 0; i < 3; ++i) Press(SDLK_DOWN);  // to the credits
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(loop->Pass());
     Picture extras = ReadCanvas();
     Keep(extras, "menu_extras.png");
     EXPECT_GT(extras.count(993, 155, 1765, 792, 25, 214, 186, 30), 20000) << "the explanation box";
+    labelsRead(extras, false);
     Press(SDLK_RETURN);
     Settle(Menu::kScreenCredits);
     for (int i = 0; i < 90; ++i) ASSERT_TRUE(loop->Pass());
@@ -278,6 +378,27 @@ TEST_F(MenuProgram, SettingsAndTeamScreensAreDrawn) {
         EXPECT_GT(p.count(1200, 200, 1800, 700, 255, 255, 255, 20), 1000) << "the controls in white";
         EXPECT_GT(p.count(0, 200, 640, 900, page.dr, page.dg, page.db, 12), page.min) << "the decoration";
         ExpectNoRowOutsideTheWindow(p, page.r, page.g, page.b, page.file);
+        // A slider's word under its knob (the durations' "minutes") stands clear of the
+        // knob: rows 128 apart from 290 by the scroll, the knob 450 along its slot
+        // from x 1252, the word centred 46 below the row.
+        auto* settings = static_cast<Menu::Settings::Screen*>(Menu::GetManager()->GetScreen(Menu::kScreenSettings));
+        const u32 ground = u32(page.r) << 16 | u32(page.g) << 8 | u32(page.b);
+        int underLabels = 0;
+        for (int i = 0; i < settings->GetVisibleCount(); ++i) {
+            auto* slider = dynamic_cast<Menu::Settings::Slider*>(settings->GetElement(settings->GetVisibleId(i)));
+            const float y = 290.0f + 128.0f * float(i - settings->GetTop());
+            if (!slider || !slider->underLabel || y < 226.0f || y > 748.0f) continue;
+            const int steps = slider->unlimited ? slider->count : slider->count - 1;
+            const float bx = float(int(1252.0f + 450.0f * slider->indexVisual / float(steps)));
+            const char* word = Common::Localization::GetString(slider->underLabel);
+            const Box box = TextBox(Menu::GetBoldFont(), 38.0f, Vector2(bx + 5.0f, y + 46.0f),
+                                    kJustifyCentre | kJustifyMiddle, word);
+            EXPECT_EQ(ForeignPixels(p, box, ground, 0), 0) << page.file << ": the knob over \"" << word << "\"";
+            ++underLabels;
+        }
+        if (page.downs == 0) {
+            EXPECT_GT(underLabels, 0) << "the duration's slider in the window";
+        }
         Press(SDLK_ESCAPE);
         Settle(Menu::kScreenCarousel);
         Press(SDLK_ESCAPE);
@@ -452,6 +573,60 @@ TEST_F(MenuProgram, ArenaScreenShowsATambloPreviewAndADrossifaxScreenshot) {
     Keep(list, "menu_arena_editor_list.png");
     EXPECT_GT(list.count(955, 880, 1774, 940, 255, 255, 255, 20), 1500) << "the note";
     EXPECT_GT(list.count(500, 950, 570, 1000, 255, 255, 255, 20), 300) << "the arrow to the rows below";
+}
+
+// Tamblo's page keeps its art out of the list's words in every frame of its
+// animations (the runner's sparkle and lightning move): the pages are stepped by
+// the loop, a frame at a time at most, until every animation has come round.
+TEST_F(MenuProgram, TambloPageArtKeepsClearOfTheListThroughItsCycle) {
+    Menu::SetGame(Main::SelectGame::Tamblo);
+    Menu::SetStartScreen(Menu::kStartGamePage);
+    Start();
+    Settle(Menu::kScreenCarousel);
+    auto* carousel = static_cast<Menu::GameCarousel::Screen*>(Menu::GetManager()->GetScreen(Menu::kScreenCarousel));
+    ASSERT_EQ(carousel->GetShownGame(), Main::SelectGame::Tamblo);
+    // The list as it draws itself at (222, 588): a line every 80, the cursor's
+    // item in bold 3 higher.
+    const Menu::Elements::ListMenu& list = carousel->GetList();
+    ASSERT_EQ(list.GetCount(), 4);
+    std::vector<Box> words;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const bool bold = i == list.GetCursor();
+        words.push_back(TextBox(bold ? Menu::GetBoldFont() : Menu::GetFont(), 52.0f,
+                                Vector2(222.0f, 588.0f + 80.0f * float(i) - (bold ? 3.0f : 0.0f)), kJustifyLeft,
+                                Common::Localization::GetString(list.GetKey(i))));
+    }
+    const u32 ground = Menu::GetGameColor32(Main::SelectGame::Tamblo) & 0xFFFFFF;
+    Menu::GamePage* page = carousel->GetPage(Main::SelectGame::Tamblo);
+    const size_t n = size_t(page->AnimationCount());
+    std::vector<float> last(n);
+    std::vector<int> shown(n, -1);
+    std::vector<bool> cameRound(n, false);
+    for (size_t a = 0; a < n; ++a) last[a] = page->GetAnimation(int(a))->GetPos();
+    std::vector<int> worst(words.size(), 0);
+    int pictures = 0;
+    for (int pass = 0; pass < 4000 && std::count(cameRound.begin(), cameRound.end(), false) > 0; ++pass) {
+        ASSERT_TRUE(loop->Pass());
+        bool changed = false;
+        for (size_t a = 0; a < n; ++a) {
+            const float pos = page->GetAnimation(int(a))->GetPos();
+            if (pos < last[a]) {
+                cameRound[a] = true;
+            } else {
+                ASSERT_LT(pos - last[a], 1.0f) << "animation " << a << " skipped a frame";
+            }
+            last[a] = pos;
+            if (int(pos) != shown[a]) shown[a] = int(pos), changed = true;
+        }
+        if (!changed) continue;
+        Picture p = ReadCanvas();
+        ++pictures;
+        for (size_t w = 0; w < words.size(); ++w) worst[w] = std::max(worst[w], ForeignPixels(p, words[w], ground, 0));
+    }
+    EXPECT_EQ(std::count(cameRound.begin(), cameRound.end(), false), 0) << "a whole cycle of every animation";
+    EXPECT_GT(pictures, 80);
+    for (size_t w = 0; w < words.size(); ++w)
+        EXPECT_EQ(worst[w], 0) << "art over \"" << Common::Localization::GetString(list.GetKey(int(w))) << "\"";
 }
 
 // The games' pages move their art with their phases, stepped through the
