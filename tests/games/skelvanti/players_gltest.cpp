@@ -32,6 +32,24 @@ int Darkest(const Canvas& c, int x, int y, int halfWidth, int halfHeight) {
     return least;
 }
 
+// The lightest pixel (mean of its channels) of a box centred on (x, y).
+int Lightest(const Canvas& c, int x, int y, int halfWidth, int halfHeight) {
+    int most = 0;
+    for (int v = y - halfHeight; v < y + halfHeight; ++v)
+        for (int u = x - halfWidth; u < x + halfWidth; ++u) {
+            const brisvel::u32 p = c.at(u, v);
+            most = std::max(most, (Canvas::R(p) + Canvas::G(p) + Canvas::B(p)) / 3);
+        }
+    return most;
+}
+
+// The mean lightness (of the channels' mean) of a box centred on (x, y).
+int Lightness(const Canvas& c, int x, int y, int halfWidth, int halfHeight) {
+    long r, g, b;
+    c.sums(x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight, &r, &g, &b);
+    return int((r + g + b) / (3L * 4L * halfWidth * halfHeight));
+}
+
 // The w x h pixels from (x0, y0), each made a factor x factor block.
 Canvas Zoom(const Canvas& c, int x0, int y0, int w, int h, int factor) {
     Canvas z;
@@ -214,4 +232,37 @@ TEST_F(SkelvantiProgram, AFarPlayerOnArenaFourIsMarkedWithItsNumberInsideTheIcon
     Keep(Zoom(c, int(marker.x) - 40, int(marker.y) - 40, 80, 80, 6), "skelvanti_marker.png");
     const int beside = int(OnCanvas(ps, b2Vec2(p->Body()->GetPosition().x - 1.5f, 0.0f)).x);
     EXPECT_LT(Darkest(c, int(marker.x), int(marker.y) - 6, 3, 3), Darkest(c, beside, int(marker.y), 3, 3) - 20);
+
+    // Half faded in this close to the edge, the marker still stands out from
+    // the evening sky: all round the ring (from just inside its coloured band
+    // to just past it) lies a pixel well darker than the sky, and the digit
+    // is light against the dark it stands on.
+    const float scale = ps->GetCamera()->Transform().scale.x / 64.0f;  // canvas pixels per art pixel
+    const int sky = Lightness(c, beside, int(marker.y), 4, 4);
+    int faintest = 0;
+    for (int ray = 0; ray < 16; ++ray) {
+        const float a = 6.2831853f * float(ray) / 16.0f;
+        int darkest = 255;
+        for (float r = 22.0f; r <= 33.0f; r += 0.5f) {
+            const brisvel::u32 px = c.at(int(std::lround(marker.x + r * scale * std::cos(a))),
+                                         int(std::lround(marker.y + r * scale * std::sin(a))));
+            darkest = std::min(darkest, (Canvas::R(px) + Canvas::G(px) + Canvas::B(px)) / 3);
+        }
+        faintest = std::max(faintest, darkest);
+    }
+    const float numberX = marker.x + (p->PoleLeft() ? 1.0f : -1.0f) * scale, numberY = marker.y + 5.0f * scale;
+    const int half = int(std::lround(10.0f * scale));
+    const int digitLight = Lightest(c, int(numberX), int(numberY), half, half);
+    const int digitDark = Darkest(c, int(numberX), int(numberY), half, half);
+    int stroke = 0;
+    for (int v = int(numberY) - half; v < int(numberY) + half; ++v)
+        for (int u = int(numberX) - half; u < int(numberX) + half; ++u) {
+            const brisvel::u32 px = c.at(u, v);
+            stroke += (Canvas::R(px) + Canvas::G(px) + Canvas::B(px)) / 3 > digitDark + 40 ? 1 : 0;
+        }
+    const int ground = Lightness(c, int(marker.x - 15.0f * scale), int(marker.y), 1, 1);
+    std::printf("marker at (%.0f, %.0f), %.2f canvas px per art px: sky %d, ring's faintest dark %d, digit %d on %d, ground %d, stroke %d\n",
+                marker.x, marker.y, scale, sky, faintest, digitLight, digitDark, ground, stroke);
+    EXPECT_LT(faintest, sky - 35) << "the ring fades into the sky";
+    EXPECT_GT(digitLight, digitDark + 45) << "the digit fades into its ground";
 }
