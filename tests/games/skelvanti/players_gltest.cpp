@@ -20,30 +20,30 @@ using namespace skelvantitest;
 
 namespace {
 
-// The darkest pixel (mean of its channels) of a box centred on (x, y): the
-// additive flares over the pool only ever brighten.
+// A pixel's lightness: the mean of its channels.
+int Shade(const Canvas& c, int x, int y) {
+    const brisvel::u32 p = c.at(x, y);
+    return (Canvas::R(p) + Canvas::G(p) + Canvas::B(p)) / 3;
+}
+
+// The darkest pixel of a box centred on (x, y): the additive flares over the
+// pool only ever brighten.
 int Darkest(const Canvas& c, int x, int y, int halfWidth, int halfHeight) {
     int least = 255;
     for (int v = y - halfHeight; v < y + halfHeight; ++v)
-        for (int u = x - halfWidth; u < x + halfWidth; ++u) {
-            const brisvel::u32 p = c.at(u, v);
-            least = std::min(least, (Canvas::R(p) + Canvas::G(p) + Canvas::B(p)) / 3);
-        }
+        for (int u = x - halfWidth; u < x + halfWidth; ++u) least = std::min(least, Shade(c, u, v));
     return least;
 }
 
-// The lightest pixel (mean of its channels) of a box centred on (x, y).
+// The lightest pixel of a box centred on (x, y).
 int Lightest(const Canvas& c, int x, int y, int halfWidth, int halfHeight) {
     int most = 0;
     for (int v = y - halfHeight; v < y + halfHeight; ++v)
-        for (int u = x - halfWidth; u < x + halfWidth; ++u) {
-            const brisvel::u32 p = c.at(u, v);
-            most = std::max(most, (Canvas::R(p) + Canvas::G(p) + Canvas::B(p)) / 3);
-        }
+        for (int u = x - halfWidth; u < x + halfWidth; ++u) most = std::max(most, Shade(c, u, v));
     return most;
 }
 
-// The mean lightness (of the channels' mean) of a box centred on (x, y).
+// The mean lightness of a box centred on (x, y).
 int Lightness(const Canvas& c, int x, int y, int halfWidth, int halfHeight) {
     long r, g, b;
     c.sums(x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight, &r, &g, &b);
@@ -234,35 +234,33 @@ TEST_F(SkelvantiProgram, AFarPlayerOnArenaFourIsMarkedWithItsNumberInsideTheIcon
     EXPECT_LT(Darkest(c, int(marker.x), int(marker.y) - 6, 3, 3), Darkest(c, beside, int(marker.y), 3, 3) - 20);
 
     // Half faded in this close to the edge, the marker still stands out from
-    // the evening sky: all round the ring (from just inside its coloured band
-    // to just past it) lies a pixel well darker than the sky, and the digit
-    // is light against the dark it stands on.
+    // the evening sky. The ring: all round it (from just inside its coloured
+    // band to just past it) lies a pixel well darker than the sky. The digit:
+    // the middle it stands on is well darker than the sky, and its light
+    // stroke, of a clear size, well lighter than that. (Under the grey tint
+    // white is drawn at half its lightness, about the sky's own, so the digit
+    // is light against the marker, not against the sky.)
     const float scale = ps->GetCamera()->Transform().scale.x / 64.0f;  // canvas pixels per art pixel
     const int sky = Lightness(c, beside, int(marker.y), 4, 4);
     int faintest = 0;
     for (int ray = 0; ray < 16; ++ray) {
         const float a = 6.2831853f * float(ray) / 16.0f;
         int darkest = 255;
-        for (float r = 22.0f; r <= 33.0f; r += 0.5f) {
-            const brisvel::u32 px = c.at(int(std::lround(marker.x + r * scale * std::cos(a))),
-                                         int(std::lround(marker.y + r * scale * std::sin(a))));
-            darkest = std::min(darkest, (Canvas::R(px) + Canvas::G(px) + Canvas::B(px)) / 3);
-        }
+        for (float r = 22.0f; r <= 33.0f; r += 0.5f)
+            darkest = std::min(darkest, Shade(c, int(std::lround(marker.x + r * scale * std::cos(a))),
+                                              int(std::lround(marker.y + r * scale * std::sin(a)))));
         faintest = std::max(faintest, darkest);
     }
-    const float numberX = marker.x + (p->PoleLeft() ? 1.0f : -1.0f) * scale, numberY = marker.y + 5.0f * scale;
-    const int half = int(std::lround(10.0f * scale));
-    const int digitLight = Lightest(c, int(numberX), int(numberY), half, half);
-    const int digitDark = Darkest(c, int(numberX), int(numberY), half, half);
-    int stroke = 0;
-    for (int v = int(numberY) - half; v < int(numberY) + half; ++v)
-        for (int u = int(numberX) - half; u < int(numberX) + half; ++u) {
-            const brisvel::u32 px = c.at(u, v);
-            stroke += (Canvas::R(px) + Canvas::G(px) + Canvas::B(px)) / 3 > digitDark + 40 ? 1 : 0;
-        }
-    const int ground = Lightness(c, int(marker.x - 15.0f * scale), int(marker.y), 1, 1);
-    std::printf("marker at (%.0f, %.0f), %.2f canvas px per art px: sky %d, ring's faintest dark %d, digit %d on %d, ground %d, stroke %d\n",
-                marker.x, marker.y, scale, sky, faintest, digitLight, digitDark, ground, stroke);
     EXPECT_LT(faintest, sky - 35) << "the ring fades into the sky";
-    EXPECT_GT(digitLight, digitDark + 45) << "the digit fades into its ground";
+    const int ground = Lightness(c, int(marker.x - 15.0f * scale), int(marker.y), 1, 1);
+    EXPECT_LT(ground, sky - 40) << "the marker's middle fades into the sky";
+    // The number's frame is centred one pixel further out and 5 below the icon.
+    const int numberX = int(marker.x + (p->PoleLeft() ? 1.0f : -1.0f) * scale), numberY = int(marker.y + 5.0f * scale);
+    const int half = int(std::lround(10.0f * scale));
+    const int digitDark = Darkest(c, numberX, numberY, half, half);
+    EXPECT_GT(Lightest(c, numberX, numberY, half, half), digitDark + 45) << "the digit fades into its ground";
+    int stroke = 0;
+    for (int v = numberY - half; v < numberY + half; ++v)
+        for (int u = numberX - half; u < numberX + half; ++u) stroke += Shade(c, u, v) > digitDark + 40 ? 1 : 0;
+    EXPECT_GT(stroke, 38) << "the digit's light stroke is a thin line";
 }

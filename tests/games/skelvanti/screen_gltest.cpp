@@ -216,15 +216,11 @@ TEST_F(SkelvantiProgram, AOneGoalMatchShowsTheScoreTheEndScreenAndTheRematch) {
     EXPECT_GT(Wood(end, 1635 + near, 200, 16, 180), 16 * 180 * 3 / 4) << "the staff top";
     EXPECT_GT(Bright(end, 1329 + near, 254, 96, 96), 96 * 96 / 8) << "the winner's head";
     EXPECT_GT(Bright(end, 320 + far, 399, 96, 96), 96 * 96 / 8) << "the loser's head";
-    const int fourX[4] = {1272 + near, 1652 + near + 20, 192 + far, 592 + int(e * 900.0f)};
+    const int fourX[4] = {1272 + near, 1672 + near, 192 + far, 592 + int(e * 900.0f)};
     const int fourY[4] = {403, 403, 479, 503};
     const int fourW[4] = {50, 76, 96, 96};
     for (int i = 0; i < 4; ++i)
         EXPECT_LT(Bright(end, fourX[i], fourY[i], fourW[i], 96), 100) << "a head at the four-player place " << i;
-    std::printf("end screen: wood %d, heads %d %d, four-player places %d %d %d %d\n", Wood(end, 1635 + near, 200, 16, 180),
-                Bright(end, 1329 + near, 254, 96, 96), Bright(end, 320 + far, 399, 96, 96),
-                Bright(end, fourX[0], fourY[0], fourW[0], 96), Bright(end, fourX[1], fourY[1], fourW[1], 96),
-                Bright(end, fourX[2], fourY[2], fourW[2], 96), Bright(end, fourX[3], fourY[3], fourW[3], 96));
     // A confirm opens the rematch pop-up.
     pads[0].button(SDL_CONTROLLER_BUTTON_A, true);
     Passes(2);
