@@ -262,5 +262,5 @@ TEST_F(SkelvantiProgram, AFarPlayerOnArenaFourIsMarkedWithItsNumberInsideTheIcon
     int stroke = 0;
     for (int v = numberY - half; v < numberY + half; ++v)
         for (int u = numberX - half; u < numberX + half; ++u) stroke += Shade(c, u, v) > digitDark + 40 ? 1 : 0;
-    EXPECT_GT(stroke, 38) << "the digit's light stroke is a thin line";
+    EXPECT_GT(float(stroke), 80.0f * scale * scale) << "the digit's light stroke is a thin line";  // in art pixels
 }
