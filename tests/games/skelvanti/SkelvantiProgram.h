@@ -29,7 +29,9 @@ class SkelvantiProgram : public testsupport::ProgramFixture {
 protected:
     void ResetModule() override { Skelvanti::ResetModule(); }
     // Record i plays on controller i, alternately left and right, with the
-    // player icons switched on.
+    // player icons switched on; the records past the player count take no part,
+    // as the team screen leaves them (whatever an earlier test of the same
+    // program put there).
     void PrepareSession() override {
         if (scoreLimit > 0.0f) Common::Save::Get()->skelvantiScoreLimit = scoreLimit;
         if (arenaIndex == 4) Common::Save::Get()->skelvantiLevel5Unlocked = 1;
@@ -41,6 +43,7 @@ protected:
             s->players[i].controller = i;
             s->players[i].character = i;
         }
+        for (int i = playerCount; i < 4; ++i) s->players[i] = Common::Session::Player();
     }
     void Start() { ProgramFixture::Start(Main::SelectGame::Skelvanti, playerCount); }
     static void Keep(const Canvas& c, const char* name) { ProgramFixture::Keep("skelvanti", c, name); }

@@ -20,16 +20,34 @@ using namespace skelvantitest;
 
 namespace {
 
-// The darkest pixel (mean of its channels) of a box centred on (x, y): the
-// additive flares over the pool only ever brighten.
+// A pixel's lightness: the mean of its channels.
+int Shade(const Canvas& c, int x, int y) {
+    const brisvel::u32 p = c.at(x, y);
+    return (Canvas::R(p) + Canvas::G(p) + Canvas::B(p)) / 3;
+}
+
+// The darkest pixel of a box centred on (x, y): the additive flares over the
+// pool only ever brighten.
 int Darkest(const Canvas& c, int x, int y, int halfWidth, int halfHeight) {
     int least = 255;
     for (int v = y - halfHeight; v < y + halfHeight; ++v)
-        for (int u = x - halfWidth; u < x + halfWidth; ++u) {
-            const brisvel::u32 p = c.at(u, v);
-            least = std::min(least, (Canvas::R(p) + Canvas::G(p) + Canvas::B(p)) / 3);
-        }
+        for (int u = x - halfWidth; u < x + halfWidth; ++u) least = std::min(least, Shade(c, u, v));
     return least;
+}
+
+// The lightest pixel of a box centred on (x, y).
+int Lightest(const Canvas& c, int x, int y, int halfWidth, int halfHeight) {
+    int most = 0;
+    for (int v = y - halfHeight; v < y + halfHeight; ++v)
+        for (int u = x - halfWidth; u < x + halfWidth; ++u) most = std::max(most, Shade(c, u, v));
+    return most;
+}
+
+// The mean lightness of a box centred on (x, y).
+int Lightness(const Canvas& c, int x, int y, int halfWidth, int halfHeight) {
+    long r, g, b;
+    c.sums(x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight, &r, &g, &b);
+    return int((r + g + b) / (3L * 4L * halfWidth * halfHeight));
 }
 
 // The w x h pixels from (x0, y0), each made a factor x factor block.
@@ -214,4 +232,35 @@ TEST_F(SkelvantiProgram, AFarPlayerOnArenaFourIsMarkedWithItsNumberInsideTheIcon
     Keep(Zoom(c, int(marker.x) - 40, int(marker.y) - 40, 80, 80, 6), "skelvanti_marker.png");
     const int beside = int(OnCanvas(ps, b2Vec2(p->Body()->GetPosition().x - 1.5f, 0.0f)).x);
     EXPECT_LT(Darkest(c, int(marker.x), int(marker.y) - 6, 3, 3), Darkest(c, beside, int(marker.y), 3, 3) - 20);
+
+    // Half faded in this close to the edge, the marker still stands out from
+    // the evening sky. The ring: all round it (from just inside its coloured
+    // band to just past it) lies a pixel well darker than the sky. The digit:
+    // the middle it stands on is well darker than the sky, and its light
+    // stroke, of a clear size, well lighter than that. (Under the grey tint
+    // white is drawn at half its lightness, about the sky's own, so the digit
+    // is light against the marker, not against the sky.)
+    const float scale = ps->GetCamera()->Transform().scale.x / 64.0f;  // canvas pixels per art pixel
+    const int sky = Lightness(c, beside, int(marker.y), 4, 4);
+    int faintest = 0;
+    for (int ray = 0; ray < 16; ++ray) {
+        const float a = 6.2831853f * float(ray) / 16.0f;
+        int darkest = 255;
+        for (float r = 22.0f; r <= 33.0f; r += 0.5f)
+            darkest = std::min(darkest, Shade(c, int(std::lround(marker.x + r * scale * std::cos(a))),
+                                              int(std::lround(marker.y + r * scale * std::sin(a)))));
+        faintest = std::max(faintest, darkest);
+    }
+    EXPECT_LT(faintest, sky - 35) << "the ring fades into the sky";
+    const int ground = Lightness(c, int(marker.x - 15.0f * scale), int(marker.y), 1, 1);
+    EXPECT_LT(ground, sky - 40) << "the marker's middle fades into the sky";
+    // The number's frame is centred one pixel further out and 5 below the icon.
+    const int numberX = int(marker.x + (p->PoleLeft() ? 1.0f : -1.0f) * scale), numberY = int(marker.y + 5.0f * scale);
+    const int half = int(std::lround(10.0f * scale));
+    const int digitDark = Darkest(c, numberX, numberY, half, half);
+    EXPECT_GT(Lightest(c, numberX, numberY, half, half), digitDark + 45) << "the digit fades into its ground";
+    int stroke = 0;
+    for (int v = numberY - half; v < numberY + half; ++v)
+        for (int u = numberX - half; u < numberX + half; ++u) stroke += Shade(c, u, v) > digitDark + 40 ? 1 : 0;
+    EXPECT_GT(float(stroke), 80.0f * scale * scale) << "the digit's light stroke is a thin line";  // in art pixels
 }

@@ -44,6 +44,28 @@ using skelvantitest::Canvas;
 using skelvantitest::OnCanvas;
 using skelvantitest::SkelvantiProgram;
 
+namespace {
+
+// Pixels of a w x h box from (x0, y0) that some art lights: brighter than 150
+// in some channel, where the end screen's night backdrop, crowd, spotlights
+// and flares stay darker.
+int Bright(const Canvas& c, int x0, int y0, int w, int h) { return c.lit(x0, y0, x0 + w, y0 + h, 150); }
+
+// Pixels of a w x h box from (x0, y0) in the staff top's wood (#C08040 and
+// its lighter cap, under the spotlights).
+int Wood(const Canvas& c, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const brisvel::u32 p = c.at(x, y);
+            const int r = Canvas::R(p), g = Canvas::G(p), b = Canvas::B(p);
+            n += r > 150 && r - g > 40 && g - b > 40 ? 1 : 0;
+        }
+    return n;
+}
+
+}  // namespace
+
 TEST_F(SkelvantiProgram, TheMatchDrawsItsBallPolesAndPhysicsShapes) {
     Skelvanti::Assets::debug = true;
     Start();
@@ -185,6 +207,20 @@ TEST_F(SkelvantiProgram, AOneGoalMatchShowsTheScoreTheEndScreenAndTheRematch) {
     Keep(end, "skelvanti_endscreen.png");
     EXPECT_GT(end.lit(1168, 300, 1500, 700, 60), 5000) << "the winner on the podium";
     EXPECT_GT(end.lit(0, 0, 1920, 1080, 20), 1920 * 1080 / 2) << "the backdrop";
+    // Two players' podium: the staff top stands beside the winner, and there
+    // are exactly two heads, the winner's over the podium and the loser's on
+    // the left. Where the four-player podium puts its heads (the parts of
+    // those places that no two-player art covers) lies only the night.
+    const float e = Skelvanti::GetVictoryScene()->Eased() - 1.0f;
+    const int near = int(e * 400.0f), far = int(e * 800.0f);
+    EXPECT_GT(Wood(end, 1635 + near, 200, 16, 180), 16 * 180 * 3 / 4) << "the staff top";
+    EXPECT_GT(Bright(end, 1329 + near, 254, 96, 96), 96 * 96 / 8) << "the winner's head";
+    EXPECT_GT(Bright(end, 320 + far, 399, 96, 96), 96 * 96 / 8) << "the loser's head";
+    const int fourX[4] = {1272 + near, 1672 + near, 192 + far, 592 + int(e * 900.0f)};
+    const int fourY[4] = {403, 403, 479, 503};
+    const int fourW[4] = {50, 76, 96, 96};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(Bright(end, fourX[i], fourY[i], fourW[i], 96), 100) << "a head at the four-player place " << i;
     // A confirm opens the rematch pop-up.
     pads[0].button(SDL_CONTROLLER_BUTTON_A, true);
     Passes(2);
@@ -196,22 +232,57 @@ TEST_F(SkelvantiProgram, AOneGoalMatchShowsTheScoreTheEndScreenAndTheRematch) {
 }
 
 // Four players end on the podium as four different characters, each with its head
-// on its own body.
+// on its own body. The left team wins, takes the rematch and wins again: a
+// streak of two, shown as two stars (five points each, not round).
 TEST_F(SkelvantiProgram, AFourPlayerMatchEndsOnAPodiumOfFourCharacters) {
     playerCount = 4;
     scoreLimit = 1.0f;
     Start();
-    Skelvanti::PlayState* ps = Skelvanti::GetPlayState();
-    ASSERT_NE(ps, nullptr);
-    Passes(60);
-    b2Body* ball = ps->GetBall()->Body();
-    ball->SetTransform(b2Vec2(19.5f, ball->GetPosition().y), 0.0f);
-    ball->SetLinearVelocity(b2Vec2(20.0f, 0.0f));
-    for (int i = 0; i < 900 && !Skelvanti::GetVictoryScene(); ++i) ASSERT_TRUE(loop->Pass());
-    ASSERT_NE(Skelvanti::GetVictoryScene(), nullptr);
-    Passes(240);
+    auto winLeft = [this]() {
+        Skelvanti::PlayState* ps = Skelvanti::GetPlayState();
+        ASSERT_NE(ps, nullptr);
+        Passes(60);
+        b2Body* ball = ps->GetBall()->Body();
+        ball->SetTransform(b2Vec2(19.5f, ball->GetPosition().y), 0.0f);
+        ball->SetLinearVelocity(b2Vec2(20.0f, 0.0f));
+        for (int i = 0; i < 900 && !Skelvanti::GetVictoryScene(); ++i) ASSERT_TRUE(loop->Pass());
+        ASSERT_NE(Skelvanti::GetVictoryScene(), nullptr);
+        Passes(240);
+    };
+    winLeft();
+    ASSERT_EQ(Skelvanti::Assets::winStreak, 1);
+    // A confirm opens the pop-up, whose first row is the rematch.
+    for (int press = 0; press < 2; ++press) {
+        pads[0].button(SDL_CONTROLLER_BUTTON_A, true);
+        Passes(2);
+        pads[0].button(SDL_CONTROLLER_BUTTON_A, false);
+        Passes(20);
+    }
+    for (int i = 0; i < 600 && Skelvanti::MatchesBegun() < 2; ++i) ASSERT_TRUE(loop->Pass());
+    for (int i = 0; i < 600 && !(Skelvanti::GetPlayState() && Skelvanti::GetPlayState()->LoadCompleted()); ++i)
+        ASSERT_TRUE(loop->Pass());
+    winLeft();
+    ASSERT_EQ(Skelvanti::Assets::winStreak, 2);
     Canvas end = ReadCanvas();
     Keep(end, "skelvanti_endscreen_4p.png");
+    // Star i: its 26-pixel frame drawn half as large again from (1010 + 42 i,
+    // 83), sliding in by 220; the star's middle 14 pixels down in its frame.
+    const float slide = (Skelvanti::GetVictoryScene()->Eased() - 1.0f) * 220.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float cx = 1010.0f + 42.0f * float(i) + slide + 1.5f * 13.0f, cy = 83.0f + 1.5f * 14.0f;
+        // Up the star's top point and down between its two lower points, at
+        // the same distance from its middle.
+        const int tip = Bright(end, int(cx) - 1, int(cy - 10.0f) - 1, 2, 2);
+        const int notch = Bright(end, int(cx) - 1, int(cy + 10.0f) - 1, 2, 2);
+        const int middle = Bright(end, int(cx) - 1, int(cy) - 1, 2, 2);
+        if (i < 2) {
+            EXPECT_EQ(middle, 4) << "star " << i;
+            EXPECT_EQ(tip, 4) << "star " << i << "'s point";
+            EXPECT_EQ(notch, 0) << "star " << i << " is round";
+        } else {
+            EXPECT_EQ(middle, 0) << "a third star";
+        }
+    }
     // The left team won: its heads stand on the podium's top, the others below
     // (each a 64-pixel frame at one and a half times its size).
     const int headX[4] = {1272, 192, 1652, 592}, headY[4] = {403, 479, 403, 503};
