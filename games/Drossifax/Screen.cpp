@@ -237,12 +237,13 @@ void Screen::PrepareTallySprites(int slot) {
     const int side = slot % 2 == 0 ? 1 : 2;
     const ScoreManager* score = ScoreManager::m_Instance;
     if (score && side != score->winner) {
-        static const char* const kStart[3] = {"sMonkWinStartup", "sSariWinStartup", "sPopoWin"};
-        static const char* const kLoop[3] = {"sMonkWin", "sSariWin", "sPopoWin"};
+        // The tally's own finer copies of the fighters' win and lose loops.
+        static const char* const kStart[3] = {"sMonkWinStartup", "sSariWinStartup", "sPopoTallyWin"};
+        static const char* const kLoop[3] = {"sMonkTallyWin", "sSariTallyWin", "sPopoTallyWin"};
         t.start = Named(kStart[c]);
         t.loop = Named(kLoop[c]);
     } else {
-        static const char* const kLose[3] = {"sMonkLose", "sSariLose", "sPopoLose"};
+        static const char* const kLose[3] = {"sMonkTallyLose", "sSariTallyLose", "sPopoTallyLose"};
         t.start = t.loop = Named(kLose[c]);
     }
 }

@@ -163,6 +163,20 @@ bool Dark(const testsupport::Picture& c, int x, int y) {
     return std::max(Red(c, x, y), std::max(Green(c, x, y), Blue(c, x, y))) < 90;
 }
 
+// A tally figure's outline within its frame, over the team's panel (told by its likeness
+// to the row's pixel left of the frame); the figure's box goes in *figure.
+std::vector<int> TallyOutline(const testsupport::Picture& c, Box frame, Box* figure) {
+    auto panel = [&c, frame](int x, int y) {
+        const int bx = frame.left - 10;
+        return std::abs(Red(c, x, y) - Red(c, bx, y)) < 16 && std::abs(Green(c, x, y) - Green(c, bx, y)) < 16 &&
+               std::abs(Blue(c, x, y) - Blue(c, bx, y)) < 16;
+    };
+    *figure = InkBox(c, frame, [&](int x, int y) { return !panel(x, y); });
+    if (figure->right < figure->left) return {};
+    return OutlineDepths(c, *figure, panel, [&](int x, int y) { return Dark(c, x, y); },
+                         figure->right - figure->left + 1);
+}
+
 // The card's portrait: its frame is drawn one and a half times around (620, 560) on the
 // left team's card, inside the white circle (centre 620, 540, radius 300).
 const Box kLeftPortrait{476, 344, 740, 776};
@@ -315,6 +329,13 @@ TEST_F(DrossifaxMatch, TheTallyShowsTheWinnersAtTheStartUpArtsSize) {
         }
     EXPECT_GT(green, 2000);
     EXPECT_GT(orange, 2000);
+    // Both loops are drawn from the tally's fine copies: outlined as sharply as the
+    // start-ups, not enlarged blocks. Each frame spans 192 across and 288 up from the feet.
+    for (int mid : {leftMid, rightMid}) {
+        Box figure;
+        ExpectSharpOutline(TallyOutline(c, Box{mid - 96, 336, mid + 96, 624}, &figure),
+                           mid == leftMid ? "the winner's loop" : "the loser's loop", 30);
+    }
     // Each team's outs in white digits on the "OUTS" row (y 820): from x 1352 on the right
     // team's panel, and from the same place in its own panel, x 432, on the left team's.
     for (int x : {432, 1352}) EXPECT_GT(Count(c, x - 24, 790, x + 24, 850, White), 150) << "outs at " << x;
@@ -503,25 +524,15 @@ TEST_P(DrossifaxWinStartUp, IsTheOutlinedFighterOfTheWinLoop) {
     testsupport::Picture c = ReadCanvas();
     Keep("drossifax", c, std::string("drossifax_win_") + name + ".png");
     // The left team's first fighter stands at x 300 with its feet on y 624: the start-up's
-    // frame spans 204 to 396 across and 336 to 624 down. The panel behind it is told by its
-    // likeness to the row's pixel left of the frame.
+    // frame spans 204 to 396 across and 336 to 624 down.
     const Box frame{204, 336, 396, 624};
-    auto panelIn = [&](const testsupport::Picture& p) {
-        return [&p, frame](int x, int y) {
-            const int bx = frame.left - 10;
-            return std::abs(Red(p, x, y) - Red(p, bx, y)) < 16 && std::abs(Green(p, x, y) - Green(p, bx, y)) < 16 &&
-                   std::abs(Blue(p, x, y) - Blue(p, bx, y)) < 16;
-        };
-    };
-    auto panel = panelIn(c);
-    const Box figure = InkBox(c, frame, [&](int x, int y) { return !panel(x, y); });
+    Box figure;
+    const std::vector<int> edges = TallyOutline(c, frame, &figure);
     ASSERT_GE(figure.right, figure.left);
     // As tall as the loop's fighter (9 pixels a unit: well over 100 pixels), on the floor.
     EXPECT_GT(figure.bottom - figure.top, 100);
     EXPECT_GE(figure.bottom, 600);
-    ExpectSharpOutline(OutlineDepths(c, figure, panel, [&](int x, int y) { return Dark(c, x, y); },
-                                     figure.right - figure.left + 1),
-                       name, 30);
+    ExpectSharpOutline(edges, name, 30);
     // Into the loop: the fighter keeps its size when the start-up ends. At the same point of
     // its hop (the loop's image 2, as the start-up's image 2 was) its feet and head are
     // where the start-up had them.
@@ -531,10 +542,12 @@ TEST_P(DrossifaxWinStartUp, IsTheOutlinedFighterOfTheWinLoop) {
     for (int i = 0; i < 40 && int(m->display->tally[0].frame) < 2; ++i) Passes(1);
     ASSERT_EQ(int(m->display->tally[0].frame), 2);
     testsupport::Picture loop = ReadCanvas();
-    auto loopPanel = panelIn(loop);
-    const Box looped = InkBox(loop, frame, [&](int x, int y) { return !loopPanel(x, y); });
+    Box looped;
+    const std::vector<int> loopEdges = TallyOutline(loop, frame, &looped);
     std::printf("start-up's figure %d-%d down, loop's %d-%d\n", figure.top, figure.bottom, looped.top, looped.bottom);
     EXPECT_NEAR(looped.bottom, figure.bottom, 12);
     EXPECT_NEAR(looped.top, figure.top, 12);
+    // The loop is as sharp as the start-up.
+    ExpectSharpOutline(loopEdges, (std::string(name) + "'s win loop").c_str(), 30);
 }
 INSTANTIATE_TEST_SUITE_P(MonkAndSari, DrossifaxWinStartUp, ::testing::Values(0, 1));
