@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -359,6 +360,54 @@ void _SaveConfig() {
     brisvel::Kernel_Log("Saved config to %s", _configPath);
 }
 
+// While config.ini is parsed, the ini library's messages (a syntax error, a
+// line too long, each with its line number) go to the log rather than to
+// standard error, under the file's own path rather than the name of the
+// in-memory copy the library was given. The library's callback takes no
+// context, so the two names are kept here for the length of one parse.
+char _parsedName[64] = "";   // the name the library was given; empty when it is the real path
+const char* _realName = "";
+
+int LogIniMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int LogIniMessage(const char* format, ...) {
+    char message[2048];
+    va_list args;
+    va_start(args, format);
+    int length = std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    if (length < 0) return length;
+
+    char named[sizeof(message) + kPathSize];
+    const char* text = message;
+    const char* at = _parsedName[0] ? std::strstr(message, _parsedName) : nullptr;
+    if (at) {
+        std::snprintf(named, sizeof(named), "%.*s%s%s", int(at - message), message, _realName,
+                      at + std::strlen(_parsedName));
+        text = named;
+    }
+    // The log ends each entry with its own line feed: one entry per line of
+    // the message, none for the message's final line feed.
+    while (*text) {
+        const char* end = std::strchr(text, '\n');
+        int size = end ? int(end - text) : int(std::strlen(text));
+        if (size > 0) brisvel::Kernel_Log("%.*s", size, text);
+        text += end ? size + 1 : size;
+    }
+    return length;
+}
+
+// Parses a named file with the library's messages logged as config.ini's.
+dictionary* ParseConfig(const char* name) {
+    brisvel::String_Copy(_parsedName, std::strcmp(name, _configPath) != 0 ? name : "", int(sizeof(_parsedName)));
+    _realName = _configPath;
+    iniparser_set_error_callback(LogIniMessage);
+    dictionary* d = iniparser_load(name);
+    iniparser_set_error_callback(nullptr);  // back to standard error
+    _parsedName[0] = 0;
+    _realName = "";
+    return d;
+}
+
 // The settings of config.ini, or null when it cannot be read to its end. The
 // ini library reads only a named file and takes a read error for the end of
 // it, so the file is read here, once and whole, and the library parses those
@@ -374,9 +423,9 @@ dictionary* ReadConfig() {
     if (fd < 0) {
         // No in-memory file here (no procfs): the library reads the file again.
         brisvel::Kernel_Log("No in-memory copy of %s (%s)", _configPath, std::strerror(errno));
-        return iniparser_load(_configPath);
+        return ParseConfig(_configPath);
     }
-    dictionary* d = iniparser_load(copy);
+    dictionary* d = ParseConfig(copy);
     os::CloseFileDescriptor(fd);
     return d;
 }

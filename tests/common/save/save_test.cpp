@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <iniparser.h>
+
 #include "Save.h"
 #include "TestSupport.h"
 
@@ -489,6 +491,57 @@ TEST_F(SaveData, AConfigWhoseReadFailsIsKeptAside) {
     Save::Save();
     EXPECT_EQ(std::filesystem::read_symlink(Path("config.ini.bak")), "/proc/self/mem");
     EXPECT_EQ(ValueIn(ReadFile(Path("config.ini")), "music_volume"), "4");
+}
+
+// A config.ini with a line the ini library cannot take is refused as a whole
+// (the defaults, the file kept aside at the next save), and the library's
+// message reaches the log under the file's own path, with the line number and
+// one log line per line of the message. The library's messages go back to
+// standard error once the file is read.
+TEST_F(SaveData, ABadLineInConfigIsLoggedWithItsPathAndNumber) {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* line;     // "(n)", the line the library names
+        const char* quoted;   // the bad line as the message quotes it, or null
+    } cases[] = {
+        {"syntax error", "[game]\nrumble = no\nthis line is no setting\n[menu]\nmusic_volume = 4\n", "(3)",
+         "-> this line is no setting"},
+        {"line too long", "[game]\nrumble = no ; " + std::string(2000, 'x') + "\n[menu]\nmusic_volume = 4\n", "(2)",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Path("config.ini.bak"));
+        WriteConfig(c.text);
+        LogCapture::Lines().clear();
+        Save::Init();
+        Save::Load();
+        EXPECT_TRUE(LogCapture::Contains("Unsuccesful load of config file " + Path("config.ini")));
+        EXPECT_EQ(Save::Get()->gameRumble, 1);
+        EXPECT_EQ(Save::Get()->menuMusicVolume, 10.0f);
+        EXPECT_EQ(ReadFile(Path("config.ini")), c.text);
+
+        const std::string named = Path("config.ini") + " " + c.line;
+        int found = 0;
+        for (const std::string& line : LogCapture::Lines()) {
+            EXPECT_EQ(line.find("/proc/"), std::string::npos) << line;
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+            if (line.find("iniparser: ") == 0 && line.find(named) != std::string::npos) ++found;
+        }
+        EXPECT_EQ(found, 1) << LogCapture::AllLines();
+        if (c.quoted) {
+            EXPECT_TRUE(LogCapture::Contains(c.quoted)) << LogCapture::AllLines();
+        }
+
+        LogCapture::Lines().clear();
+        EXPECT_EQ(iniparser_load(Path("config.ini").c_str()), nullptr);
+        EXPECT_FALSE(LogCapture::Contains("iniparser")) << "the library's own messages stay on standard error";
+
+        Save::Save();
+        EXPECT_EQ(ReadFile(Path("config.ini.bak")), c.text);
+        EXPECT_EQ(ValueIn(ReadFile(Path("config.ini")), "rumble"), "True");
+    }
 }
 
 // A section header that names a setting ("[game:rumble]") is an entry of
