@@ -1,7 +1,8 @@
 // The contact rules of a match on the real world step: hammer blows on a
 // player and on the ball, a body kicking the ball, the dust, smash and
 // sounds of a player or a hammer hitting the ground, and the sounds of a pole
-// knocking the ball and tapping the ground.
+// knocking the ball and tapping the ground, each case's impulse measured.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,52 @@ using Skelvanti::PlayState;
 namespace {
 
 const float kPi = 3.14159265f;
+
+// Stands between the world and the match as the world's contact listener,
+// passes every call on to the match unchanged, and keeps the strength of each
+// solve between one of a pole's segments and `other` (null: any ground): the
+// normal plus the tangential impulse at the contact's first point, the
+// measure the match weighs a knock by. It gives the world back to the match
+// when it goes, so it must go before the match does.
+class PoleImpulses : public b2ContactListener {
+public:
+    PoleImpulses(PlayState* match, const Skelvanti::Pole* pole, b2Body* other)
+        : match(match), pole(pole), other(other) {
+        match->World()->SetContactListener(this);
+    }
+    ~PoleImpulses() override { match->World()->SetContactListener(match); }
+    PoleImpulses(const PoleImpulses&) = delete;
+    PoleImpulses& operator=(const PoleImpulses&) = delete;
+
+    void BeginContact(b2Contact* contact) override { match->BeginContact(contact); }
+    void EndContact(b2Contact* contact) override { match->EndContact(contact); }
+    void PreSolve(b2Contact* contact, const b2Manifold* old) override { match->PreSolve(contact, old); }
+    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
+        b2Body* a = contact->GetFixtureA()->GetBody();
+        b2Body* b = contact->GetFixtureB()->GetBody();
+        if (impulse->count > 0 && ((OnPole(a) && IsOther(b)) || (OnPole(b) && IsOther(a))))
+            strengths.push_back(impulse->normalImpulses[0] + std::fabs(impulse->tangentImpulses[0]));
+        match->PostSolve(contact, impulse);
+    }
+
+    // Every solve's strength, in the order solved.
+    std::vector<float> strengths;
+    float Max() const { return strengths.empty() ? 0.0f : *std::max_element(strengths.begin(), strengths.end()); }
+
+private:
+    bool OnPole(b2Body* body) const {
+        for (int i = 0; i < pole->NumSegments(); ++i)
+            if (pole->Segment(i) == body) return true;
+        return false;
+    }
+    bool IsOther(b2Body* body) const {
+        return other ? body == other
+                     : Skelvanti::Assets::TagOf(body->GetUserData().pointer) == Skelvanti::Assets::kGround;
+    }
+    PlayState* match;
+    const Skelvanti::Pole* pole;
+    b2Body* other;
+};
 
 class SkelvantiContacts : public SkelvantiModule {
 protected:
@@ -309,14 +356,21 @@ TEST_F(SkelvantiContacts, HardLandingsRaiseDustAndEveryLandingSoundsByItsStrengt
 
 // The far end of a level pole swung into the ball: a knock above an impulse of
 // 6 sounds the ball, a softer one passes in silence; either way the pole's
-// owner touched it last.
+// owner touched it last. Each case's speed gives the knock the impulse it is
+// meant to have, checked before its sound, so that a change to the world's
+// bodies cannot quietly move a case to the bound's other side.
 TEST_F(SkelvantiContacts, APoleKnockSoundsTheBallOnlyAboveAnImpulseOfSix) {
     struct Case {
-        float speed;  // the pole's, m/s
+        float speed;     // the pole's, m/s
+        float lo, hi;    // the knock's impulse lies between
         bool sound;
     } cases[] = {
-        {4.0f, false}, {8.0f, false},  // impulses near 2.4 and 4.9
-        {12.0f, true}, {20.0f, true},  // near 7.2 and 12
+        {4.0f, 2.0f, 2.8f, false},     // 2.4
+        {8.0f, 4.5f, 5.3f, false},     // 4.9
+        {8.9f, 5.1f, 5.7f, false},     // 5.4, a tenth under the bound
+        {10.8f, 6.3f, 6.9f, true},     // 6.6, a tenth over
+        {12.0f, 6.8f, 7.6f, true},     // 7.2
+        {20.0f, 11.0f, 13.4f, true},   // 12.2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
@@ -334,7 +388,14 @@ TEST_F(SkelvantiContacts, APoleKnockSoundsTheBallOnlyAboveAnImpulseOfSix) {
         ASSERT_GT(b2Distance(p->Body()->GetPosition(), ball->GetPosition()), 4.0f);
         LaunchPlayer(p, b2Vec2(c.speed, 0.0f));
         testsupport::SoundLog log;
-        ASSERT_TRUE(StepsTouching(6, tip, ball));
+        float impulse = 0.0f;
+        {
+            PoleImpulses knock(ps, p->GetPole(), ball);
+            ASSERT_TRUE(StepsTouching(6, tip, ball));
+            impulse = knock.Max();
+        }
+        EXPECT_GE(impulse, c.lo);
+        EXPECT_LE(impulse, c.hi);
         EXPECT_EQ(log.Count({"Ball1.ogg", "Ball2.ogg", "Ball3.ogg", "Ball4.ogg"}), c.sound ? 1 : 0);
         EXPECT_EQ(ps->LastTouch(), 0);
         End();
@@ -343,15 +404,21 @@ TEST_F(SkelvantiContacts, APoleKnockSoundsTheBallOnlyAboveAnImpulseOfSix) {
 }
 
 // The far end of a slanting pole brought down onto the ground: a touch above
-// an impulse of 0.6 and up to 4 taps, a fainter or a harder one does not.
+// an impulse of 0.6 and up to 4 taps, a fainter or a harder one does not. As
+// with the ball, each case's impulse is checked before its sound.
 TEST_F(SkelvantiContacts, APoleTapsTheGroundOnlyBetweenImpulsesOfPointSixAndFour) {
     struct Case {
-        float speed;  // the pole's, downwards, m/s
+        float speed;     // the pole's, downwards, m/s
+        float lo, hi;    // the touch's impulse lies between
         bool tap;
     } cases[] = {
-        {0.5f, false},  // an impulse near 0.35
-        {3.0f, true},   // near 1.4
-        {20.0f, false}, // near 8.4
+        {0.5f, 0.30f, 0.40f, false},   // 0.34
+        {0.97f, 0.50f, 0.58f, false},  // 0.54, a tenth under the lower bound
+        {1.26f, 0.62f, 0.70f, true},   // 0.66, a tenth over it
+        {3.0f, 1.2f, 1.6f, true},      // 1.38
+        {8.4f, 3.4f, 3.8f, true},      // 3.6, a tenth under the upper bound
+        {10.3f, 4.2f, 4.6f, false},    // 4.4, a tenth over it
+        {20.0f, 7.6f, 9.2f, false},    // 8.4
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
@@ -364,9 +431,16 @@ TEST_F(SkelvantiContacts, APoleTapsTheGroundOnlyBetweenImpulsesOfPointSixAndFour
         PlayerTo(0, p->Body()->GetPosition().x + shift.x, p->Body()->GetPosition().y + shift.y);
         LaunchPlayer(p, b2Vec2(0.0f, c.speed));
         testsupport::SoundLog log;
-        int steps = 0;
-        while (steps < 40 && !StepsTouching(1, tip, nullptr)) ++steps;
-        ASSERT_LT(steps, 40) << "the tip reached the ground";
+        float impulse = 0.0f;
+        {
+            PoleImpulses touch(Play(), p->GetPole(), nullptr);
+            int steps = 0;
+            while (steps < 40 && !StepsTouching(1, tip, nullptr)) ++steps;
+            ASSERT_LT(steps, 40) << "the tip reached the ground";
+            impulse = touch.Max();
+        }
+        EXPECT_GE(impulse, c.lo);
+        EXPECT_LE(impulse, c.hi);
         EXPECT_EQ(log.Count({"Tap1.ogg", "Tap2.ogg", "Tap3.ogg"}), c.tap ? 1 : 0);
         End();
         Begin();
