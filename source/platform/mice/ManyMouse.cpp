@@ -258,7 +258,9 @@ int ManyMouse_EventsFromInput(unsigned device, const struct input_event& record,
     }
     ManyMouseEvent event;
     if (!ManyMouse_EventFromInput(device, record, &event)) return 0;
-    // A device that never ends its reports: what is held is given as it stands.
+    // A report that outgrows the list (a device that never ends its reports):
+    // the events held are given now, sorted among themselves, and this event
+    // starts the list anew; the rest of the report is sorted at its end.
     int made = report->count == kManyMouseReportMax ? GiveReport(report, out, 0) : 0;
     report->events[report->count++] = event;
     return made;

@@ -122,6 +122,9 @@ bool ManyMouse_IsMouseDevice(const struct libevdev* dev) {
     if (!libevdev_has_event_code(dev, EV_KEY, BTN_LEFT)) return false;
     if (libevdev_has_event_code(dev, EV_REL, REL_X) && libevdev_has_event_code(dev, EV_REL, REL_Y)) return true;
     if (!libevdev_has_event_code(dev, EV_ABS, ABS_X) || !libevdev_has_event_code(dev, EV_ABS, ABS_Y)) return false;
+    // Touchpads report fingers and pen tablets a pen; a tablet's button strip,
+    // a device of its own, has the stylus button. Asked of absolute devices
+    // only: a relative mouse with a stylus button is a mouse all the same.
     return !libevdev_has_event_code(dev, EV_KEY, BTN_TOOL_FINGER) && !libevdev_has_event_code(dev, EV_KEY, BTN_TOOL_PEN) &&
            !libevdev_has_event_code(dev, EV_KEY, BTN_STYLUS);
 }

@@ -81,8 +81,12 @@ enum { kManyMouseReportOut = kManyMouseReportMax + 2 };
 // motion first (x then y), then the buttons by number, then the wheel. For an
 // absolute pointer the motion is its position, when the report changed x or y
 // or both, as two absolute events scaled to 0..kManyMouseAbsoluteMax. A report
-// that outgrows the holding list is given as it stands. Returns the number of
-// events.
+// that outgrows the holding list is given in pieces, each in that order on its
+// own (not across them): the record that would make one event too many gives
+// the kManyMouseReportMax events held, at once, and its own event starts the
+// list anew; the rest comes at SYN_REPORT, after an absolute pointer's
+// position, which always waits for SYN_REPORT. Records that make no event take
+// no room in the list. Returns the number of events.
 int ManyMouse_EventsFromInput(unsigned device, const struct input_event& record, ManyMouseAbsolute* position,
                               ManyMouseReport* report, ManyMouseEvent out[kManyMouseReportOut]);
 

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <deque>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,6 +81,7 @@ TEST(ManyMouseDevices, AbsolutePointersCountTouchpadsJoysticksAndPensDoNot) {
         finger{EV_KEY, BTN_TOOL_FINGER}, pen{EV_KEY, BTN_TOOL_PEN}, stylus{EV_KEY, BTN_STYLUS};
     const Case cases[] = {
         {"relative mouse", {relX, relY, wheel, left, right}, true},
+        {"relative mouse with a stylus button", {relX, relY, wheel, left, right, stylus}, true},
         {"virtual machine pointer", {absX, absY, wheel, left, right}, true},
         {"touchpad", {absX, absY, left, touch, finger, {EV_KEY, BTN_TOOL_DOUBLETAP}}, false},
         {"joystick", {absX, absY, {EV_ABS, ABS_RZ}, {EV_KEY, BTN_TRIGGER}, {EV_KEY, BTN_THUMB}}, false},
@@ -150,6 +150,22 @@ TEST(ManyMouseMapping, RelativeRecordsGiveWhatTheyGaveWithOrWithoutAPosition) {
     }
 }
 
+struct Expected {
+    int type;
+    unsigned item;
+    int value;
+};
+
+void ExpectEvents(const std::vector<ManyMouseEvent>& e, const std::vector<Expected>& expected) {
+    ASSERT_EQ(e.size(), expected.size());
+    for (size_t i = 0; i < e.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e[i].type, expected[i].type);
+        EXPECT_EQ(e[i].item, expected[i].item);
+        EXPECT_EQ(e[i].value, expected[i].value);
+    }
+}
+
 // A report's events come at its end in one order, whatever the order of its
 // records: motion (x, then y), the buttons by number, the wheel.
 TEST(ManyMouseMapping, AReportGivesMotionThenButtonsThenTheWheel) {
@@ -162,31 +178,66 @@ TEST(ManyMouseMapping, AReportGivesMotionThenButtonsThenTheWheel) {
                 &report);
     EXPECT_TRUE(e.empty()) << "nothing before the report ends";
     e = Convert(&none, {Record(EV_SYN, SYN_REPORT, 0)}, &report);
-    struct Expected {
-        int type;
-        unsigned item;
-        int value;
+    ExpectEvents(e, {{MANYMOUSE_EVENT_RELMOTION, 0, 3},
+                     {MANYMOUSE_EVENT_RELMOTION, 1, -2},
+                     {MANYMOUSE_EVENT_BUTTON, 0, 0},
+                     {MANYMOUSE_EVENT_BUTTON, 1, 1},
+                     {MANYMOUSE_EVENT_SCROLL, 0, 1}});
+}
+
+// A report of more events than the list holds (a device that never ends its
+// reports): the record of one event too many gives the full list at once,
+// sorted; the rest comes sorted on its own at the report's end.
+TEST(ManyMouseMapping, AReportPastTheListComesInSortedPieces) {
+    static_assert(kManyMouseReportMax == 16, "the records below fill the list exactly");
+    ManyMouseAbsolute none = {};
+    ManyMouseReport report = {};
+    const std::vector<input_event> full = {
+        Record(EV_REL, REL_WHEEL, 1), Record(EV_KEY, BTN_RIGHT, 1),  Record(EV_REL, REL_Y, -1),
+        Record(EV_KEY, BTN_LEFT, 1),  Record(EV_REL, REL_X, 2),      Record(EV_REL, REL_WHEEL, -1),
+        Record(EV_KEY, BTN_LEFT, 2),  // a repeat: no event, no room taken
+        Record(EV_KEY, BTN_LEFT, 0),  Record(EV_REL, REL_X, 3),      Record(EV_KEY, BTN_MIDDLE, 1),
+        Record(EV_REL, REL_Y, -4),    Record(EV_KEY, BTN_RIGHT, 0),  Record(EV_REL, REL_WHEEL, 1),
+        Record(EV_KEY, BTN_EXTRA, 1), Record(EV_REL, REL_X, 5),      Record(EV_KEY, BTN_SIDE, 1),
+        Record(EV_REL, REL_Y, 6),
     };
-    const Expected expected[] = {{MANYMOUSE_EVENT_RELMOTION, 0, 3},
-                                 {MANYMOUSE_EVENT_RELMOTION, 1, -2},
-                                 {MANYMOUSE_EVENT_BUTTON, 0, 0},
-                                 {MANYMOUSE_EVENT_BUTTON, 1, 1},
-                                 {MANYMOUSE_EVENT_SCROLL, 0, 1}};
-    ASSERT_EQ(e.size(), std::size(expected));
-    for (size_t i = 0; i < e.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(e[i].type, expected[i].type);
-        EXPECT_EQ(e[i].item, expected[i].item);
-        EXPECT_EQ(e[i].value, expected[i].value);
+    EXPECT_TRUE(Convert(&none, full, &report).empty()) << "a full list is held";
+
+    // One event more: the sixteen held, sorted (records of one kind and item
+    // in the order they came).
+    std::vector<ManyMouseEvent> e = Convert(&none, {Record(EV_KEY, BTN_LEFT, 1)}, &report);
+    {
+        SCOPED_TRACE("the full list");
+        ExpectEvents(e, {{MANYMOUSE_EVENT_RELMOTION, 0, 2},
+                         {MANYMOUSE_EVENT_RELMOTION, 0, 3},
+                         {MANYMOUSE_EVENT_RELMOTION, 0, 5},
+                         {MANYMOUSE_EVENT_RELMOTION, 1, -1},
+                         {MANYMOUSE_EVENT_RELMOTION, 1, -4},
+                         {MANYMOUSE_EVENT_RELMOTION, 1, 6},
+                         {MANYMOUSE_EVENT_BUTTON, 0, 1},
+                         {MANYMOUSE_EVENT_BUTTON, 0, 0},
+                         {MANYMOUSE_EVENT_BUTTON, 1, 1},
+                         {MANYMOUSE_EVENT_BUTTON, 1, 0},
+                         {MANYMOUSE_EVENT_BUTTON, 2, 1},
+                         {MANYMOUSE_EVENT_BUTTON, 3, 1},
+                         {MANYMOUSE_EVENT_BUTTON, 4, 1},
+                         {MANYMOUSE_EVENT_SCROLL, 0, 1},
+                         {MANYMOUSE_EVENT_SCROLL, 0, -1},
+                         {MANYMOUSE_EVENT_SCROLL, 0, 1}});
     }
-    // A device that never ends its reports: a full list is given as it
-    // stands, in order, and holding starts anew.
-    std::vector<input_event> clicks;
-    for (int i = 0; i < kManyMouseReportMax + 1; ++i) clicks.push_back(Record(EV_KEY, BTN_LEFT, (i + 1) % 2));
-    e = Convert(&none, clicks, &report);
-    ASSERT_EQ(e.size(), size_t(kManyMouseReportMax));
-    for (int i = 0; i < kManyMouseReportMax; ++i) EXPECT_EQ(e[size_t(i)].value, (i + 1) % 2);
-    EXPECT_EQ(report.count, 1);
+
+    // The event that overflowed starts the list anew with the records after it.
+    e = Convert(&none, {Record(EV_REL, REL_WHEEL, -1), Record(EV_KEY, BTN_RIGHT, 1), Record(EV_REL, REL_X, 7)},
+                &report);
+    EXPECT_TRUE(e.empty()) << "the rest is held to the report's end";
+    e = Convert(&none, {Record(EV_SYN, SYN_REPORT, 0)}, &report);
+    {
+        SCOPED_TRACE("the rest");
+        ExpectEvents(e, {{MANYMOUSE_EVENT_RELMOTION, 0, 7},
+                         {MANYMOUSE_EVENT_BUTTON, 0, 1},
+                         {MANYMOUSE_EVENT_BUTTON, 1, 1},
+                         {MANYMOUSE_EVENT_SCROLL, 0, -1}});
+    }
 }
 
 TEST(ManyMouseMapping, AnAbsoluteReportGivesXThenYAtItsEnd) {
