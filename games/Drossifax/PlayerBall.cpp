@@ -49,18 +49,22 @@ void ForEachActor(Room* room, F f) {
 }
 }  // namespace
 
-// A holder stops catching while it holds (else it would grab its own ball again every
-// step), so a fighter whose hold is cleared here gets its catch back, as when its ball is
-// sent back to a throne: the loser of a scramble, where a later catcher takes the ball on
-// the same step, is free to catch the next loose ball. A drop starts its own catch delay
-// afterwards.
+// A catcher stops catching when it takes the ball, and a catch delay after its throw or
+// drop gives the catch back. A held ball is never offered to a catcher (its counter since
+// release is 0), but a thrown one is at once (the counter starts at -30): a thrower still
+// free to catch would take its own ball back on the step after letting go, in the middle
+// of its throw; the clear holds through the throw and the delay of 6 after it. A fighter
+// whose hold is cleared here without a throw or a drop (the loser of a scramble, a holder
+// whose ball goes back to a throne) has no delay coming, so it gets its catch back now; a
+// drop then starts its own delay.
 void Player::HoldingSanityCheck(Player* p) {
+    if (!p) return;
     ForEachActor(room, [&](Player* q) {
         if (q->heldBall != p) return;
         q->heldBall = nullptr;
         q->RegainCatch();
     });
-    if (p) p->holder = nullptr;
+    p->holder = nullptr;
 }
 
 void Player::GrabBall(Player* ball) {
@@ -297,6 +301,7 @@ void Player::ResetState() {
     ClearCharge();
     if (sndChargeLoop >= 0) SoundManager::StopSound(sndChargeLoop);
     inAttack = 0;
+    RegainCatch();  // it waits on its throne, inactive, long past any catch delay it loses
     beenHit = hitSomeone = 0;
     // The stun of the life that ended does not carry over into the next.
     ResetHitStun();

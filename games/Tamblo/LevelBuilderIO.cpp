@@ -171,8 +171,9 @@ void LevelBuilder::LoadLevel() {
     name = text;
     bool used = slot->cells[0].type != Common::Save::kCellUnused;
     if (name.empty() && !used) {
-        std::snprintf(text, sizeof(text), "ARENA %d", EditorSlotNumber(match) + 1);
-        name = text;
+        char label[24];  // room for any int
+        std::snprintf(label, sizeof(label), "ARENA %d", EditorSlotNumber(match) + 1);
+        name = label;
     }
     if (!used) return;
     for (int p = 0; p < 4; ++p) {

@@ -301,7 +301,7 @@ void Box::Draw(SpriteSheet* menuSheet, SpriteSheet* playerSheet, int place, int 
             Elements::DrawFrameEx(square, fx + 232.0f + (128.0f - w) / 2.0f, fy + 116.0f + (128.0f - h) / 2.0f,
                                   withAlpha(tint, alpha), 1.0f, turn, w / 2.0f, h / 2.0f);
             if (controllerNumber >= 0) {
-                char number[24];
+                char number[32];  // room for any int
                 std::snprintf(number, sizeof number, "tamblo/Number%d", controllerNumber + 1);
                 const SpriteFrame* n = frame(number);
                 float nw = float(Elements::FrameWidth(n)), nh = float(Elements::FrameHeight(n));

@@ -87,7 +87,7 @@ void Player::Draw(SpriteSheet* sheet, int controller, float y) const {
         case Session::kPlayerWholeController: {
             x += 82.0f * (1.0f - e);
             Elements::DrawFrame(sheet, "controller", x, y);
-            char number[8];
+            char number[12];  // room for any int
             std::snprintf(number, sizeof number, "%d", controller + 1);
             brisvel::TextRenderer r(GetBoldFont(), 35.0f);
             r.setTransform(brisvel::gIdentityMatrix);

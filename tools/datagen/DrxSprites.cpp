@@ -37,10 +37,6 @@ std::vector<int> IntPair(const Line& at, const std::string& s, const char* what)
 }
 
 // place=X,Y,S: the copied operations drawn S pixels a unit, their (0, 0) on pixel (X, Y).
-struct Place {
-    float x = 0, y = 0, scale = 1;
-};
-
 Place ParsePlace(const Line& at, const std::string& s) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -142,12 +138,8 @@ void AddDrxSprite(Project& project, const Line& line) {
         f.name = d.name + "_" + std::to_string(k);
         f.picture.width = d.width;
         f.picture.height = d.height;
-        f.picture.scale = static_cast<float>(d.scale);
-        if (like && placed) {
-            f.picture.scale = place.scale;
-            f.picture.originX = place.x;
-            f.picture.originY = place.y;
-        }
+        f.picture.place.scale = static_cast<float>(d.scale);
+        if (like && placed) f.picture.place = place;
         if (like && resampled) {
             // OTHER's operations as written, evaluated at the place in its motion that this
             // frame's at= names.

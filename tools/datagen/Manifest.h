@@ -33,15 +33,19 @@ struct Line {
 };
 
 // A picture: its size and the painting operations that make it.
+// Where a picture's operations land: `scale` pixels a unit, unit (0, 0) on pixel (x, y).
+struct Place {
+    float x = 0, y = 0, scale = 1;
+};
+
 struct PictureSpec {
     int width = 0, height = 0;  // in pixels
-    // The operations' coordinates are in units of `scale` pixels, with their (0, 0) on the
-    // picture's pixel (originX, originY): a picture painted finer than it is written, or
-    // another picture's shapes placed in it. Only shapes (rect, outline, disc, ring, line,
+    // The operations' coordinates are in units of `place.scale` pixels, with their (0, 0)
+    // on the picture's pixel (place.x, place.y): a picture painted finer than it is written,
+    // or another picture's shapes placed in it. Only shapes (rect, outline, disc, ring, line,
     // poly, star, ngon) and whole-picture fills can be painted at a scale other than 1 or
     // moved.
-    float scale = 1;
-    float originX = 0, originY = 0;
+    Place place;
     std::vector<Line> ops;
 };
 

@@ -15,11 +15,6 @@ namespace datagen {
 
 namespace {
 
-// Where a picture's operations land: `scale` pixels a unit, unit (0, 0) on pixel (x, y).
-struct Place {
-    float scale = 1, x = 0, y = 0;
-};
-
 struct Vec {
     float x, y;
 };
@@ -391,8 +386,7 @@ Rgba ParseColor(const Line& at, const std::string& s) {
 
 Canvas Paint(const PictureSpec& spec, Faces& faces) {
     Canvas c(spec.width, spec.height);
-    const Place at{spec.scale, spec.originX, spec.originY};
-    for (const Line& op : spec.ops) Apply(c, op, faces, at);
+    for (const Line& op : spec.ops) Apply(c, op, faces, spec.place);
     return c;
 }
 

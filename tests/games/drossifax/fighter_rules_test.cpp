@@ -6,8 +6,8 @@
 // victim's side, the throw direction follows the stick, each charge blinks from its own
 // start, a steering attack turns before it pushes and locks every time, a fighter rung
 // out mid-swing comes back without its trail, and one rung out mid-tumble at its own
-// image speed; a holder whose boxed-in ball is sent back catches the next one, and so does
-// the loser of a scramble for the ball.
+// image speed; a holder whose boxed-in ball is sent back catches the next one, and so do
+// the loser of a scramble for the ball and a thrower rung out before its throw ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,17 +53,27 @@ protected:
         v->y = Monk()->y;
         ASSERT_TRUE(StepUntil([&] { return v->state == STANDING && v->xVel == 0 && Monk()->state == STANDING; }, 300));
     }
-    // Walks the MONK into the ball until it holds it.
+    // Walks the MONK to the ball in play, once it lies on the ground, until it holds it. A
+    // ball that scores on the way is followed by the next one.
     void TakeBall() {
-        Drossifax::Ball* ball = TheBall();
-        ASSERT_NE(ball, nullptr);
         Player* p = Monk();
-        ASSERT_TRUE(StepUntil([&] { return ball->OnGround() || p->heldBall == ball; }, 300));
-        const SDL_GameControllerButton way = ball->x > p->x ? kRight : kLeft;
-        Hold(0, way, true);
-        const bool took = StepUntil([&] { return p->heldBall == ball; }, 400);
-        Hold(0, way, false);
-        ASSERT_TRUE(took) << "the fighter at " << p->x << " never reached the ball at " << ball->x;
+        int held = -1;  // the direction button held down, or -1
+        auto hold = [&](int way) {
+            if (way == held) return;
+            if (held >= 0) Hold(0, static_cast<SDL_GameControllerButton>(held), false);
+            if (way >= 0) Hold(0, static_cast<SDL_GameControllerButton>(way), true);
+            held = way;
+        };
+        const bool took = StepUntil(
+            [&] {
+                Drossifax::Ball* ball = TheBall();
+                if (ball && p->heldBall == ball) return true;
+                hold(ball && ball->OnGround() ? (ball->x > p->x ? kRight : kLeft) : -1);
+                return false;
+            },
+            1500);
+        hold(-1);
+        ASSERT_TRUE(took) << "the fighter at " << p->x << " never reached the ball";
     }
     // The largest horizontal speed the other fighter takes from a jab of the MONK.
     float JabKnockback() {
@@ -470,6 +480,32 @@ TEST_F(FighterRules, TheLoserOfAScrambleCatchesTheNextLooseBall) {
         << "the MONK at " << m->x << " never caught the ball";
     Hold(0, kRight, false);
     Hold(1, kRight, false);
+    EXPECT_EQ(m->hitDamage, damage) << "the MONK was never hit";
+    EXPECT_EQ(m->attack, nullptr);
+}
+
+// A thrower that falls out after letting go of the ball and before its throw ends never
+// ends the throw, so no catch delay gives it back its catch: the return to its throne does,
+// and it catches the next loose ball without attacking or being hit in between.
+TEST_F(FighterRules, AThrowerRungOutMidThrowCatchesAgainOnceBack) {
+    Begin1v1();
+    Player* m = Monk();
+    TakeBall();
+    ASSERT_TRUE(StepUntil([&] { return m->state == STANDING; }, 100));
+    Hold(0, kUp, true);
+    Tap(0, kAttack);
+    Hold(0, kUp, false);
+    ASSERT_TRUE(StepUntil([&] { return m->heldBall == nullptr && m->active && m->state == ATTACK; }, 60))
+        << "thrown, and the throw goes on";
+    ASSERT_EQ(m->inAttack, 1);
+    ASSERT_EQ(m->canCatch, 0);
+    m->y = float(Match()->room->height) + 200;
+    Step();
+    ASSERT_EQ(m->drawn, 0) << "out";
+    ASSERT_TRUE(StepUntil([&] { return m->active; }, 600)) << "the throne brings it back";
+    EXPECT_EQ(m->canCatch, 1) << "back on the field free to catch";
+    const float damage = m->hitDamage;
+    TakeBall();  // the thrown ball, or the next one if that one scored
     EXPECT_EQ(m->hitDamage, damage) << "the MONK was never hit";
     EXPECT_EQ(m->attack, nullptr);
 }
