@@ -227,12 +227,19 @@ std::vector<int> TallyOutline(const testsupport::Picture& c, Box frame, Box* fig
 }
 
 // A tally figure's feet seen from below, over the team's panel; `frame` reaches below the
-// feet.
-std::vector<int> TallyFeet(const testsupport::Picture& c, Box frame) {
+// feet, and the figure's box goes in *figure.
+std::vector<int> TallyFeet(const testsupport::Picture& c, Box frame, Box* figure) {
     auto panel = TallyPanel(c, frame);
-    const Box figure = InkBox(c, frame, [&](int x, int y) { return !panel(x, y); });
-    if (figure.right < figure.left) return {};
-    return FootDepths(c, figure, panel, [&](int x, int y) { return Dark(c, x, y); });
+    *figure = InkBox(c, frame, [&](int x, int y) { return !panel(x, y); });
+    if (figure->right < figure->left) return {};
+    return FootDepths(c, *figure, panel, [&](int x, int y) { return Dark(c, x, y); });
+}
+
+// The figure stands on `feet`: its outline goes on below them, by no more than a thick
+// leg's half width (two units, at nine pixels a unit).
+void ExpectStandsOn(const Box& figure, int feet, const char* what) {
+    EXPECT_GT(figure.bottom, feet) << what << ": the outline under the feet";
+    EXPECT_LE(figure.bottom, feet + 18) << what << ": the feet stand on " << feet;
 }
 
 // The card's portrait: its frame is drawn one and a half times around (620, 560) on the
@@ -393,8 +400,10 @@ TEST_F(DrossifaxMatch, TheTallyShowsTheWinnersAtTheStartUpArtsSize) {
         Box figure;
         const char* what = mid == leftMid ? "the winner's loop" : "the loser's loop";
         ExpectSharpOutline(TallyOutline(c, Box{mid - 96, 336, mid + 96, 624}, &figure), what, 30);
-        // And they stand on closed feet: the outline goes on under them, below y 624.
-        ExpectClosedFeet(TallyFeet(c, Box{mid - 96, 336, mid + 96, 660}), what);
+        // And they stand on closed feet: the outline goes on under them, below y 624 (the
+        // loser stands there; the winner may be in the air).
+        ExpectClosedFeet(TallyFeet(c, Box{mid - 96, 336, mid + 96, 660}, &figure), what);
+        if (mid == rightMid) ExpectStandsOn(figure, 624, what);
     }
     // Each team's outs in white digits on the "OUTS" row (y 820): from x 1352 on the right
     // team's panel, and from the same place in its own panel, x 432, on the left team's.
@@ -541,6 +550,7 @@ TEST_F(DrossifaxMatch, TheTwoAgainstTwoCardShowsThePartnerTauntingInsideTheCircl
         return (x - 620) * (x - 620) + (y - 540) * (y - 540) < 296 * 296 && !onCircle(x, y);
     });
     ExpectClosedFeet(FootDepths(c, partnerFigure, onCircle, outline), "partner");
+    ExpectStandsOn(partnerFigure, 680, "partner");
     // And the fighter beside it is drawn as in play too: outlined as sharply.
     ExpectSharpOutline(PortraitOutline(c), "fighter");
 }
