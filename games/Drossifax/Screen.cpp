@@ -44,13 +44,14 @@ void Sprite(const SpriteInfo* s, int frame, float x, float y, float scale, brisv
     DrawManager::DrawSpriteExt(s, frame, x, y, scale, scale, 0, c, alpha);
 }
 
-// A figure drawn `height` pixels tall with its frame's bottom row on `feet`, whatever the
-// size of its frames: the cards' and the tally's start-up art is 288 pixels tall, while the
-// taunt, win and lose loops share the fighters' small body frames.
+// A figure standing on `feet`, its body drawn `height` pixels tall, whatever the size of
+// its frames: the cards' partners and the tally's win and lose loops are 288x210 copies of
+// the fighters' loops (six pixels a unit), the tally's start-ups 192x315 (nine). Each holds
+// the body from its top row down to its origin, the point between the feet, and keeps room
+// below it for the outline under the feet.
 void Figure(const SpriteInfo* s, int frame, float x, float feet, float height, brisvel::Color32 c) {
-    if (!s || s->height <= 0) return;
-    const float scale = height / static_cast<float>(s->height);
-    Sprite(s, frame, x, feet - static_cast<float>(s->height - s->originY) * scale, scale, c, 1);
+    if (!s || s->originY <= 0) return;
+    Sprite(s, frame, x, feet, height / static_cast<float>(s->originY), c, 1);
 }
 
 void Rect(float x1, float y1, float x2, float y2, brisvel::Color32 c) {
@@ -362,7 +363,7 @@ void Screen::DrawIntroSprite(int slot, float px) {
                                   : pc == 2 ? &Sprites::sPopoTaunt2
                                             : &Sprites::sMonkCardTaunt;
         Figure(taunt, static_cast<int>(std::lround((frameCounter + 45) * 0.0333f)), px + (slot == 0 ? 204 : -204),
-               680, taunt->height * kPortraitScale, SlotBlend(partner, 1));
+               680, taunt->originY * kPortraitScale, SlotBlend(partner, 1));
     }
 }
 

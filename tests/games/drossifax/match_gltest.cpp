@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,24 @@ Box InkBox(const testsupport::Picture& c, Box region, Ink ink) {
     return b;
 }
 
+// Coming in from the background along a line of pixels, from (x, y) in steps of (dx, dy)
+// for at most `steps` pixels: how many pixels lie from the first that is not background to
+// the first that is dark (-1 when none is dark), or no depth at all (nullopt) when the line
+// does not start on the background or meets nothing else.
+template <typename Background, typename Dark>
+std::optional<int> DepthToDark(int x, int y, int dx, int dy, int steps, Background background, Dark dark) {
+    int firstInk = -1;
+    for (int i = 0; i < steps; ++i, x += dx, y += dy) {
+        if (firstInk < 0 && !background(x, y)) {
+            if (i == 0) return std::nullopt;  // the line does not start on the background
+            firstInk = i;
+        }
+        if (firstInk >= 0 && dark(x, y)) return i - firstInk;
+    }
+    if (firstInk < 0) return std::nullopt;
+    return -1;
+}
+
 // How sharp a figure's dark outline is: on each row of its box, coming in from the
 // background on its left, the pixels from the first that is not background to the first
 // that is dark (a row that does not start on the background, or reaches no dark pixel
@@ -129,20 +148,44 @@ std::vector<int> OutlineDepths(const testsupport::Picture& c, Box figure, Backgr
     std::vector<int> edges;
     for (int y = std::max(0, figure.top); y <= std::min(c.height - 1, figure.bottom); ++y) {
         const int start = std::max(0, figure.left - 8);
-        int firstInk = -1;
-        for (int x = start; x <= figure.right && x < figure.left + reach && x < c.width; ++x) {
-            if (firstInk < 0 && !background(x, y)) {
-                if (x == start) break;  // this row does not start on the background
-                firstInk = x;
-            }
-            if (firstInk >= 0 && dark(x, y)) {
-                edges.push_back(x - firstInk);
-                break;
-            }
-        }
+        const int end = std::min({figure.right, figure.left + reach - 1, c.width - 1});
+        const std::optional<int> depth = DepthToDark(start, y, 1, 0, end - start + 1, background, dark);
+        if (depth && *depth >= 0) edges.push_back(*depth);
     }
     std::sort(edges.begin(), edges.end());
     return edges;
+}
+
+// The figure's feet seen from below: for each column of its box whose lowest painted pixel
+// lies within `feetRows` of the box's bottom, coming up from the background, the pixels
+// from that lowest one to the first dark (`reach` when there is none within reach). Feet
+// drawn whole close on the dark outline at once; a leg cut flat at the bottom of its frame
+// ends in its light fill, with no dark pixel below it.
+template <typename Background, typename Dark>
+std::vector<int> FootDepths(const testsupport::Picture& c, Box figure, Background background, Dark dark,
+                            int feetRows = 12, int reach = 40) {
+    std::vector<int> depths;
+    const int start = std::min(c.height - 1, figure.bottom + 4);
+    for (int x = std::max(0, figure.left); x <= std::min(c.width - 1, figure.right); ++x) {
+        int lowest = -1;
+        for (int y = start; y >= std::max(0, figure.top) && lowest < 0; --y)
+            if (!background(x, y)) lowest = y;
+        if (lowest < figure.bottom - feetRows) continue;  // not a foot's column
+        const std::optional<int> depth = DepthToDark(x, start, 0, -1, start - lowest + reach, background, dark);
+        if (depth) depths.push_back(*depth < 0 ? reach : *depth);
+    }
+    return depths;
+}
+
+// The feet close on the dark outline: on every column at the feet the lowest painted pixel
+// is the outline, or one of the few blends of it with the background just below it (a leg
+// cut flat reaches no dark pixel for tens of pixels up its light fill).
+void ExpectClosedFeet(const std::vector<int>& depths, const char* what) {
+    ASSERT_GE(depths.size(), 10u) << what << ": columns at the feet";
+    const int worst = *std::max_element(depths.begin(), depths.end());
+    std::printf("%s's feet over %zu columns: the outline within %d px of the lowest painted pixel\n", what,
+                depths.size(), worst);
+    EXPECT_LE(worst, 3) << what;
 }
 
 // The figure has a sharp dark outline on most of its rows (at least `rows` of them).
@@ -163,18 +206,40 @@ bool Dark(const testsupport::Picture& c, int x, int y) {
     return std::max(Red(c, x, y), std::max(Green(c, x, y), Blue(c, x, y))) < 90;
 }
 
-// A tally figure's outline within its frame, over the team's panel (told by its likeness
-// to the row's pixel left of the frame); the figure's box goes in *figure.
-std::vector<int> TallyOutline(const testsupport::Picture& c, Box frame, Box* figure) {
-    auto panel = [&c, frame](int x, int y) {
+// The team's panel behind a tally figure, told by its likeness to the row's pixel left of
+// the figure's frame.
+auto TallyPanel(const testsupport::Picture& c, Box frame) {
+    return [&c, frame](int x, int y) {
         const int bx = frame.left - 10;
         return std::abs(Red(c, x, y) - Red(c, bx, y)) < 16 && std::abs(Green(c, x, y) - Green(c, bx, y)) < 16 &&
                std::abs(Blue(c, x, y) - Blue(c, bx, y)) < 16;
     };
+}
+
+// A tally figure's outline within its frame, over the team's panel; the figure's box goes
+// in *figure.
+std::vector<int> TallyOutline(const testsupport::Picture& c, Box frame, Box* figure) {
+    auto panel = TallyPanel(c, frame);
     *figure = InkBox(c, frame, [&](int x, int y) { return !panel(x, y); });
     if (figure->right < figure->left) return {};
     return OutlineDepths(c, *figure, panel, [&](int x, int y) { return Dark(c, x, y); },
                          figure->right - figure->left + 1);
+}
+
+// A tally figure's feet seen from below, over the team's panel; `frame` reaches below the
+// feet, and the figure's box goes in *figure.
+std::vector<int> TallyFeet(const testsupport::Picture& c, Box frame, Box* figure) {
+    auto panel = TallyPanel(c, frame);
+    *figure = InkBox(c, frame, [&](int x, int y) { return !panel(x, y); });
+    if (figure->right < figure->left) return {};
+    return FootDepths(c, *figure, panel, [&](int x, int y) { return Dark(c, x, y); });
+}
+
+// The figure stands on `feet`: its outline goes on below them, by no more than a thick
+// leg's half width (two units, at nine pixels a unit).
+void ExpectStandsOn(const Box& figure, int feet, const char* what) {
+    EXPECT_GT(figure.bottom, feet) << what << ": the outline under the feet";
+    EXPECT_LE(figure.bottom, feet + 18) << what << ": the feet stand on " << feet;
 }
 
 // The card's portrait: its frame is drawn one and a half times around (620, 560) on the
@@ -333,8 +398,12 @@ TEST_F(DrossifaxMatch, TheTallyShowsTheWinnersAtTheStartUpArtsSize) {
     // start-ups, not enlarged blocks. Each frame spans 192 across and 288 up from the feet.
     for (int mid : {leftMid, rightMid}) {
         Box figure;
-        ExpectSharpOutline(TallyOutline(c, Box{mid - 96, 336, mid + 96, 624}, &figure),
-                           mid == leftMid ? "the winner's loop" : "the loser's loop", 30);
+        const char* what = mid == leftMid ? "the winner's loop" : "the loser's loop";
+        ExpectSharpOutline(TallyOutline(c, Box{mid - 96, 336, mid + 96, 624}, &figure), what, 30);
+        // And they stand on closed feet: the outline goes on under them, below y 624 (the
+        // loser stands there; the winner may be in the air).
+        ExpectClosedFeet(TallyFeet(c, Box{mid - 96, 336, mid + 96, 660}, &figure), what);
+        if (mid == rightMid) ExpectStandsOn(figure, 624, what);
     }
     // Each team's outs in white digits on the "OUTS" row (y 820): from x 1352 on the right
     // team's panel, and from the same place in its own panel, x 432, on the left team's.
@@ -472,10 +541,16 @@ TEST_F(DrossifaxMatch, TheTwoAgainstTwoCardShowsThePartnerTauntingInsideTheCircl
     // The partner is as sharp as the fighter: coming in from the white circle on its left, the
     // dark outline is reached within a pixel or so on most rows, as with art painted at the
     // portraits' own fineness. A small frame blown up would blur each edge over several.
-    ExpectSharpOutline(OutlineDepths(
-                           c, Box{left, top, right, bottom}, [&](int x, int y) { return NearWhite(c, x, y); },
-                           [&](int x, int y) { return Green(c, x, y) < 90; }),
-                       "partner");
+    auto onCircle = [&](int x, int y) { return NearWhite(c, x, y); };
+    auto outline = [&](int x, int y) { return Green(c, x, y) < 90; };
+    ExpectSharpOutline(OutlineDepths(c, Box{left, top, right, bottom}, onCircle, outline), "partner");
+    // It stands on closed feet: under its light legs the dark outline goes on, above the
+    // caption (the figure told from the white inside the circle, which its feet come near).
+    const Box partnerFigure = InkBox(c, Box{left - 6, top, right + 6, bottom + 16}, [&](int x, int y) {
+        return (x - 620) * (x - 620) + (y - 540) * (y - 540) < 296 * 296 && !onCircle(x, y);
+    });
+    ExpectClosedFeet(FootDepths(c, partnerFigure, onCircle, outline), "partner");
+    ExpectStandsOn(partnerFigure, 680, "partner");
     // And the fighter beside it is drawn as in play too: outlined as sharply.
     ExpectSharpOutline(PortraitOutline(c), "fighter");
 }

@@ -82,6 +82,22 @@ TEST(SpriteTables, TheSpineSpritesExist) {
     EXPECT_EQ(Sprites::sNone.masks[0][0], 0);
 }
 
+// The figures the display draws large, on the intro cards and the tally, stand on their
+// origin and keep room below it: the dark outline under the feet is painted below the
+// origin, and no frame paints its last row (where a leg would be cut flat).
+TEST(SpriteTables, TheDisplaysLargeFiguresKeepRoomBelowTheirFeet) {
+    const SpriteInfo* const figures[] = {
+        &Sprites::sMonkTallyLose, &Sprites::sSariTallyLose, &Sprites::sPopoTallyLose, &Sprites::sMonkCardTaunt,
+        &Sprites::sSariTaunt2,    &Sprites::sPopoTaunt2,    &Sprites::sMonkTallyWin,  &Sprites::sSariTallyWin,
+        &Sprites::sPopoTallyWin,  &Sprites::sMonkWinStartup, &Sprites::sSariWinStartup};
+    for (const SpriteInfo* s : figures) {
+        const std::string name = s->frameNames[0];
+        ASSERT_GE(s->bboxBottom, s->bboxTop) << name << " paints something";
+        EXPECT_LT(s->bboxBottom, s->height - 1) << name << " paints its frame's last row";
+        EXPECT_GT(s->bboxBottom, s->originY) << name << ": the outline under the feet lies below the origin";
+    }
+}
+
 // ---------------------------------------------------------------- hand-made sprites
 
 struct Obj : GameObject {
