@@ -364,9 +364,8 @@ void _SaveConfig() {
 // line too long, each with its line number) go to the log rather than to
 // standard error, under the file's own path rather than the name of the
 // in-memory copy the library was given. The library's callback takes no
-// context, so the two names are kept here for the length of one parse.
-char _parsedName[64] = "";   // the name the library was given; empty when it is the real path
-const char* _realName = "";
+// context, so the copy's name is kept here for the length of one parse.
+const char* _parsedName = nullptr;  // the in-memory copy's name; null while the real path is parsed
 
 int LogIniMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int LogIniMessage(const char* format, ...) {
@@ -379,9 +378,9 @@ int LogIniMessage(const char* format, ...) {
 
     char named[sizeof(message) + kPathSize];
     const char* text = message;
-    const char* at = _parsedName[0] ? std::strstr(message, _parsedName) : nullptr;
+    const char* at = _parsedName ? std::strstr(message, _parsedName) : nullptr;
     if (at) {
-        std::snprintf(named, sizeof(named), "%.*s%s%s", int(at - message), message, _realName,
+        std::snprintf(named, sizeof(named), "%.*s%s%s", int(at - message), message, _configPath,
                       at + std::strlen(_parsedName));
         text = named;
     }
@@ -398,13 +397,11 @@ int LogIniMessage(const char* format, ...) {
 
 // Parses a named file with the library's messages logged as config.ini's.
 dictionary* ParseConfig(const char* name) {
-    brisvel::String_Copy(_parsedName, std::strcmp(name, _configPath) != 0 ? name : "", int(sizeof(_parsedName)));
-    _realName = _configPath;
+    _parsedName = std::strcmp(name, _configPath) != 0 ? name : nullptr;
     iniparser_set_error_callback(LogIniMessage);
     dictionary* d = iniparser_load(name);
     iniparser_set_error_callback(nullptr);  // back to standard error
-    _parsedName[0] = 0;
-    _realName = "";
+    _parsedName = nullptr;
     return d;
 }
 

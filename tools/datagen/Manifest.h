@@ -32,12 +32,12 @@ struct Line {
     float toFloat(const std::string& s, const char* what) const;
 };
 
-// A picture: its size and the painting operations that make it.
 // Where a picture's operations land: `scale` pixels a unit, unit (0, 0) on pixel (x, y).
 struct Place {
     float x = 0, y = 0, scale = 1;
 };
 
+// A picture: its size and the painting operations that make it.
 struct PictureSpec {
     int width = 0, height = 0;  // in pixels
     // The operations' coordinates are in units of `place.scale` pixels, with their (0, 0)
