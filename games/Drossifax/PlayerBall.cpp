@@ -49,14 +49,7 @@ void ForEachActor(Room* room, F f) {
 }
 }  // namespace
 
-// A catcher stops catching when it takes the ball, and a catch delay after its throw or
-// drop gives the catch back. A held ball is never offered to a catcher (its counter since
-// release is 0), but a thrown one is at once (the counter starts at -30): a thrower still
-// free to catch would take its own ball back on the step after letting go, in the middle
-// of its throw; the clear holds through the throw and the delay of 6 after it. A fighter
-// whose hold is cleared here without a throw or a drop (the loser of a scramble, a holder
-// whose ball goes back to a throne) has no delay coming, so it gets its catch back now; a
-// drop then starts its own delay.
+// Clears every hold on the ball `p`; each fighter whose hold ends here may catch again.
 void Player::HoldingSanityCheck(Player* p) {
     if (!p) return;
     ForEachActor(room, [&](Player* q) {
@@ -288,12 +281,18 @@ void Player::ResetState() {
     freezeTimer = -1;
     GetCollisions();
     state = OnGround() ? STANDING : JUMPING;
+    // The posture and the fall cap of a new fighter: a charged attack cut short leaves
+    // the dash posture, which no gravity acts on, and its tripled cap.
+    moveState = OnGround() ? STANDING : FALLING;
+    ySpeedLimit = Rec(24);
     facing = (slot == 1 || slot == 3) ? -1 : 1;
+    facingLock = 0;
     if (heldBall) {
         heldBall->state = NONE;
         HoldingSanityCheck(heldBall);
     }
     trails.clear();
+    afterOn = 0;
     // The swing trail of an attack cut short by the out is not drawn on after the return.
     swingSwitch = 0;
     swingAlpha = 0.7f;
@@ -301,8 +300,13 @@ void Player::ResetState() {
     ClearCharge();
     if (sndChargeLoop >= 0) SoundManager::StopSound(sndChargeLoop);
     inAttack = 0;
+    if (attackRect) attackRect->carriesBall = 0;  // a throw cut short never starts the delay that clears it
     RegainCatch();  // it waits on its throne, inactive, long past any catch delay it loses
-    beenHit = hitSomeone = 0;
+    beenHit = hitSomeone = clashFlag = 0;
+    // The fighters its last hits caught are steered no more.
+    for (Player*& caught : grabHits) caught = nullptr;
+    grabHitCount = 0;
+    steeringCounter = 1;
     // The stun of the life that ended does not carry over into the next.
     ResetHitStun();
     colour = SlotBlend(slot, shade);

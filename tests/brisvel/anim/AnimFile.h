@@ -12,6 +12,7 @@
 //     animfile::Layout layout = set.write(&blob);
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -243,7 +244,7 @@ public:
             l.rawValues.push_back(rawValues);
             AnimData record;
             std::memset(&record, 0, sizeof record);
-            std::strncpy(record.name, a.spec.name.c_str(), sizeof record.name);
+            std::memcpy(record.name, a.spec.name.data(), std::min(a.spec.name.size(), sizeof record.name));
             record.type = a.type;
             record.flags = a.spec.flags;
             record.track = track;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -509,6 +510,9 @@ TEST_F(SaveData, ABadLineInConfigIsLoggedWithItsPathAndNumber) {
          "-> this line is no setting"},
         {"line too long", "[game]\nrumble = no ; " + std::string(2000, 'x') + "\n[menu]\nmusic_volume = 4\n", "(2)",
          nullptr},
+        // A bad line is quoted as text, never read as a format.
+        {"percent signs", "[game]\nrumble = no\nbad 100%% %d line\n[menu]\nmusic_volume = 4\n", "(3)",
+         "-> bad 100%% %d line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -531,7 +535,9 @@ TEST_F(SaveData, ABadLineInConfigIsLoggedWithItsPathAndNumber) {
         }
         EXPECT_EQ(found, 1) << LogCapture::AllLines();
         if (c.quoted) {
-            EXPECT_TRUE(LogCapture::Contains(c.quoted)) << LogCapture::AllLines();
+            const std::vector<std::string>& lines = LogCapture::Lines();
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.quoted) != lines.end())
+                << "no line quotes " << c.quoted << ":\n" << LogCapture::AllLines();
         }
 
         LogCapture::Lines().clear();

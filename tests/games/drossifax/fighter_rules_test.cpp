@@ -1,13 +1,15 @@
 // Fighters through the game selector on the real step order, with pads and the match as
 // the intro leaves it: a throw's box stops carrying the ball once its catch delay runs
-// out, long stuns mark 80 and 100 frames every time, hold their pose and then flicker
-// (held back by a late hit), a clash's white copy fades over the freeze, the view shakes
-// by event, a jab that lands shakes it harder for a break and names the break on the
-// victim's side, the throw direction follows the stick, each charge blinks from its own
-// start, a steering attack turns before it pushes and locks every time, a fighter rung
-// out mid-swing comes back without its trail, and one rung out mid-tumble at its own
-// image speed; a holder whose boxed-in ball is sent back catches the next one, and so do
-// the loser of a scramble for the ball and a thrower rung out before its throw ends.
+// out or its thrower comes back from an out, long stuns mark 80 and 100 frames every
+// time, hold their pose and then flicker (held back by a late hit), a clash's white copy
+// fades over the freeze, the view shakes by event, a jab that lands shakes it harder for a
+// break and names the break on the victim's side, the throw direction follows the stick,
+// each charge blinks from its own start, a steering attack turns before it pushes and
+// locks every time; a fighter rung out mid-swing comes back without its trail, one rung
+// out mid-tumble at its own image speed, and one rung out in a charged dive or a long
+// tumble as a new one; a holder whose boxed-in ball is sent back catches the next one,
+// and so do the loser of a scramble for the ball and a thrower rung out before its throw
+// ends, while a fighter waiting on its throne takes no ball.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,26 +100,45 @@ protected:
     }
 };
 
+// A throw's box carries the ball until the throw's catch delay runs out. A thrower rung
+// out after letting go and before its throw ends starts no delay; its return clears the
+// mark instead, so that its first attack afterwards is a plain one.
 TEST_F(FighterRules, AJabAfterACompletedThrowKnocksBackAsFarAsOneWithout) {
     Begin1v1();
+    Player* m = Monk();
     FaceOff(70);
     const float plain = JabKnockback();
     EXPECT_GT(plain, 300) << "a jab drives the other fighter away";
-
-    // The MONK takes the ball and throws it; once the throw is over and its catch delay
-    // has run out, the same jab on the same fighter.
-    Popo()->x = Match()->room->start[1].x;  // back at its start, out of the way
-    Popo()->y = Match()->room->start[1].y;
-    TakeBall();
-    Tap(0, kAttack);
-    Step();  // let go: the throw
-    ASSERT_EQ(Monk()->heldBall, nullptr) << "thrown";
-    ASSERT_TRUE(StepUntil([&] { return !Monk()->inAttack; }, 120));
-    Steps(10);  // the catch delay of a throw is 6 steps
-    EXPECT_FALSE(Monk()->attackRect->carriesBall);
-    FaceOff(70);
-    const float afterThrow = JabKnockback();
-    EXPECT_NEAR(afterThrow, plain, plain * 0.01f);
+    for (const bool cutShort : {false, true}) {
+        SCOPED_TRACE(cutShort ? "the throw cut short by an out" : "the throw completed");
+        // The MONK takes the ball and throws it; the same jab on the same fighter follows,
+        // once the throw is over and its catch delay has run out, or once the MONK is back
+        // from the out that cut its throw short.
+        Popo()->x = Match()->room->start[1].x;  // back at its start, out of the way
+        Popo()->y = Match()->room->start[1].y;
+        TakeBall();
+        Tap(0, kAttack);
+        Step();  // let go: the throw
+        ASSERT_EQ(m->heldBall, nullptr) << "thrown";
+        if (!cutShort) {
+            ASSERT_TRUE(StepUntil([&] { return !m->inAttack; }, 120));
+            Steps(10);  // the catch delay of a throw is 6 steps
+        } else {
+            ASSERT_TRUE(StepUntil([&] { return m->active && m->state == ATTACK; }, 10)) << "the throw goes on";
+            ASSERT_EQ(m->inAttack, 1);
+            ASSERT_EQ(m->attackRect->carriesBall, 1) << "the throw's box carries the ball";
+            m->y = float(Match()->room->height) + 200;
+            Step();
+            ASSERT_EQ(m->drawn, 0) << "out";
+            ASSERT_TRUE(StepUntil([&] { return m->active; }, 600)) << "the throne brings it back";
+        }
+        EXPECT_FALSE(m->attackRect->carriesBall);
+        FaceOff(70);
+        ASSERT_EQ(m->heldBall, nullptr) << "the jab is its first attack, before any catch";
+        ASSERT_EQ(m->inAttack, 0);
+        const float afterThrow = JabKnockback();
+        EXPECT_NEAR(afterThrow, plain, plain * 0.01f);
+    }
 }
 
 TEST_F(FighterRules, TwoLongStunsInARowBothReachTheirMarks) {
@@ -468,7 +489,7 @@ TEST_F(FighterRules, TheLoserOfAScrambleCatchesTheNextLooseBall) {
     // right, and the MONK walks in under it.
     m->x = v->x - 250;
     ASSERT_TRUE(StepUntil([&] { return m->state == STANDING && v->state == STANDING; }, 300));
-    const float damage = m->hitDamage;
+    ASSERT_EQ(m->lastAttacker, nullptr) << "never hit so far";
     Hold(1, kUp, true);
     Tap(1, kAttack);
     Hold(1, kUp, false);
@@ -480,7 +501,7 @@ TEST_F(FighterRules, TheLoserOfAScrambleCatchesTheNextLooseBall) {
         << "the MONK at " << m->x << " never caught the ball";
     Hold(0, kRight, false);
     Hold(1, kRight, false);
-    EXPECT_EQ(m->hitDamage, damage) << "the MONK was never hit";
+    EXPECT_EQ(m->lastAttacker, nullptr) << "the MONK was never hit";
     EXPECT_EQ(m->attack, nullptr);
 }
 
@@ -504,10 +525,47 @@ TEST_F(FighterRules, AThrowerRungOutMidThrowCatchesAgainOnceBack) {
     ASSERT_EQ(m->drawn, 0) << "out";
     ASSERT_TRUE(StepUntil([&] { return m->active; }, 600)) << "the throne brings it back";
     EXPECT_EQ(m->canCatch, 1) << "back on the field free to catch";
-    const float damage = m->hitDamage;
+    ASSERT_EQ(m->lastAttacker, nullptr) << "never hit so far";
     TakeBall();  // the thrown ball, or the next one if that one scored
-    EXPECT_EQ(m->hitDamage, damage) << "the MONK was never hit";
+    EXPECT_EQ(m->lastAttacker, nullptr) << "the MONK was never hit";
     EXPECT_EQ(m->attack, nullptr);
+}
+
+// A fighter waiting on its throne after an out may catch again, and its hurt box stands
+// at its start spot; it still takes no ball there, whatever crosses it, until the throne
+// has brought it back.
+TEST_F(FighterRules, AFighterWaitingOnItsThroneTakesNoBall) {
+    Begin1v1();
+    Player* m = Monk();
+    Drossifax::Ball* ball = TheBall();
+    ASSERT_TRUE(StepUntil([&] { return ball->OnGround(); }, 300));
+    m->y = float(Match()->room->height) + 200;
+    Step();
+    ASSERT_EQ(m->drawn, 0) << "out";
+    // The loose ball set down on the fighter's hurt box at every step, its throw box with
+    // it (the box follows the ball only at the ball's own end step).
+    const float boxX = ball->throwRect->x - ball->x, boxY = ball->throwRect->y - ball->y;
+    auto setOnHurtBox = [&] {
+        ball->x = m->hitRect->x;
+        ball->y = m->hitRect->y;
+        ball->xVel = ball->yVel = 0;
+        ball->throwRect->x = ball->x + boxX;
+        ball->throwRect->y = ball->y + boxY;
+        return m->hitRect->InstancePlace(m->hitRect->x, m->hitRect->y, Drossifax::kKindBallThrowRect) != nullptr;
+    };
+    int waited = 0;
+    while (!m->active && waited < 600) {
+        ASSERT_TRUE(setOnHurtBox()) << "the ball meets the waiting fighter at step " << waited;
+        ASSERT_EQ(m->canCatch, 1);
+        Step();
+        ++waited;
+        ASSERT_EQ(m->heldBall, nullptr) << "taken while waiting, at step " << waited;
+        ASSERT_EQ(Match()->ball, ball);
+    }
+    EXPECT_GT(waited, 30) << "it waited on its throne";
+    ASSERT_TRUE(m->active) << "the throne brings it back";
+    EXPECT_TRUE(StepUntil([&] { return m->heldBall == ball || !setOnHurtBox(); }, 5));
+    EXPECT_EQ(m->heldBall, ball) << "back, it takes the ball that meets it";
 }
 
 TEST_F(FighterRules, TheThrowDirectionFollowsTheStickInItsOrder) {
@@ -645,6 +703,76 @@ TEST_F(FighterRules, AFighterRungOutWhileTumblingComesBackAtItsOwnImageSpeed) {
     ASSERT_TRUE(StepUntil([&] { return v->active; }, 600)) << "the throne brings it back";
     EXPECT_EQ(v->drawn, 1);
     EXPECT_FLOAT_EQ(v->imageSpeed, own) << "at its own pace, not the tumble's " << tumbling;
+}
+
+// An action cut short by an out never reaches the code that would end it; the fighter
+// comes back from its throne as a new one starts. After a charged dive: not held in the
+// dash posture, in which no gravity acts, nor turned by a lock it no longer has, and
+// without the charge's after-images. After a long tumble: without the stun's
+// after-images, and its body flashes red on its last jump as it should.
+TEST_F(FighterRules, AFighterRungOutMidActionComesBackAsANewOne) {
+    Common::Session::Get()->drossifaxArena = 4;  // the starts are in the air
+    Begin1v1();
+    Player* v = Popo();
+    const struct {
+        const char* what;
+        bool dive;
+    } cases[] = {{"a charged dive", true}, {"a long tumble", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(StepUntil([&] { return v->active && v->state == STANDING && !v->hitRect->invulnerable; }, 900));
+        if (c.dive) {
+            // The POPO charges with a direction held until its charged attack is on.
+            Hold(1, kLeft, true);
+            Hold(1, kAttack, true);
+            const bool on = StepUntil([&] { return v->active && v->inAttack && v->moveState == DASHING; }, 200);
+            Hold(1, kAttack, false);
+            Hold(1, kLeft, false);
+            ASSERT_TRUE(on) << "the charged attack is on, in the dash posture";
+        } else {
+            // The MONK's full charge leaves the POPO tumbling.
+            FaceOff(70);
+            Hold(0, kAttack, true);
+            const bool struck = StepUntil([&] { return v->state == HITPAUSED; }, 200);
+            Hold(0, kAttack, false);
+            ASSERT_TRUE(struck) << "the charge struck";
+            ASSERT_TRUE(StepUntil([&] { return v->active && v->state == TUMBLING; }, 100));
+            v->stunCounter = 101;  // stands for a stun past 100 steps, which the next step marks
+            Step();
+            ASSERT_EQ(v->afterOn, 1) << "the long stun's after-images";
+            ASSERT_EQ(v->clashFlag, 1);
+        }
+        v->y = float(Match()->room->height) + 200;
+        Step();
+        ASSERT_EQ(v->drawn, 0) << "out";
+        ASSERT_TRUE(StepUntil([&] { return v->active; }, 600)) << "the throne brings it back";
+        ASSERT_EQ(v->state, JUMPING) << "back at a start in the air";
+        const int side = v->facing;
+        EXPECT_EQ(side, -1) << "facing from its slot's side";
+        const float startY = v->y;
+        Steps(10);
+        EXPECT_TRUE(v->trails.empty()) << v->trails.size() << " after-images follow it";
+        if (c.dive) {
+            // Its start lies just above a shelf: it settles on it, where the dash posture
+            // would hold it in the air.
+            EXPECT_GT(v->y, startY) << "it falls";
+            Hold(1, kRight, true);
+            EXPECT_TRUE(StepUntil([&] { return v->facing == -side; }, 5)) << "it turns with the stick";
+            Hold(1, kRight, false);
+        } else {
+            // Its jumps, one at a time, until only the last is used: then it flashes red.
+            bool red = false;
+            for (int i = 0; i < 400 && !red; ++i) {
+                if (v->jumpsUsed + 1 < v->maxJumps && i % 20 == 0)
+                    Tap(1, kJump);
+                else
+                    Step();
+                red = v->jumpsUsed + 1 == v->maxJumps && v->colour == Drossifax::Colors::Red;
+            }
+            EXPECT_TRUE(red) << "no red flash on its last jump, with " << v->jumpsUsed << " of " << v->maxJumps
+                             << " jumps used";
+        }
+    }
 }
 
 TEST_F(FighterRules, AFighterRungOutMidSwingComesBackWithoutItsTrail) {

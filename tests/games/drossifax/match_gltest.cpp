@@ -53,7 +53,7 @@ protected:
         EXPECT_TRUE(m->screen.hudVisible);
         return m;
     }
-    // A two against two on the arena, SARI partners one a side on controllers 2 and 3,
+    // A two against two on the arena, POPO partners one a side on controllers 2 and 3,
     // once the loading curtain has opened.
     Drossifax::GameStateManager* PlayTwoAgainstTwo(int arena) {
         Session(arena);
