@@ -286,13 +286,13 @@ void Player::ResetState() {
     moveState = OnGround() ? STANDING : FALLING;
     ySpeedLimit = Rec(24);
     facing = (slot == 1 || slot == 3) ? -1 : 1;
-    facingLock = 0;
+    facingLock = 0;  // a lock kept from the last life would hold it to the slot's side
     if (heldBall) {
         heldBall->state = NONE;
         HoldingSanityCheck(heldBall);
     }
     trails.clear();
-    afterOn = 0;
+    afterOn = 0;  // a cut-short charge or long stun would start them again after the return
     // The swing trail of an attack cut short by the out is not drawn on after the return.
     swingSwitch = 0;
     swingAlpha = 0.7f;
@@ -302,7 +302,8 @@ void Player::ResetState() {
     inAttack = 0;
     if (attackRect) attackRect->carriesBall = 0;  // a throw cut short never starts the delay that clears it
     RegainCatch();  // it waits on its throne, inactive, long past any catch delay it loses
-    beenHit = hitSomeone = clashFlag = 0;
+    beenHit = hitSomeone = 0;
+    clashFlag = 0;  // left set by a long tumble, it would keep the last-jump flash from showing
     // The fighters its last hits caught are steered no more.
     for (Player*& caught : grabHits) caught = nullptr;
     grabHitCount = 0;

@@ -564,7 +564,10 @@ TEST_F(FighterRules, AFighterWaitingOnItsThroneTakesNoBall) {
     }
     EXPECT_GT(waited, 30) << "it waited on its throne";
     ASSERT_TRUE(m->active) << "the throne brings it back";
-    EXPECT_TRUE(StepUntil([&] { return m->heldBall == ball || !setOnHurtBox(); }, 5));
+    for (int i = 0; i < 5 && m->heldBall != ball; ++i) {
+        ASSERT_TRUE(setOnHurtBox());
+        Step();
+    }
     EXPECT_EQ(m->heldBall, ball) << "back, it takes the ball that meets it";
 }
 
