@@ -282,9 +282,14 @@ void Player::ResetState() {
     GetCollisions();
     state = OnGround() ? STANDING : JUMPING;
     // The posture and the fall cap of a new fighter: a charged attack cut short leaves
-    // the dash posture, which no gravity acts on, and its tripled cap.
-    moveState = OnGround() ? STANDING : FALLING;
+    // the dash posture, which no gravity acts on, and its tripled cap. Falling on a start
+    // that stands on ground too, so that it lands there as it did at the match's start.
+    moveState = FALLING;
     ySpeedLimit = Rec(24);
+    // What the last life's jump or hit left, as a new fighter starts:
+    risingSpriteTimer = 0;  // it counts only in active steps; below 0 it refuses air jumps
+    jumpReleasedFlag = 0;   // a release or a hit set it; it would cut the next rise short
+    grav = Rec(3);          // a rise cut short leaves a fraction, which the first step would use
     facing = (slot == 1 || slot == 3) ? -1 : 1;
     facingLock = 0;  // a lock kept from the last life would hold it to the slot's side
     if (heldBall) {
@@ -308,6 +313,8 @@ void Player::ResetState() {
     for (Player*& caught : grabHits) caught = nullptr;
     grabHitCount = 0;
     steeringCounter = 1;
+    // Nor does a striker's steering reach it on its throne, where nothing uses the push up.
+    ClearAllFDI(this);
     // The stun of the life that ended does not carry over into the next.
     ResetHitStun();
     colour = SlotBlend(slot, shade);

@@ -6,8 +6,9 @@
 // break and names the break on the victim's side, the throw direction follows the stick,
 // each charge blinks from its own start, a steering attack turns before it pushes and
 // locks every time; a fighter rung out mid-swing comes back without its trail, one rung
-// out mid-tumble at its own image speed, and one rung out in a charged dive or a long
-// tumble as a new one; a holder whose boxed-in ball is sent back catches the next one,
+// out mid-tumble at its own image speed, and one rung out in a charged dive, a long
+// tumble, a striker's steering or a jump as a new one, landing again on a start that
+// stands on ground; a holder whose boxed-in ball is sent back catches the next one,
 // and so do the loser of a scramble for the ball and a thrower rung out before its throw
 // ends, while a fighter waiting on its throne takes no ball.
 #include <gtest/gtest.h>
@@ -90,6 +91,34 @@ protected:
         EXPECT_GT(v->hitDamage + 30, before) << "the jab struck";
         return most;
     }
+    // Puts a fighter out by position, below the room; it waits on its throne.
+    void PutOut(Player* p) {
+        p->y = float(Match()->room->height) + 200;
+        Step();
+        ASSERT_EQ(p->drawn, 0) << "out";
+    }
+    // Steps until the throne has brought a fighter back: the step that returns is its
+    // first step back.
+    void WaitForThrone(Player* p) {
+        ASSERT_TRUE(StepUntil([&] { return p->active; }, 600)) << "the throne brings it back";
+    }
+    // Puts the POPO out as it stands, or one step into a tapped jump: still rising, its
+    // jump counted as released and its next air jump not yet allowed. Returns once its
+    // throne has brought it back.
+    void PutPopoOutAndBack(bool midJump) {
+        Player* v = Popo();
+        ASSERT_TRUE(StepUntil([&] { return v->active && v->state == STANDING; }, 900));
+        if (midJump) {
+            Tap(1, kJump);
+            ASSERT_TRUE(StepUntil([&] { return v->moveState == JUMPING; }, 20)) << "it takes off";
+            Step();
+            ASSERT_EQ(v->moveState, JUMPING) << "still rising";
+            ASSERT_LT(v->risingSpriteTimer, 0);
+            ASSERT_EQ(v->jumpReleasedFlag, 1);
+        }
+        ASSERT_NO_FATAL_FAILURE(PutOut(v));
+        ASSERT_NO_FATAL_FAILURE(WaitForThrone(v));
+    }
     // Whether a one-shot effect of the sprite at that scale is in the room now.
     bool EffectShown(const Drossifax::SpriteInfo* sprite, float scale) {
         for (Drossifax::GameObject* o : Match()->room->Objects())
@@ -121,8 +150,18 @@ TEST_F(FighterRules, AJabAfterACompletedThrowKnocksBackAsFarAsOneWithout) {
         Step();  // let go: the throw
         ASSERT_EQ(m->heldBall, nullptr) << "thrown";
         if (!cutShort) {
+            // The mark outlives the throw: it goes when the throw's catch delay fires, which
+            // the throw's end set before this step's alarms counted it down once.
             ASSERT_TRUE(StepUntil([&] { return !m->inAttack; }, 120));
-            Steps(10);  // the catch delay of a throw is 6 steps
+            EXPECT_EQ(m->catchDelay, 5);
+            int delayed = 0;
+            for (; m->catchDelay > 0 && delayed < 10; ++delayed) {
+                EXPECT_TRUE(m->attackRect->carriesBall) << "the throw over, delay " << m->catchDelay;
+                Step();
+            }
+            EXPECT_EQ(delayed, 5);
+            EXPECT_EQ(m->catchDelay, 0) << "the delay fired";
+            EXPECT_FALSE(m->attackRect->carriesBall) << "on the step the delay fires";
         } else {
             ASSERT_TRUE(StepUntil([&] { return m->active && m->state == ATTACK; }, 10)) << "the throw goes on";
             ASSERT_EQ(m->inAttack, 1);
@@ -732,6 +771,7 @@ TEST_F(FighterRules, AFighterRungOutMidActionComesBackAsANewOne) {
             Hold(1, kAttack, false);
             Hold(1, kLeft, false);
             ASSERT_TRUE(on) << "the charged attack is on, in the dash posture";
+            ASSERT_FLOAT_EQ(v->ySpeedLimit, 3 * v->Rec(24)) << "the dive's tripled fall cap";
         } else {
             // The MONK's full charge leaves the POPO tumbling.
             FaceOff(70);
@@ -750,6 +790,7 @@ TEST_F(FighterRules, AFighterRungOutMidActionComesBackAsANewOne) {
         ASSERT_EQ(v->drawn, 0) << "out";
         ASSERT_TRUE(StepUntil([&] { return v->active; }, 600)) << "the throne brings it back";
         ASSERT_EQ(v->state, JUMPING) << "back at a start in the air";
+        EXPECT_FLOAT_EQ(v->ySpeedLimit, v->Rec(24)) << "a new fighter's fall cap";
         const int side = v->facing;
         EXPECT_EQ(side, -1) << "facing from its slot's side";
         const float startY = v->y;
@@ -790,6 +831,104 @@ TEST_F(FighterRules, AFighterRungOutMidSwingComesBackWithoutItsTrail) {
     ASSERT_TRUE(StepUntil([&] { return m->active && m->drawn; }, 600)) << "the throne brings it back";
     EXPECT_EQ(m->swingSwitch, 0);
     EXPECT_FALSE(m->inAttack);
+}
+
+// A fighter caught by a steering attack and put out before the steering ends waits on its
+// throne beyond the striker's reach: however the striker holds the stick meanwhile, it
+// comes back as it would unsteered.
+TEST_F(FighterRules, AFighterOutUnderSteeringComesBackUnsteered) {
+    Begin1v1();
+    Player* m = Monk();
+    Player* v = Popo();
+    float back[2][2] = {};  // per case: the POPO's speeds on its first step back
+    for (const bool steered : {true, false}) {
+        SCOPED_TRACE(steered ? "the MONK steers down and right" : "the MONK holds nothing");
+        ASSERT_TRUE(StepUntil([&] { return m->state == STANDING && v->active && v->state == STANDING &&
+                                           !v->hitRect->invulnerable; },
+                              900));
+        // The MONK's neutral aerial, with the POPO held still in front of it until it strikes.
+        Hold(0, kJump, true);
+        Steps(8);
+        Hold(0, kJump, false);
+        auto holdStill = [&] {
+            v->x = m->x + 60 * float(m->facing);
+            v->y = m->y;
+            v->xVel = v->yVel = 0;
+        };
+        holdStill();
+        Tap(0, kAttack);
+        const bool struck = StepUntil(
+            [&] {
+                if (m->state == HITLAGGED) return true;
+                holdStill();
+                return false;
+            },
+            40);
+        ASSERT_TRUE(struck) << "the aerial struck";
+        ASSERT_TRUE(m->attack && m->attack->steerX > 0 && m->attack->steerY > 0) << "a steering attack";
+        ASSERT_TRUE(StepUntil([&] { return m->active && v->active; }, 60)) << "both freezes end";
+        ASSERT_LT(m->steeringCounter, 1) << "the MONK steers";
+        ASSERT_EQ(m->grabHitCount, 1);
+        ASSERT_EQ(m->grabHits[0], v);
+        if (steered) {
+            Hold(0, kDown, true);
+            Hold(0, kRight, true);
+        }
+        ASSERT_NO_FATAL_FAILURE(PutOut(v));
+        EXPECT_TRUE(StepUntil([&] { return m->steeringCounter >= 1; }, 20)) << "the steering ends";
+        Hold(0, kDown, false);
+        Hold(0, kRight, false);
+        ASSERT_NO_FATAL_FAILURE(WaitForThrone(v));
+        back[steered ? 0 : 1][0] = v->xVel;
+        back[steered ? 0 : 1][1] = v->yVel;
+    }
+    EXPECT_NEAR(back[0][0], back[1][0], 1) << "horizontal speed on the first step back";
+    EXPECT_NEAR(back[0][1], back[1][1], 1) << "vertical speed on the first step back";
+}
+
+// Back on a start in the air, a fighter air-jumps at once and rises as high as a new one,
+// though its last life ended one step into a tapped jump: neither the wait a jump sets
+// before the next air jump nor the tap's release outlives the out.
+TEST_F(FighterRules, BackInTheAirAFighterAirJumpsAsANewOne) {
+    Common::Session::Get()->drossifaxArena = 4;  // the starts are in the air
+    Begin1v1();
+    Player* v = Popo();
+    float height[2] = {};
+    for (const bool midJump : {false, true}) {
+        SCOPED_TRACE(midJump ? "put out one step into a tapped jump" : "put out with no jump in its life");
+        ASSERT_NO_FATAL_FAILURE(PutPopoOutAndBack(midJump));
+        ASSERT_EQ(v->jumpsUsed, 0);
+        Hold(1, kJump, true);
+        int jumpedAt = -1;
+        for (int i = 1; i <= 30; ++i) {
+            Step();
+            if (jumpedAt < 0 && v->jumpsUsed == 1) jumpedAt = i;
+        }
+        Hold(1, kJump, false);
+        EXPECT_GE(jumpedAt, 1);
+        EXPECT_LE(jumpedAt, 2) << "the air jump waits";
+        height[midJump ? 1 : 0] = v->y;
+    }
+    EXPECT_NEAR(height[1], height[0], 1) << "a jump held for 30 steps";
+}
+
+// On a start that stands on ground a fighter comes back falling, as a new one starts, and
+// so lands first; its next jump takes off as fast whatever the jump its last life ended in.
+TEST_F(FighterRules, BackOnTheGroundAFighterLandsAndJumpsAsANewOne) {
+    Begin1v1();  // the fixture's arena: its starts stand on ground
+    Player* v = Popo();
+    float takeOff[2] = {};
+    for (const bool midJump : {false, true}) {
+        SCOPED_TRACE(midJump ? "put out one step into a tapped jump" : "put out with no jump in its life");
+        ASSERT_NO_FATAL_FAILURE(PutPopoOutAndBack(midJump));
+        EXPECT_TRUE(StepUntil([&] { return v->state == LANDED; }, 3)) << "it lands, in " << v->state;
+        ASSERT_TRUE(StepUntil([&] { return v->state == STANDING; }, 60));
+        Tap(1, kJump);
+        ASSERT_TRUE(StepUntil([&] { return v->moveState == JUMPING; }, 20)) << "it takes off";
+        takeOff[midJump ? 1 : 0] = v->yVel;
+    }
+    EXPECT_LT(takeOff[0], 0) << "upward";
+    EXPECT_NEAR(takeOff[1], takeOff[0], 1) << "the take-off speed";
 }
 
 }  // namespace
