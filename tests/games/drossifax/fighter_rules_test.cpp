@@ -905,7 +905,7 @@ TEST_F(FighterRules, BackInTheAirAFighterAirJumpsAsANewOne) {
             if (jumpedAt < 0 && v->jumpsUsed == 1) jumpedAt = i;
         }
         Hold(1, kJump, false);
-        EXPECT_GE(jumpedAt, 1);
+        EXPECT_GE(jumpedAt, 1) << "it air-jumps within 30 steps";
         EXPECT_LE(jumpedAt, 2) << "the air jump waits";
         height[midJump ? 1 : 0] = v->y;
     }
