@@ -166,10 +166,8 @@ TEST_F(FighterRules, AJabAfterACompletedThrowKnocksBackAsFarAsOneWithout) {
             ASSERT_TRUE(StepUntil([&] { return m->active && m->state == ATTACK; }, 10)) << "the throw goes on";
             ASSERT_EQ(m->inAttack, 1);
             ASSERT_EQ(m->attackRect->carriesBall, 1) << "the throw's box carries the ball";
-            m->y = float(Match()->room->height) + 200;
-            Step();
-            ASSERT_EQ(m->drawn, 0) << "out";
-            ASSERT_TRUE(StepUntil([&] { return m->active; }, 600)) << "the throne brings it back";
+            ASSERT_NO_FATAL_FAILURE(PutOut(m));
+            ASSERT_NO_FATAL_FAILURE(WaitForThrone(m));
         }
         EXPECT_FALSE(m->attackRect->carriesBall);
         FaceOff(70);
@@ -559,10 +557,8 @@ TEST_F(FighterRules, AThrowerRungOutMidThrowCatchesAgainOnceBack) {
         << "thrown, and the throw goes on";
     ASSERT_EQ(m->inAttack, 1);
     ASSERT_EQ(m->canCatch, 0);
-    m->y = float(Match()->room->height) + 200;
-    Step();
-    ASSERT_EQ(m->drawn, 0) << "out";
-    ASSERT_TRUE(StepUntil([&] { return m->active; }, 600)) << "the throne brings it back";
+    ASSERT_NO_FATAL_FAILURE(PutOut(m));
+    ASSERT_NO_FATAL_FAILURE(WaitForThrone(m));
     EXPECT_EQ(m->canCatch, 1) << "back on the field free to catch";
     ASSERT_EQ(m->lastAttacker, nullptr) << "never hit so far";
     TakeBall();  // the thrown ball, or the next one if that one scored
@@ -578,9 +574,7 @@ TEST_F(FighterRules, AFighterWaitingOnItsThroneTakesNoBall) {
     Player* m = Monk();
     Drossifax::Ball* ball = TheBall();
     ASSERT_TRUE(StepUntil([&] { return ball->OnGround(); }, 300));
-    m->y = float(Match()->room->height) + 200;
-    Step();
-    ASSERT_EQ(m->drawn, 0) << "out";
+    ASSERT_NO_FATAL_FAILURE(PutOut(m));
     // The loose ball set down on the fighter's hurt box at every step, its throw box with
     // it (the box follows the ball only at the ball's own end step).
     const float boxX = ball->throwRect->x - ball->x, boxY = ball->throwRect->y - ball->y;
@@ -738,11 +732,9 @@ TEST_F(FighterRules, AFighterRungOutWhileTumblingComesBackAtItsOwnImageSpeed) {
     ASSERT_EQ(v->state, TUMBLING);
     const float tumbling = v->imageSpeed;
     ASSERT_GT(std::fabs(tumbling - own), 0.01f) << "the tumble sets its own pace";
-    v->y = float(Match()->room->height) + 200;
-    Step();
-    ASSERT_EQ(v->drawn, 0) << "out";
+    ASSERT_NO_FATAL_FAILURE(PutOut(v));
     ASSERT_EQ(v->state, JUMPING) << "back at a start in the air";
-    ASSERT_TRUE(StepUntil([&] { return v->active; }, 600)) << "the throne brings it back";
+    ASSERT_NO_FATAL_FAILURE(WaitForThrone(v));
     EXPECT_EQ(v->drawn, 1);
     EXPECT_FLOAT_EQ(v->imageSpeed, own) << "at its own pace, not the tumble's " << tumbling;
 }
@@ -780,15 +772,15 @@ TEST_F(FighterRules, AFighterRungOutMidActionComesBackAsANewOne) {
             Hold(0, kAttack, false);
             ASSERT_TRUE(struck) << "the charge struck";
             ASSERT_TRUE(StepUntil([&] { return v->active && v->state == TUMBLING; }, 100));
-            v->stunCounter = 101;  // stands for a stun past 100 steps, which the next step marks
+            // This charge stuns the POPO for about 90 steps, and unheld it flies out first:
+            // the count stands for a stun past 100 steps, which the next real step marks.
+            v->stunCounter = 101;
             Step();
             ASSERT_EQ(v->afterOn, 1) << "the long stun's after-images";
             ASSERT_EQ(v->clashFlag, 1);
         }
-        v->y = float(Match()->room->height) + 200;
-        Step();
-        ASSERT_EQ(v->drawn, 0) << "out";
-        ASSERT_TRUE(StepUntil([&] { return v->active; }, 600)) << "the throne brings it back";
+        ASSERT_NO_FATAL_FAILURE(PutOut(v));
+        ASSERT_NO_FATAL_FAILURE(WaitForThrone(v));
         ASSERT_EQ(v->state, JUMPING) << "back at a start in the air";
         EXPECT_FLOAT_EQ(v->ySpeedLimit, v->Rec(24)) << "a new fighter's fall cap";
         const int side = v->facing;
@@ -824,9 +816,7 @@ TEST_F(FighterRules, AFighterRungOutMidSwingComesBackWithoutItsTrail) {
     Player* m = Monk();
     Tap(0, kAttack);
     ASSERT_TRUE(StepUntil([&] { return m->swingSwitch == 1 && m->attackFrame >= 2; }, 10));
-    m->y = float(Match()->room->height) + 200;
-    Step();
-    ASSERT_EQ(m->drawn, 0) << "out";
+    ASSERT_NO_FATAL_FAILURE(PutOut(m));
     EXPECT_EQ(m->swingSwitch, 0) << "no trail is drawn";
     ASSERT_TRUE(StepUntil([&] { return m->active && m->drawn; }, 600)) << "the throne brings it back";
     EXPECT_EQ(m->swingSwitch, 0);
